@@ -1,0 +1,19 @@
+// The wizard's shared variables, read and written by the window's handlers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Declarations {
+
+struct State {
+  std::string ScriptPath;
+  int32_t CurrentStep = -1;  // -1 before anything is shown, 0 the introduction
+  std::string TargetFile;
+  std::string TargetProperty;
+};
+
+State& state();
+void ResetState();
+
+}  // namespace Declarations

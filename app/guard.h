@@ -1,0 +1,28 @@
+// Every numbered action of the window's handlers runs on its own: a failure is
+// written to standard error with its operation and reason, the action is
+// skipped and the handler goes on with the next one. Nothing is shown to the
+// user. Closing the wizard is no failure and passes through.
+#pragma once
+
+#include <exception>
+#include <string_view>
+
+// Thrown when the wizard unloads, to end the running handler at once.
+struct WizardClosed {};
+
+// Writes a swallowed failure to standard error.
+void ReportSwallowed(std::string_view action, const std::exception& failure);
+
+// Runs action; returns false when it failed.
+template <class Action>
+bool Guarded(std::string_view what, Action&& action) {
+  try {
+    action();
+    return true;
+  } catch (const WizardClosed&) {
+    throw;
+  } catch (const std::exception& failure) {
+    ReportSwallowed(what, failure);
+    return false;
+  }
+}

@@ -1,0 +1,221 @@
+#include "app/wizard.h"
+
+#include <string>
+
+#include "app/declarations.h"
+#include "app/guard.h"
+#include "databank/paths.h"
+#include "databank/query.h"
+#include "databank/set.h"
+#include "databank/text.h"
+#include "interface/paths.h"
+#include "log/writers.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "status/registry.h"
+
+namespace Wizard {
+namespace {
+
+constexpr const char* kFinnish = "Finnish";
+constexpr const char* kNext = "Next >>";
+
+std::string Letter(int index) { return std::string(1, static_cast<char>('A' + index)); }
+
+std::string StepDigits() { return std::to_string(Declarations::state().CurrentStep); }
+
+// The program ends: unregister, let the window go and run no further code.
+[[noreturn]] void Unload(WizardView& view) {
+  Unloading();
+  view.Close();
+  throw WizardClosed{};
+}
+
+void OptionChoice(int index) {
+  auto& d = Declarations::state();
+  std::string effect;
+  // Without its effect the choice writes nothing: an empty value would remove
+  // the target's present value.
+  if (!Guarded("read option effect", [&] {
+        effect = Data::Query(d.ScriptPath, "Effect" + Letter(index) + StepDigits());
+      }))
+    return;
+  Guarded("write option effect", [&] { Data::Set(d.TargetFile, d.TargetProperty, effect); });
+}
+
+void SelectOption(WizardView& view, int index) {
+  view.SetOptionSelected(index);
+  OptionChoice(index);
+}
+
+void SetDefaults(WizardView& view) {
+  std::string tag = text::Trim(view.DefaultsTag());
+  if (tag.empty()) return;
+  int index = static_cast<unsigned char>(tag[0]) - 65;
+  if (index < 0 || index >= kOptionCount) return;
+  SelectOption(view, index);
+}
+
+void ShowStep(WizardView& view) {
+  auto& d = Declarations::state();
+  const std::string n = StepDigits();
+  int32_t m = 0;
+  bool haveCount = Guarded("count steps", [&] { m = Data::CountSeries(d.ScriptPath, "Text") - 1; });
+  Guarded("set next caption", [&] {
+    view.SetNextCaption(haveCount && d.CurrentStep >= m ? kFinnish : kNext);
+  });
+  if (haveCount) view.SetPhase("Step " + n + "/" + std::to_string(m) + ":");
+  Guarded("read step text", [&] { view.SetText(Data::Query(d.ScriptPath, "Text" + n)); });
+  Guarded("read target file", [&] { d.TargetFile = Data::Query(d.ScriptPath, "File" + n); });
+  Guarded("look up target file", [&] {
+    bool exists = true;
+    Guarded("find target file", [&] { exists = platform::FileExists(d.TargetFile); });
+    if (!exists) d.TargetFile = Data::Query("C:\\FileLoc", d.TargetFile);
+  });
+  Guarded("read target property",
+          [&] { d.TargetProperty = Data::Query(d.ScriptPath, "Property" + n); });
+  for (int j = 0; j < kOptionCount; ++j) {
+    Guarded("show option", [&] {
+      std::string caption = Data::Query(d.ScriptPath, "Option" + Letter(j) + n);
+      view.SetOptionVisible(j, !caption.empty());
+      view.SetOptionCaption(j, caption);
+    });
+  }
+  Guarded("read default", [&] {
+    std::string defaultLetter = Data::Query(d.ScriptPath, "Default" + n);
+    view.SetDefaultsVisible(!defaultLetter.empty());
+    view.SetDefaultsTag(defaultLetter);
+  });
+  bool empty = true;
+  Guarded("read present value",
+          [&] { empty = Data::Query(d.TargetFile, d.TargetProperty).empty(); });
+  if (empty) {
+    Guarded("set defaults", [&] { SetDefaults(view); });
+    return;
+  }
+  for (int j = 0; j < kOptionCount; ++j) {
+    bool matches = true;
+    Guarded("compare option", [&] {
+      std::string effect = Data::Query(d.ScriptPath, "Effect" + Letter(j) + n);
+      std::string present = Data::Query(d.TargetFile, d.TargetProperty);
+      matches = text::Upper(text::TrimView(effect)) == text::Upper(text::TrimView(present));
+    });
+    if (matches) Guarded("select option", [&] { SelectOption(view, j); });
+  }
+}
+
+void ShowIntroduction(WizardView& view, const std::string& intro) {
+  view.SetPhase("Introduction:");
+  view.SetText(intro);
+  view.SetBackEnabled(false);
+  view.SetNextCaption("Begin");
+  view.SetDefaultsVisible(false);
+  for (int k = 0; k < kOptionCount; ++k) view.SetOptionVisible(k, false);
+  ++Declarations::state().CurrentStep;
+}
+
+std::string ChooseScript() {
+  std::string commandLine = platform::CommandLine();
+  bool exists = false;
+  Guarded("find wizard script", [&] { exists = platform::FileExists(commandLine); });
+  if (!exists) return platform::ProgramDirectory() + "\\Default.txt";
+  // A script found relative to the working directory is named by its full
+  // path: the store would otherwise look for the name in the program's folder.
+  if (commandLine.find(':') == std::string::npos) return platform::FullPath(commandLine);
+  return commandLine;
+}
+
+// Runs a handler, ending quietly when the wizard closes inside it.
+template <class Handler>
+void Handle(Handler&& handler) {
+  try {
+    handler();
+  } catch (const WizardClosed&) {
+  }
+}
+
+}  // namespace
+
+void Prog(WizardView& view, int16_t& delta) {
+  auto& d = Declarations::state();
+  bool introduction = false;
+  if (d.CurrentStep > 0) {
+    for (int k = 0; k < kOptionCount; ++k)
+      if (view.IsOptionSelected(k)) OptionChoice(k);
+  } else if (d.CurrentStep == -1) {
+    introduction = true;
+  }
+  for (;;) {
+    if (!introduction) {
+      view.SetBackEnabled(true);
+      d.CurrentStep += delta;
+      if (d.CurrentStep != -1) {
+        if (view.NextCaption() == kFinnish) Unload(view);
+        ShowStep(view);
+        return;
+      }
+    }
+    introduction = false;
+    std::string intro;
+    bool read = Guarded("read introduction", [&] { intro = Data::Query(d.ScriptPath, "Intro"); });
+    if (!read || !intro.empty()) {
+      ShowIntroduction(view, intro);
+      return;
+    }
+    delta = 1;
+  }
+}
+
+void Load(WizardView& view) {
+  Handle([&] {
+    Guarded("reset databank log", [] { Data::ResetDatabankLog(true); });
+    Guarded("reset interface log", [] { File::ResetInterfaceLog(true); });
+    Guarded("reset STATUS log", [] { STATUS::ResetStatusLog(false); });
+    Guarded("set up interface files", [] { File::InitInterfaceAccess(); });
+    Guarded("set up databank access", [] { Data::DataInit(); });
+    Guarded("set up STATUS registry", [] { STATUS::StatusInit(); });
+    Guarded("register application", [] { STATUS::RegisterApplication(kAppName); });
+    Guarded("record ID", [] { STATUS::SetAppInfo(kAppName, "ID", kTitle); });
+    Guarded("record author", [] { STATUS::SetAppInfo(kAppName, "Author", "Quellbrook"); });
+    view.SetCaption(kTitle);
+    if (!view.IsMinimised()) view.ShowAndPaint();
+    Declarations::state().ScriptPath = ChooseScript();
+    Declarations::state().CurrentStep = -1;
+    int16_t delta = 0;
+    Prog(view, delta);
+  });
+}
+
+void NextClicked(WizardView& view) {
+  Handle([&] {
+    int16_t delta = 1;
+    Prog(view, delta);
+  });
+}
+
+void BackClicked(WizardView& view) {
+  Handle([&] {
+    if (Declarations::state().CurrentStep == 1) Declarations::state().CurrentStep = 0;
+    int16_t delta = -1;
+    Prog(view, delta);
+  });
+}
+
+void ExitClicked(WizardView& view) {
+  Handle([&] { Unload(view); });
+}
+
+void OptionClicked(int index) {
+  Handle([&] { OptionChoice(index); });
+}
+
+void DefaultsClicked(WizardView& view) {
+  Handle([&] { SetDefaults(view); });
+}
+
+void Unloading() {
+  Guarded("unregister application", [] { STATUS::UnregisterApplication(kAppName); });
+}
+
+}  // namespace Wizard

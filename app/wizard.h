@@ -1,0 +1,33 @@
+// The step engine of the wizard: the start-up sequence, Prog, and the actions
+// behind the window's buttons. It pages through a wizard script (a databank
+// with the keys Intro, and per step Text, File, Property, Default, Option and
+// Effect followed by the step number) and writes each choice into the step's
+// target databank.
+#pragma once
+
+#include <cstdint>
+
+#include "app/wizard_view.h"
+
+namespace Wizard {
+
+constexpr const char* kTitle = "TALV Pickstep v100";
+constexpr const char* kAppName = "Pickstep";
+
+// The window's load event: logs, interface files, databank access, STATUS
+// registry, registration, caption, then the first page.
+void Load(WizardView& view);
+// Moves delta pages (+1 Next, -1 Back, 0 at start-up). May set delta to 1.
+void Prog(WizardView& view, int16_t& delta);
+
+// Handlers of the window's events. Each returns normally; when the wizard
+// closes, the view's Close() has been called.
+void NextClicked(WizardView& view);
+void BackClicked(WizardView& view);
+void ExitClicked(WizardView& view);
+void OptionClicked(int index);
+void DefaultsClicked(WizardView& view);
+// The window is going away by other means (its close box): unregisters.
+void Unloading();
+
+}  // namespace Wizard

@@ -1,0 +1,88 @@
+// The five cache rings of the store. Each ring has four slots and an index
+// that a store advances as (index + 1) mod 3 before writing, so stores go to
+// slots 1, 2, 0, 1, ... and slot 3 stays empty; look-ups scan slots 0 to 3.
+// An entry is trusted only while its file's signature is unchanged. The
+// signature is finer than whole seconds: the modification time to the host's
+// full resolution, the length and the file's identity, so a file rewritten
+// within one second with the same length is still seen as changed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "databank/text.h"
+#include "platform/files.h"
+
+namespace Data {
+
+struct FileSignature {
+  int64_t modifiedNs = 0;
+  uint64_t length = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileSignature&) const = default;
+  // Shown for diagnostics: time, one space, length (the identity after it).
+  std::string Text() const;
+};
+
+FileSignature SignatureOf(const platform::FileInfo& info);
+// The signature of the file at a databank path; a missing file is a failure.
+FileSignature TakeFileSignature(std::string_view path);
+
+struct ValueSlot {  // ReadCache and WriteCache
+  std::string databank;
+  FileSignature signature;
+  std::string key;
+  std::string value;
+};
+
+struct LineSlot {  // LineCache
+  std::string databank;
+  FileSignature signature;
+  int32_t number = 0;
+  text::TextPair entry;
+};
+
+struct SeriesCountSlot {  // SeriesCountCache
+  std::string databank;
+  FileSignature signature;
+  std::string prefix;
+  int32_t count = 0;
+};
+
+struct LineCountSlot {  // LineCountCache
+  std::string databank;
+  FileSignature signature;
+  int32_t count = 0;
+};
+
+template <class Slot>
+struct Ring {
+  std::array<Slot, 4> slots{};
+  uint8_t index = 0;
+
+  // Advances the ring index and returns the emptied slot it names.
+  Slot& Advance() {
+    index = static_cast<uint8_t>((index + 1) % 3);
+    slots[index] = Slot{};
+    return slots[index];
+  }
+};
+
+struct Caches {
+  Ring<ValueSlot> read;
+  Ring<LineSlot> line;
+  Ring<ValueSlot> write;
+  Ring<SeriesCountSlot> seriesCount;
+  Ring<LineCountSlot> lineCount;
+};
+
+// Empties every slot of every ring and sets the ring indices to 0.
+void ClearCaches();
+// Replaces text by its trimmed capitals and empties every slot whose
+// databank, key, entry key or prefix names it.
+void ForgetCached(std::string& text);
+
+}  // namespace Data

@@ -1,0 +1,66 @@
+#include "databank/paths.h"
+
+#include "databank/query.h"
+#include "databank/set.h"
+#include "databank/state.h"
+#include "databank/text.h"
+#include "log/writers.h"
+#include "platform/environment.h"
+#include "platform/failure.h"
+
+namespace Data {
+
+void DataInit() {
+  State& s = state();
+  s.DataInitRunning = true;
+  s.TempDir = Query("C:\\FileLoc", "Temporary path");
+  bool locationGaveNone = false;
+  if (s.TempDir.empty()) {
+    s.TempDir = platform::Environment("TALV");
+    locationGaveNone = true;
+  }
+  if (s.TempDir.empty()) s.TempDir = platform::Environment("TEMP");
+  if (s.TempDir.empty()) s.TempDir = platform::Environment("TMP");
+  if (s.TempDir.empty()) s.TempDir = platform::ProgramDirectory();
+  if (locationGaveNone) {
+    std::string value = s.TempDir;
+    Set("C:\\FileLoc", "Temporary path", value);
+  }
+  s.RunPath = platform::ProgramDirectory();
+  if (s.DatabankLogOn) {
+    WriteDatabankLog("Innitialized databank access with tempdir [" + s.TempDir + "], runpath [" +
+                     s.RunPath + "]");
+    WriteDatabankLog("   ");
+  }
+  s.DataInitRunning = false;
+}
+
+std::string ResolveDatabankPath(std::string_view name) {
+  State& s = state();
+  if (!s.CachingOff && name == s.LastResolvedName) return s.LastResolvedPath;
+  if (s.TempDir.empty() && !s.DataInitRunning) DataInit();
+  std::string path;
+  if (!s.RunPath.empty() && name.find(':') == std::string_view::npos) {
+    path = s.RunPath + "\\" + std::string(name);
+  } else {
+    path = std::string(name);
+  }
+  if (!path.empty() && path.front() == '\\') path = s.TempDir + path;
+  s.LastResolvedName = std::string(name);
+  s.LastResolvedPath = path;
+  return path;
+}
+
+std::string KeyOfLine(std::string_view line) {
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) platform::Fail("KeyOfLine", "", "the line holds no \"=\"");
+  return text::Trim(line.substr(0, eq));
+}
+
+std::string ValueOfLine(std::string_view line) {
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return text::Trim(line);
+  return text::Trim(line.substr(eq + 1));
+}
+
+}  // namespace Data

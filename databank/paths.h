@@ -1,0 +1,20 @@
+// Databank names and lines. A name becomes a path by one rule: a name with no
+// ":" anywhere is placed under the program's directory, and a path that then
+// begins with "\" gets the temporary directory in front. Databank access is
+// set up lazily by the first operation (DataInit), which chooses the family's
+// temporary directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Data {
+
+void DataInit();
+std::string ResolveDatabankPath(std::string_view name);
+// The text before the first "=", trimmed; a line without "=" is a failure.
+std::string KeyOfLine(std::string_view line);
+// The text after the first "=", trimmed; without "=", the whole line trimmed.
+std::string ValueOfLine(std::string_view line);
+
+}  // namespace Data

@@ -1,0 +1,153 @@
+#include "databank/query.h"
+
+#include <cstring>
+
+#include "databank/paths.h"
+#include "databank/set.h"
+#include "databank/state.h"
+#include "databank/text.h"
+#include "log/writers.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace Data {
+namespace {
+
+using text::TrimView;
+
+// The first slot whose databank, signature and key match, or null.
+const ValueSlot* Lookup(const Ring<ValueSlot>& ring, std::string_view path,
+                        const FileSignature& signature, std::string_view key) {
+  for (const ValueSlot& slot : ring.slots) {
+    if (slot.signature == signature && TrimView(slot.databank) == path &&
+        TrimView(slot.key) == key)
+      return &slot;
+  }
+  return nullptr;
+}
+
+struct ScanResult {
+  bool found = false;
+  std::string value;
+  int fileNumber = 0;
+};
+
+// Reads the file up to the first line whose key matches.
+ScanResult Scan(const std::string& path, std::string_view key) {
+  ScanResult result;
+  std::string wanted = text::Upper(key);
+  platform::LineReader reader(path);
+  result.fileNumber = reader.number();
+  std::string_view line;
+  while (reader.Next(line)) {
+    const void* eq = std::memchr(line.data(), '=', line.size());
+    if (!eq) continue;
+    size_t at = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
+    std::string_view lineKey = TrimView(line.substr(0, at));
+    if (lineKey.size() != wanted.size()) continue;
+    if (!text::EqualsIgnoringCase(lineKey, wanted)) continue;
+    result.found = true;
+    result.value = text::Trim(line.substr(at + 1));
+    break;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string Query(std::string_view databank, std::string_view key) {
+  platform::OperationScope operation("Query");
+  if (databank.empty() || key.empty()) return "";
+  State& s = state();
+  std::string path = ResolveDatabankPath(databank);
+  platform::FileInfo info = path.empty() ? platform::FileInfo{} : platform::Stat(path);
+  std::string_view name = TrimView(databank);
+  std::string_view trimmedKey = TrimView(key);
+  if (!info.IsFile()) {
+    if (s.DatabankLogOn) {
+      WriteDatabankLog("Database " + std::string(name) + " serial  Query [" +
+                       std::string(trimmedKey) + "] ==>> DATABANK NOT FOUND!!");
+    }
+    return "";
+  }
+  FileSignature signature = SignatureOf(info);
+  std::string_view trimmedPath = TrimView(path);
+  if (!s.CachingOff && !s.WriteCachingOff) {
+    if (const ValueSlot* slot = Lookup(s.caches.write, trimmedPath, signature, trimmedKey)) {
+      std::string value = text::Trim(slot->value);
+      if (s.DatabankLogOn) {
+        WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(trimmedKey) +
+                         "] ==>> DeCached from write cache [" + value + "]");
+      }
+      return value;
+    }
+  }
+  if (!s.CachingOff) {
+    if (const ValueSlot* slot = Lookup(s.caches.read, trimmedPath, signature, trimmedKey)) {
+      std::string value = text::Trim(slot->value);
+      if (s.DatabankLogOn) {
+        WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(trimmedKey) +
+                         "] ==>> DeCached from read cache [" + value + "]");
+      }
+      return value;
+    }
+  }
+  if (info.length == 0) return "";
+  ScanResult scan = Scan(path, trimmedKey);
+  if (scan.found && scan.value.empty()) RemoveEntry(databank, key);
+  if (!s.CachingOff) {
+    // Taken before the slot is touched: a failure must not leave a half-filled slot.
+    std::string resolved = text::Trim(ResolveDatabankPath(databank));
+    FileSignature now = TakeFileSignature(path);
+    ValueSlot& slot = s.caches.read.Advance();
+    slot.databank = std::move(resolved);
+    slot.signature = now;
+    slot.key = std::string(trimmedKey);
+    slot.value = scan.value;
+  }
+  if (s.DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(name) + " serial " +
+                     std::to_string(scan.fileNumber) + " Query [" + std::string(trimmedKey) +
+                     "] ==>> [" + scan.value + "]");
+  }
+  return scan.value;
+}
+
+int32_t CountSeries(std::string_view databank, std::string_view prefix) {
+  platform::OperationScope operation("CountSeries");
+  State& s = state();
+  auto existingSignature = [&](FileSignature& signature) {
+    platform::FileInfo info = platform::Stat(ResolveDatabankPath(databank));
+    if (!info.IsFile()) return false;
+    signature = SignatureOf(info);
+    return true;
+  };
+  FileSignature signature;
+  if (!s.CachingOff && existingSignature(signature)) {
+    for (const SeriesCountSlot& slot : s.caches.seriesCount.slots) {
+      if (slot.databank == databank && slot.signature == signature && slot.prefix == prefix)
+        return slot.count;
+    }
+  }
+  int32_t n = 0;
+  std::string key(prefix);
+  const size_t prefixLength = key.size();
+  std::string value;
+  do {
+    if (n == INT32_MAX) platform::Fail("count series", databank, "the series has no end");
+    ++n;
+    key.resize(prefixLength);
+    key += std::to_string(n);
+    value = Query(databank, key);
+  } while (!TrimView(value).empty());
+  if (!s.CachingOff && existingSignature(signature)) {
+    SeriesCountSlot& slot = s.caches.seriesCount.Advance();
+    slot.databank = std::string(databank);
+    slot.signature = signature;
+    slot.prefix = std::string(prefix);
+    slot.count = n;
+  }
+  return n;
+}
+
+}  // namespace Data

@@ -1,0 +1,18 @@
+// Writing one value. Set takes the cheapest way that fits: it skips a value
+// already recorded, appends a new key, overwrites the old value inside its own
+// line when the new one fits into its room (a shorter value is padded with
+// spaces to keep the room, so a later value up to that length is again written
+// in place), and otherwise rebuilds the file. An empty value removes the key.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Data {
+
+// value is padded with spaces in the caller's text when written in place.
+void Set(std::string_view databank, std::string_view key, std::string& value);
+// Removes every line of the key (by a rebuild through the swap file).
+void RemoveEntry(std::string_view databank, std::string_view key);
+
+}  // namespace Data

@@ -1,0 +1,27 @@
+// The module state of the databank store, in one place so that tests can
+// reset it. Everything the store remembers between calls lives here.
+#pragma once
+
+#include <string>
+
+#include "databank/caches.h"
+
+namespace Data {
+
+struct State {
+  std::string TempDir;
+  std::string RunPath;
+  bool DataInitRunning = false;
+  std::string LastResolvedName;
+  std::string LastResolvedPath;
+  bool DatabankLogOn = false;
+  bool CachingOff = false;
+  bool WriteCachingOff = false;
+  Caches caches;
+};
+
+State& state();
+// Back to the state of a freshly started program.
+void ResetState();
+
+}  // namespace Data

@@ -1,0 +1,88 @@
+#include "databank/swap.h"
+
+#include <cmath>
+
+#include "databank/state.h"
+#include "log/writers.h"
+#include "platform/clock.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace Data {
+namespace {
+
+// The folder part: the last folder name written in the databank name.
+std::string FolderPart(std::string_view databank) {
+  if (databank == "C:\\FileLoc") return "Root";
+  size_t last = databank.rfind('\\');
+  if (last == std::string_view::npos) return "Root";
+  std::string_view before = databank.substr(0, last);
+  size_t previous = before.rfind('\\');
+  std::string part(previous == std::string_view::npos ? before : before.substr(previous + 1));
+  // A databank in a drive's root would give "C:", which no file name may hold.
+  if (part.size() == 2 && part[1] == ':') part.pop_back();
+  return part.empty() ? "Root" : part;
+}
+
+// Seconds from start to now on the time-of-day clock, across midnight.
+float SecondsSince(float start, float now) {
+  float elapsed = now - start;
+  if (elapsed < -43200.0f) elapsed += 86400.0f;
+  return elapsed;
+}
+
+// Where a timed-out swap file is kept: it may hold the only full copy of a
+// databank whose writer died in the middle of a rebuild.
+std::string RecoveryName(const std::string& swap) {
+  platform::LocalTime now = platform::Now();
+  std::string stamp = platform::DateText(now) + "_" + platform::TimeText(now);
+  for (char& c : stamp)
+    if (c == ':') c = '-';
+  std::string base = swap.substr(0, swap.size() - 4) + ".recovered-" + stamp;
+  std::string candidate = base + ".TMP";
+  for (int n = 2; platform::FileExists(candidate); ++n)
+    candidate = base + "-" + std::to_string(n) + ".TMP";
+  return candidate;
+}
+
+}  // namespace
+
+std::string SwapName(std::string_view databank) {
+  return state().TempDir + "\\DSP." + FolderPart(databank) + "." +
+         platform::StoredFileName(databank) + ".TMP";
+}
+
+std::string AllocateSwap(std::string_view databank) {
+  platform::OperationScope operation("AllocateSwap");
+  State& s = state();
+  std::string swap = SwapName(databank);
+  bool seen = false;
+  float waitStart = 0;
+  float lastMessage = 0;
+  while (platform::FileExists(swap)) {
+    float now = platform::SecondsSinceMidnight();
+    if (!seen) {
+      seen = true;
+      waitStart = now;
+    }
+    if (std::fabs(now - lastMessage) > 1.0f) {
+      if (s.DatabankLogOn) WriteDatabankLog("!!! Swap conflict [" + swap + "] Waiting...");
+      lastMessage = std::nearbyint(now);
+    }
+    if (SecondsSince(waitStart, now) > kSwapTimeoutSeconds) {
+      std::string recovery = RecoveryName(swap);
+      platform::RenameFile(swap, recovery);
+      WriteDatabankLog("!!! Swap conflict [" + swap + "] TIMEOUT. File moved to [" + recovery +
+                       "].");
+      continue;
+    }
+    platform::SleepSeconds(kSwapPollSeconds);
+  }
+  if (s.DatabankLogOn) {
+    WriteDatabankLog("Database [" + std::string(databank) + "] ==>> allocated swap [" + swap +
+                     "]");
+  }
+  return swap;
+}
+
+}  // namespace Data

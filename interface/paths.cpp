@@ -1,0 +1,68 @@
+#include "interface/paths.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "databank/query.h"
+#include "databank/set.h"
+#include "interface/state.h"
+#include "log/writers.h"
+#include "platform/environment.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace File {
+
+void InitInterfaceAccess() {
+  platform::OperationScope operation("InitInterfaceAccess");
+  State& s = state();
+  s.InterfaceInitRunning = true;
+  s.InterfaceTempDir = Data::Query("C:\\FileLoc", "Temporary path");
+  if (s.InterfaceTempDir.empty()) {
+    s.InterfaceTempDir = platform::Environment("TALV");
+    if (s.InterfaceTempDir.empty()) s.InterfaceTempDir = platform::Environment("TEMP");
+    if (s.InterfaceTempDir.empty()) s.InterfaceTempDir = platform::Environment("TMP");
+    if (s.InterfaceTempDir.empty()) s.InterfaceTempDir = platform::ProgramDirectory();
+    std::string value = s.InterfaceTempDir;
+    Data::Set("C:\\FileLoc", "Temporary path", value);
+  }
+  if (s.InterfaceLogOn) {
+    std::string log = "BXQ_use.log";
+    WriteLog(log, "Innitialized interface file access with tempdir [" + s.InterfaceTempDir + "]");
+    log = "BXQ_use.log";
+    WriteLog(log, "   ");
+  }
+  s.InterfaceInitRunning = false;
+}
+
+std::string ResolveInterfacePath(std::string& name) {
+  State& s = state();
+  if (name == s.LastInterfaceName) return s.LastInterfacePath;
+  std::string passed = name;
+  if (s.InterfaceTempDir.empty() && !s.InterfaceInitRunning) InitInterfaceAccess();
+  if (name.find(':') == std::string::npos) name = platform::ProgramDirectory() + "\\" + name;
+  std::string path = !name.empty() && name.front() == '\\' ? s.InterfaceTempDir + name : name;
+  s.LastInterfaceName = passed;
+  s.LastInterfacePath = path;
+  return path;
+}
+
+void Randomize(float seed) {
+  state().random.seed(static_cast<std::mt19937::result_type>(std::fabs(seed) * 1000.0f));
+}
+
+std::string InterfaceSwapName(std::string_view name) {
+  State& s = state();
+  std::string part = platform::StoredFileName(name);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (unsigned long n = 1;; ++n) {
+    float draw = unit(s.random) * 4095.0f;
+    auto r = static_cast<unsigned long>(std::nearbyint(draw));
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, ".%lX.%lX.TMP", n, r);
+    std::string candidate = s.InterfaceTempDir + "\\BXQ." + part + numbers;
+    if (!platform::FileExists(candidate)) return candidate;
+  }
+}
+
+}  // namespace File

@@ -1,0 +1,23 @@
+// Interface-file access: the temporary directory of the interface files
+// (chosen like the store's, from C:\FileLoc or the environment), completion of
+// interface-file names to paths, and swap names in the temporary directory.
+// The general log writer completes its names here too.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace File {
+
+void InitInterfaceAccess();
+// The full path for name. A name without ":" is completed in the caller's
+// text to the program's directory, "\" and the name; a name that then begins
+// with "\" gets the temporary directory in front. A repeated name returns
+// the remembered path and leaves the caller's text as it is.
+std::string ResolveInterfacePath(std::string& name);
+// A free swap name in the temporary directory for the existing file name.
+std::string InterfaceSwapName(std::string_view name);
+// Seeds the generator of swap names from a clock reading.
+void Randomize(float seed);
+
+}  // namespace File

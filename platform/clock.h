@@ -1,0 +1,31 @@
+// The clock of the system: the local date and time of day as texts, and the
+// seconds since midnight in single precision, as the log lines and the waits
+// use them. Tests replace the clock with a fake one that moves only when told
+// to (or when the code sleeps), so no test waits for real seconds.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct LocalTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  double fraction = 0;  // of the current second, 0 <= fraction < 1
+};
+
+LocalTime Now();
+// "mm-dd-yyyy"
+std::string DateText(const LocalTime& t);
+// "hh:mm:ss", 24-hour clock
+std::string TimeText(const LocalTime& t);
+// Seconds since local midnight, as single precision holds them.
+float SecondsSinceMidnight();
+// Sleeps; with the fake clock, moves it forward instead.
+void SleepSeconds(double seconds);
+
+// Replaces the clock by a fake one set to the given local time.
+void UseFakeClock(const LocalTime& start);
+void AdvanceFakeClock(double seconds);
+void UseRealClock();
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+// Texts of the system are 8-bit Windows-1252; the host speaks UTF-8 in file
+// names, on the terminal and in JSON. These convert at that boundary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string AnsiToUtf8(std::string_view ansi);
+// Characters that Windows-1252 cannot hold become "?"; malformed UTF-8 bytes
+// are taken as Windows-1252 bytes, so no input is lost silently.
+std::string Utf8ToAnsi(std::string_view utf8);
+
+}  // namespace platform

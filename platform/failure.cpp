@@ -1,0 +1,42 @@
+#include "platform/failure.h"
+
+#include <cstring>
+
+namespace platform {
+namespace {
+thread_local const char* current_operation = nullptr;
+
+std::string Compose(const std::string& operation, const std::string& action,
+                    const std::string& path, const std::string& reason) {
+  std::string text = operation.empty() ? action : operation + ": " + action;
+  if (!path.empty()) text += " [" + path + "]";
+  if (!reason.empty()) text += ": " + reason;
+  return text;
+}
+}  // namespace
+
+Failure::Failure(std::string operation, std::string action, std::string path, std::string reason)
+    : std::runtime_error(Compose(operation, action, path, reason)),
+      operation_(std::move(operation)),
+      action_(std::move(action)),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
+
+void FailErrno(std::string_view action, std::string_view path, int error) {
+  Fail(action, path, std::strerror(error));
+}
+
+void Fail(std::string_view action, std::string_view path, std::string_view reason) {
+  const char* op = CurrentOperation();
+  throw Failure(op ? op : "", std::string(action), std::string(path), std::string(reason));
+}
+
+OperationScope::OperationScope(const char* name) : previous_(current_operation) {
+  if (!current_operation) current_operation = name;
+}
+
+OperationScope::~OperationScope() { current_operation = previous_; }
+
+const char* CurrentOperation() { return current_operation; }
+
+}  // namespace platform

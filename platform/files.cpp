@@ -1,0 +1,317 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/failure.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kReadBufferBytes = 64 * 1024;
+
+std::vector<bool>& UsedNumbers() {
+  static std::vector<bool> used(1, true);  // number 0 is never handed out
+  return used;
+}
+
+bool StatHost(const std::string& host, struct stat& st, std::string_view path) {
+  if (::stat(host.c_str(), &st) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  FailErrno("look at file", path, errno);
+}
+
+FileInfo InfoOf(const struct stat& st) {
+  FileInfo info;
+  info.exists = true;
+  info.isDirectory = S_ISDIR(st.st_mode);
+  info.length = static_cast<uint64_t>(st.st_size);
+  info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
+  return info;
+}
+
+int OpenHost(std::string_view path, int flags, const char* action, uint64_t* length = nullptr) {
+  if (flags & O_CREAT) EnsureDriveFolder(path);
+  std::string host = LocateHostPath(path);
+  int fd;
+  do {
+    fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) FailErrno(action, path, errno);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    Fail(action, path, "Is a directory");
+  }
+  if (length) *length = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
+void WriteAll(int fd, std::string_view text, std::string_view path, int64_t offset = -1) {
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = offset < 0 ? ::write(fd, data, left) : ::pwrite(fd, data, left, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailErrno("write", path, errno);
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+    if (offset >= 0) offset += n;
+  }
+}
+
+void CloseChecked(int& fd, std::string_view path) {
+  if (fd < 0) return;
+  int result = ::close(fd);
+  fd = -1;
+  if (result != 0 && errno != EINTR) FailErrno("close", path, errno);
+}
+
+}  // namespace
+
+FileInfo Stat(std::string_view path) {
+  struct stat st;
+  std::string host = HostPathOf(path);
+  if (StatHost(host, st, path)) return InfoOf(st);
+  std::string located = LocateHostPath(path);
+  if (located != host && StatHost(located, st, path)) return InfoOf(st);
+  return FileInfo{};
+}
+
+bool FileExists(std::string_view path) { return !path.empty() && Stat(path).IsFile(); }
+
+std::string StoredFileName(std::string_view path) {
+  if (!FileExists(path)) return "";
+  std::string windows = WindowsFormOf(LocateHostPath(path));
+  return windows.substr(windows.rfind('\\') + 1);
+}
+
+void RenameFile(std::string_view from, std::string_view to) {
+  std::string hostFrom = LocateHostPath(from);
+  std::string hostTo = LocateHostPath(to);
+  if (::renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE) == 0)
+    return;
+  if (errno != EINVAL && errno != ENOSYS) FailErrno("rename", std::string(from) + " to " + std::string(to), errno);
+  // File systems without an exclusive rename: a hard link fails when the name exists.
+  if (::link(hostFrom.c_str(), hostTo.c_str()) != 0)
+    FailErrno("rename", std::string(from) + " to " + std::string(to), errno);
+  if (::unlink(hostFrom.c_str()) != 0) FailErrno("rename", from, errno);
+}
+
+void DeleteFile(std::string_view path) {
+  std::string host = LocateHostPath(path);
+  if (::unlink(host.c_str()) != 0) FailErrno("delete", path, errno);
+}
+
+void LinkOrCopyExclusive(std::string_view existing, std::string_view newName) {
+  std::string from = LocateHostPath(existing);
+  std::string to = LocateHostPath(newName);
+  if (::link(from.c_str(), to.c_str()) == 0) return;
+  int error = errno;
+  if (error != EPERM && error != EXDEV && error != EMLINK && error != ENOTSUP)
+    FailErrno("create swap file", newName, error);
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) FailErrno("open for reading", existing, errno);
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
+    error = errno;
+    ::close(in);
+    FailErrno("create swap file", newName, error);
+  }
+  char buffer[kReadBufferBytes];
+  ssize_t n;
+  try {
+    while ((n = ::read(in, buffer, sizeof buffer)) != 0) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        FailErrno("read", existing, errno);
+      }
+      WriteAll(out, std::string_view(buffer, static_cast<size_t>(n)), newName);
+    }
+  } catch (...) {
+    ::close(in);
+    ::close(out);
+    ::unlink(to.c_str());
+    throw;
+  }
+  ::close(in);
+  CloseChecked(out, newName);
+}
+
+void ReplaceFile(std::string_view from, std::string_view to) {
+  std::string hostFrom = LocateHostPath(from);
+  std::string hostTo = LocateHostPath(to);
+  if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0)
+    FailErrno("replace", std::string(to) + " by " + std::string(from), errno);
+}
+
+long ProcessId() { return static_cast<long>(::getpid()); }
+
+std::string ModificationText(const FileInfo& info) {
+  time_t seconds = static_cast<time_t>(info.modifiedNs / 1'000'000'000);
+  struct tm local;
+  localtime_r(&seconds, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", local.tm_mon + 1,
+                local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+void AppendToFile(std::string_view path, std::string_view text) {
+  AppendFile file(path);
+  file.Write(text);
+  file.Close();
+}
+
+FileNumber::FileNumber() {
+  auto& used = UsedNumbers();
+  size_t n = 1;
+  while (n < used.size() && used[n]) ++n;
+  if (n == used.size()) used.push_back(false);
+  used[n] = true;
+  value_ = static_cast<int>(n);
+}
+
+FileNumber::~FileNumber() { UsedNumbers()[static_cast<size_t>(value_)] = false; }
+
+LineReader::LineReader(std::string_view path) : path_(path) {
+  uint64_t length = 0;
+  fd_ = OpenHost(path, O_RDONLY, "open for reading", &length);
+  // Small files get a small buffer: a query of a short databank should not pay
+  // for a large allocation.
+  capacity_ = static_cast<size_t>(std::min<uint64_t>(length + 1, kReadBufferBytes));
+  capacity_ = std::max<size_t>(capacity_, 512);
+  buffer_.reset(new char[capacity_]);
+}
+
+LineReader::~LineReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool LineReader::Fill() {
+  if (eof_) return false;
+  consumed_ += end_;
+  begin_ = end_ = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.get(), capacity_);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) FailErrno("read", path_, errno);
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ = static_cast<size_t>(n);
+  nextLf_ = 0;
+  return true;
+}
+
+bool LineReader::Next(std::string_view& line) {
+  carry_.clear();
+  bool started = false;
+  bool crossed = false;
+  for (;;) {
+    if (begin_ == end_ && !Fill()) {
+      if (!started) return false;
+      line = carry_;
+      lineEnded_ = false;
+      return true;
+    }
+    if (pendingCr_) {
+      pendingCr_ = false;
+      if (buffer_[begin_] == '\n') {
+        ++begin_;
+        continue;
+      }
+    }
+    if (!started) {
+      lineStart_ = consumed_ + begin_;
+      started = true;
+    }
+    const char* base = buffer_.get();
+    if (nextLf_ < begin_ || (nextLf_ == 0 && begin_ == 0)) {
+      const void* lf = std::memchr(base + begin_, '\n', end_ - begin_);
+      nextLf_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : end_;
+    }
+    const void* cr = std::memchr(base + begin_, '\r', nextLf_ - begin_);
+    size_t stop = cr ? static_cast<size_t>(static_cast<const char*>(cr) - base) : nextLf_;
+    if (stop == end_) {
+      carry_.append(base + begin_, end_ - begin_);
+      begin_ = end_;
+      crossed = true;
+      continue;
+    }
+    std::string_view piece(base + begin_, stop - begin_);
+    begin_ = stop + 1;
+    if (base[stop] == '\r') {
+      if (begin_ < end_) {
+        if (base[begin_] == '\n') ++begin_;
+      } else {
+        pendingCr_ = true;
+      }
+    }
+    lineEnded_ = true;
+    if (crossed) {
+      carry_.append(piece);
+      line = carry_;
+    } else {
+      line = piece;
+    }
+    return true;
+  }
+}
+
+AppendFile::AppendFile(std::string_view path) : path_(path) {
+  fd_ = OpenHost(path, O_WRONLY | O_APPEND | O_CREAT, "open for appending");
+}
+
+AppendFile::~AppendFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void AppendFile::Write(std::string_view text) { WriteAll(fd_, text, path_); }
+
+void AppendFile::Close() { CloseChecked(fd_, path_); }
+
+ByteFile::ByteFile(std::string_view path) : path_(path) {
+  fd_ = OpenHost(path, O_RDWR, "open for reading and writing");
+}
+
+ByteFile::~ByteFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+size_t ByteFile::ReadAt(uint64_t offset, char* data, size_t size) {
+  size_t total = 0;
+  while (total < size) {
+    ssize_t n = ::pread(fd_, data + total, size - total, static_cast<off_t>(offset + total));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailErrno("read", path_, errno);
+    }
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+  }
+  return total;
+}
+
+void ByteFile::WriteAt(uint64_t offset, std::string_view data) {
+  WriteAll(fd_, data, path_, static_cast<int64_t>(offset));
+}
+
+void ByteFile::Close() { CloseChecked(fd_, path_); }
+
+}  // namespace platform

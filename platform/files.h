@@ -1,0 +1,134 @@
+// Files named by Windows path texts. Every open file holds a file number, the
+// lowest free number from 1 in this process, which databank log lines show;
+// the objects close their file and give the number back in their destructor,
+// so a failure in the middle of an operation leaks neither.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct FileInfo {
+  bool exists = false;
+  bool isDirectory = false;
+  uint64_t length = 0;
+  int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
+  uint64_t device = 0;
+  uint64_t inode = 0;
+
+  bool IsFile() const { return exists && !isDirectory; }
+};
+
+// One look at a file's metadata. A missing file is no failure.
+FileInfo Stat(std::string_view path);
+// True for an existing file; a folder of that name does not count.
+bool FileExists(std::string_view path);
+// The file-name part of the existing file, as the file system spells it;
+// empty when there is no such file.
+std::string StoredFileName(std::string_view path);
+// Renames a file; fails when the new name exists already.
+void RenameFile(std::string_view from, std::string_view to);
+void DeleteFile(std::string_view path);
+// Makes newName a second name of an existing file, failing when newName
+// exists; where the file system cannot link, newName becomes a copy.
+void LinkOrCopyExclusive(std::string_view existing, std::string_view newName);
+// Renames from over to in one step, replacing to when it exists.
+void ReplaceFile(std::string_view from, std::string_view to);
+// This process's number, for names that must not clash between processes.
+long ProcessId();
+// The modification date and time as "mm-dd-yyyy hh:mm:ss" in local time.
+std::string ModificationText(const FileInfo& info);
+// Appends text to a file in one open, write and close; creates the file.
+void AppendToFile(std::string_view path, std::string_view text);
+
+class FileNumber {
+ public:
+  FileNumber();
+  ~FileNumber();
+  FileNumber(const FileNumber&) = delete;
+  FileNumber& operator=(const FileNumber&) = delete;
+  int value() const { return value_; }
+
+ private:
+  int value_;
+};
+
+// Reads a file line by line. A line ends at CR LF, at a CR alone or at a LF
+// alone; the last line may lack its end.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view path);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line without its end, valid until the next call; false at the
+  // end of the file.
+  bool Next(std::string_view& line);
+  // Byte offset (from 0) where the last line returned starts.
+  uint64_t lineStart() const { return lineStart_; }
+  // Whether the last line returned had a line end.
+  bool lineEnded() const { return lineEnded_; }
+  int number() const { return number_.value(); }
+
+ private:
+  bool Fill();
+
+  FileNumber number_;
+  std::string path_;
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  size_t begin_ = 0;  // first unread byte in buffer_
+  size_t end_ = 0;    // end of valid bytes in buffer_
+  size_t nextLf_ = 0;  // position of the next LF at or after begin_, or end_ when none
+  bool eof_ = false;
+  bool pendingCr_ = false;  // a CR ended the previous buffer; a LF may follow
+  uint64_t consumed_ = 0;   // file offset of buffer_[0]
+  uint64_t lineStart_ = 0;
+  bool lineEnded_ = false;
+  std::string carry_;
+};
+
+// A file opened for appending (created when missing).
+class AppendFile {
+ public:
+  explicit AppendFile(std::string_view path);
+  ~AppendFile();
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+
+  void Write(std::string_view text);
+  void Close();
+  int number() const { return number_.value(); }
+
+ private:
+  FileNumber number_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+// A file opened for reading and writing bytes at given offsets.
+class ByteFile {
+ public:
+  explicit ByteFile(std::string_view path);
+  ~ByteFile();
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+
+  // Reads up to size bytes at offset; returns how many were read.
+  size_t ReadAt(uint64_t offset, char* data, size_t size);
+  void WriteAt(uint64_t offset, std::string_view data);
+  void Close();
+  int number() const { return number_.value(); }
+
+ private:
+  FileNumber number_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// What the host layer reads once from the process's environment: where the
+// drive folders live, the program's directory and the command line. Tests
+// point these at scratch folders and call ResetHost() to read them again.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct HostSettings {
+  std::string driveRoot;          // host folder holding one folder per drive letter
+  std::string programDirHost;     // host folder of the program (no trailing slash)
+  std::string programFileName;    // the executable's file name, without folders
+  std::string commandLine;        // the program's arguments joined by single spaces
+};
+
+// The settings, read from the environment on first use.
+HostSettings& Host();
+
+// Forgets everything read so far; the next use reads the environment again.
+void ResetHost();
+
+// Records the process's arguments: the command line as one text and the
+// executable's own name. Call from main().
+void SetProcessArguments(int argc, char** argv);
+
+// Overrides the program's directory with a host folder (talvdb --program-dir).
+void SetProgramDirHost(const std::string& hostFolder);
+
+}  // namespace platform

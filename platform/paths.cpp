@@ -1,0 +1,185 @@
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/failure.h"
+#include "platform/host.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool HasDrive(std::string_view path) { return path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':'; }
+
+std::string HostWorkingDirectory() {
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer)) return "/";
+  return buffer;
+}
+
+// The host folder of a drive letter.
+std::string DriveFolder(char letter) {
+  if (LowerAscii(letter) == 'z') return "";
+  return Host().driveRoot + "/" + std::string(1, LowerAscii(letter));
+}
+
+// Appends the Windows-relative tail (after any drive) with "/" separators.
+void AppendTail(std::string& host, std::string_view tail) {
+  std::string converted = AnsiToUtf8(tail);
+  for (char& c : converted)
+    if (c == '\\') c = '/';
+  if (!converted.empty() && converted.front() != '/') host += '/';
+  host += converted;
+}
+
+bool NamesMatchIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::string ua = Utf8ToAnsi(a), ub = Utf8ToAnsi(b);
+  if (ua.size() != ub.size()) return false;
+  for (size_t i = 0; i < ua.size(); ++i) {
+    auto x = static_cast<unsigned char>(ua[i]), y = static_cast<unsigned char>(ub[i]);
+    auto up = [](unsigned char c) -> unsigned char {
+      if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+      return c;
+    };
+    if (up(x) != up(y)) return false;
+  }
+  return true;
+}
+
+// The entry of folder whose name matches name without regard to case.
+std::string FindInFolder(const std::string& folder, std::string_view name) {
+  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+  if (!dir) return "";
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (NamesMatchIgnoringCase(entry->d_name, name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool Exists(const std::string& host) {
+  struct stat st;
+  return ::lstat(host.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string HostPathOf(std::string_view path) {
+  std::string host;
+  if (HasDrive(path)) {
+    host = DriveFolder(path[0]);
+    AppendTail(host, path.substr(2));
+    if (host.empty()) host = "/";
+    return host;
+  }
+  if (!path.empty() && IsSeparator(path[0])) {
+    // Rooted without a drive: the root of the working directory's drive.
+    std::string cwd = WorkingDirectory();
+    host = DriveFolder(cwd[0]);
+    AppendTail(host, path);
+    return host;
+  }
+  host = HostWorkingDirectory();
+  if (host == "/") host.clear();
+  AppendTail(host, path);
+  return host;
+}
+
+std::string WindowsFormOf(std::string_view hostPath) {
+  std::string host(hostPath);
+  if (host.empty() || host.front() != '/') host = HostWorkingDirectory() + "/" + host;
+  const std::string& root = Host().driveRoot;
+  std::string form;
+  if (host.size() >= root.size() + 2 && host.compare(0, root.size(), root) == 0 &&
+      host[root.size()] == '/' && IsDriveLetter(host[root.size() + 1]) &&
+      (host.size() == root.size() + 2 || host[root.size() + 2] == '/') &&
+      LowerAscii(host[root.size() + 1]) != 'z') {
+    form = std::string(1, static_cast<char>(host[root.size() + 1] & ~0x20)) + ":";
+    std::string rest = host.substr(root.size() + 2);
+    form += rest.empty() ? "\\" : rest;
+  } else {
+    form = "Z:" + host;
+  }
+  for (char& c : form)
+    if (c == '/') c = '\\';
+  // Collapse runs of separators that the host tolerates but texts should not show.
+  std::string collapsed;
+  for (char c : form) {
+    if (c == '\\' && !collapsed.empty() && collapsed.back() == '\\') continue;
+    collapsed += c;
+  }
+  if (collapsed.size() > 3 && collapsed.back() == '\\') collapsed.pop_back();
+  return Utf8ToAnsi(collapsed);
+}
+
+std::string LocateHostPath(std::string_view windowsPath) {
+  std::string host = HostPathOf(windowsPath);
+  if (Exists(host)) return host;
+  // Walk the components, replacing each missing one by its case-insensitive match.
+  std::string resolved;
+  size_t pos = host[0] == '/' ? 1 : 0;
+  bool matching = true;
+  while (pos <= host.size()) {
+    size_t next = host.find('/', pos);
+    if (next == std::string::npos) next = host.size();
+    std::string_view part(host.data() + pos, next - pos);
+    pos = next + 1;
+    if (part.empty()) continue;
+    std::string candidate = resolved + "/" + std::string(part);
+    if (matching && !Exists(candidate) && part != "." && part != "..") {
+      std::string match = FindInFolder(resolved, part);
+      if (!match.empty()) {
+        candidate = resolved + "/" + match;
+      } else {
+        matching = false;
+      }
+    }
+    resolved = candidate;
+  }
+  return resolved.empty() ? "/" : resolved;
+}
+
+std::string FullPath(std::string_view windowsPath) {
+  return WindowsFormOf(LocateHostPath(windowsPath));
+}
+
+void EnsureDriveFolder(std::string_view windowsPath) {
+  char letter;
+  if (HasDrive(windowsPath)) {
+    letter = windowsPath[0];
+  } else if (!windowsPath.empty() && IsSeparator(windowsPath[0])) {
+    letter = WorkingDirectory()[0];
+  } else {
+    return;
+  }
+  std::string folder = DriveFolder(letter);
+  if (folder.empty()) return;
+  if (Exists(folder)) return;
+  std::error_code error;
+  std::filesystem::create_directories(Host().driveRoot, error);
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    FailErrno("create drive folder", std::string(1, letter) + ":\\", errno);
+  }
+}
+
+std::string WorkingDirectory() { return WindowsFormOf(HostWorkingDirectory()); }
+
+}  // namespace platform

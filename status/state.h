@@ -1,0 +1,16 @@
+// Module state of the STATUS registry, in one place so tests can reset it.
+#pragma once
+
+#include <string>
+
+namespace STATUS {
+
+struct State {
+  std::string StatusPath;
+  bool StatusLogOn = false;
+};
+
+State& state();
+void ResetState();
+
+}  // namespace STATUS
