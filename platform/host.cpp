@@ -68,6 +68,11 @@ void SetProcessArguments(int argc, char** argv) {
   settings.reset();
 }
 
+void SetCommandLine(const std::string& commandLine) {
+  recorded_command_line = commandLine;
+  settings.reset();
+}
+
 void SetProgramDirHost(const std::string& hostFolder) {
   program_dir_override =
       hostFolder.empty() ? "" : StripTrailingSlashes(std::filesystem::absolute(hostFolder).string());

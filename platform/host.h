@@ -24,6 +24,9 @@ void ResetHost();
 // executable's own name. Call from main().
 void SetProcessArguments(int argc, char** argv);
 
+// Replaces the command line as one text (the wizard's script choice).
+void SetCommandLine(const std::string& commandLine);
+
 // Overrides the program's directory with a host folder (talvdb --program-dir).
 void SetProgramDirHost(const std::string& hostFolder);
 

@@ -1,0 +1,119 @@
+#include "tests/support/scratch.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/declarations.h"
+#include "databank/state.h"
+#include "interface/state.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/paths.h"
+#include "status/state.h"
+
+namespace fs = std::filesystem;
+
+void ScratchTest::SetUp() {
+  char pattern[] = "/tmp/pickstep-test-XXXXXX";
+  root_ = mkdtemp(pattern);
+  fs::create_directories(root_ / "prog");
+  fs::create_directories(root_ / "tmp");
+  fs::create_directories(root_ / "work");
+  setenv("TALV_ROOT", (root_ / "drives").c_str(), 1);
+  setenv("TALV_PROGRAM_DIR", (root_ / "prog").c_str(), 1);
+  setenv("TEMP", (root_ / "tmp").c_str(), 1);
+  setenv("TMP", (root_ / "tmp").c_str(), 1);
+  setenv("HOME", (root_ / "home").c_str(), 1);
+  unsetenv("TALV");
+  previousDir_ = fs::current_path();
+  fs::current_path(root_ / "work");
+  platform::SetProgramDirHost("");
+  platform::SetCommandLine("");
+  platform::ResetHost();
+  platform::UseRealClock();
+  Data::ResetState();
+  File::ResetState();
+  STATUS::ResetState();
+  Declarations::ResetState();
+}
+
+void ScratchTest::TearDown() {
+  fs::current_path(previousDir_);
+  platform::UseRealClock();
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+void ScratchTest::WriteHostFile(const std::string& relative, const std::string& bytes) const {
+  fs::path path = root_ / relative;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ScratchTest::ReadHostFile(const std::string& relative) const {
+  std::ifstream in(root_ / relative, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool ScratchTest::HostFileExists(const std::string& relative) const {
+  return fs::exists(root_ / relative);
+}
+
+std::vector<std::string> ScratchTest::LogMessages(const std::string& log) const {
+  std::vector<std::string> messages;
+  std::string all = ReadHostFile("prog/" + log);
+  size_t pos = 0;
+  while (pos < all.size()) {
+    size_t end = all.find("\r\n", pos);
+    if (end == std::string::npos) end = all.size();
+    std::string line = all.substr(pos, end - pos);
+    size_t bar = line.find("| ");
+    messages.push_back(bar == std::string::npos ? line : line.substr(bar + 2));
+    pos = end + 2;
+  }
+  return messages;
+}
+
+std::string ScratchTest::ProgramDir() const { return platform::WindowsFormOf((root_ / "prog").string()); }
+
+std::string ScratchTest::TempDir() const { return platform::WindowsFormOf((root_ / "tmp").string()); }
+
+void ScratchTest::LogsOn() const {
+  Data::state().DatabankLogOn = true;
+  File::state().InterfaceLogOn = true;
+  STATUS::state().StatusLogOn = true;
+}
+
+int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std::string& input) {
+  std::string command = TALVDB_PATH;
+  for (const std::string& a : args) {
+    std::string quoted = "'";
+    for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += " " + quoted + "'";
+  }
+  std::string inputFile;
+  if (!input.empty()) {
+    char pattern[] = "/tmp/pickstep-input-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (write(fd, input.data(), input.size()) < 0) return -1;
+    close(fd);
+    inputFile = pattern;
+    command += " < " + inputFile;
+  }
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  int status = pclose(pipe);
+  if (!inputFile.empty()) unlink(inputFile.c_str());
+  if (out) *out = output;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

@@ -1,0 +1,45 @@
+// A scratch world for one test: the drive root, the program's directory, the
+// temporary directory and the working directory all lie in a fresh folder
+// that is removed afterwards, and every module starts from a clean state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class ScratchTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Host path of a file under the scratch folder.
+  std::filesystem::path Host(const std::string& relative) const { return root_ / relative; }
+  // Writes bytes to a file under the scratch folder, creating folders.
+  void WriteHostFile(const std::string& relative, const std::string& bytes) const;
+  std::string ReadHostFile(const std::string& relative) const;
+  bool HostFileExists(const std::string& relative) const;
+  // A databank in the program's directory, named by its bare name.
+  void WriteDatabank(const std::string& name, const std::string& bytes) const {
+    WriteHostFile("prog/" + name, bytes);
+  }
+  std::string ReadDatabank(const std::string& name) const { return ReadHostFile("prog/" + name); }
+  // The messages of a log in the program's directory, without their stamps.
+  std::vector<std::string> LogMessages(const std::string& log = "Database_IO.log") const;
+  // Windows form of the program's and the temporary directory.
+  std::string ProgramDir() const;
+  std::string TempDir() const;
+  // Switches the three logs on, as start-up does, without rotating anything.
+  void LogsOn() const;
+
+  std::filesystem::path root_;
+
+ private:
+  std::filesystem::path previousDir_;
+};
+
+// Runs talvdb with the scratch environment and the given arguments; returns
+// its exit status, and its standard output in out.
+int RunTalvdb(const std::vector<std::string>& args, std::string* out = nullptr,
+              const std::string& input = "");

@@ -1,0 +1,59 @@
+// The command table of talvdb. Each subsystem registers its commands from its
+// own file, so every public operation of the system is reachable from
+// scripts; a command binds its argument texts by reference, and the batch
+// mode reports the texts an operation changed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "databank/text.h"
+
+namespace talvdb {
+
+struct Result {
+  enum class Kind { kNone, kText, kNumber, kFlag, kPair };
+  Kind kind = Kind::kNone;
+  std::string text;
+  int64_t number = 0;
+  bool flag = false;
+  text::TextPair pair;
+
+  static Result None() { return {}; }
+  static Result Text(std::string t) { return {Kind::kText, std::move(t), 0, false, {}}; }
+  static Result Number(int64_t n) { return {Kind::kNumber, {}, n, false, {}}; }
+  static Result Flag(bool f) { return {Kind::kFlag, {}, 0, f, {}}; }
+  static Result Pair(text::TextPair p) { return {Kind::kPair, {}, 0, false, std::move(p)}; }
+};
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  std::string name;
+  std::string usage;  // the arguments, as shown in help
+  std::string help;   // one sentence
+  size_t minArgs = 0;
+  size_t maxArgs = 0;  // SIZE_MAX for any number
+  std::function<Result(Args&)> run;
+};
+
+const Command* FindCommand(const std::string& name);
+const std::vector<Command>& AllCommands();
+
+// Registers commands from a file's static initialisation.
+struct Registrar {
+  Registrar(std::initializer_list<Command> commands);
+};
+
+// A number argument, or a usage error.
+int32_t ParseInt32(const std::string& text, const std::string& what);
+
+// Thrown for a call whose words are off (exit status 2).
+struct UsageError {
+  std::string message;
+};
+
+}  // namespace talvdb
