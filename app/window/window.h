@@ -1,0 +1,54 @@
+// The wizard's only window: a fixed-size page with a picture, a heading, a
+// text, five options and the buttons Set defaults, Back, Next and Exit. The
+// step engine drives it through WizardView; its buttons call the engine.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "app/wizard_view.h"
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+class Window : public QWidget, public WizardView {
+  Q_OBJECT
+
+ public:
+  explicit Window(QWidget* parent = nullptr);
+
+  // True once the wizard has unloaded (by the engine or by the close box).
+  bool IsUnloaded() const { return unloaded_; }
+
+  void SetCaption(const std::string& caption) override;
+  bool IsMinimised() const override;
+  void ShowAndPaint() override;
+  void SetPhase(const std::string& caption) override;
+  void SetText(const std::string& caption) override;
+  std::string NextCaption() const override;
+  void SetNextCaption(const std::string& caption) override;
+  void SetBackEnabled(bool enabled) override;
+  void SetDefaultsVisible(bool visible) override;
+  std::string DefaultsTag() const override;
+  void SetDefaultsTag(const std::string& tag) override;
+  void SetOptionCaption(int index, const std::string& caption) override;
+  void SetOptionVisible(int index, bool visible) override;
+  void SetOptionSelected(int index) override;
+  bool IsOptionSelected(int index) const override;
+  void Close() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QLabel* lPhase_;
+  QLabel* lText_;
+  std::array<QRadioButton*, kOptionCount> xOption_;
+  QPushButton* xDefaults_;
+  QPushButton* xBack_;
+  QPushButton* xNext_;
+  QPushButton* xExit_;
+  bool unloaded_ = false;
+};
