@@ -1,0 +1,54 @@
+// Lines as the store reads them: CR LF, CR alone and LF alone end a line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+class LineReaderTest : public ScratchTest {
+ protected:
+  struct Line {
+    std::string text;
+    uint64_t start;
+    bool ended;
+    bool operator==(const Line&) const = default;
+  };
+
+  std::vector<Line> ReadAll(const std::string& bytes) {
+    WriteHostFile("drives/c/f", bytes);
+    platform::LineReader reader("C:\\f");
+    std::vector<Line> lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.push_back({std::string(line), reader.lineStart(), reader.lineEnded()});
+    return lines;
+  }
+};
+
+TEST_F(LineReaderTest, LineEndsOfEveryKind) {
+  EXPECT_EQ(ReadAll(""), (std::vector<Line>{}));
+  EXPECT_EQ(ReadAll("a=1\r\nb=2\r\n"), (std::vector<Line>{{"a=1", 0, true}, {"b=2", 5, true}}));
+  EXPECT_EQ(ReadAll("a\rb\nc"), (std::vector<Line>{{"a", 0, true}, {"b", 2, true}, {"c", 4, false}}));
+  EXPECT_EQ(ReadAll("a\r\n\r\n"), (std::vector<Line>{{"a", 0, true}, {"", 3, true}}));
+  EXPECT_EQ(ReadAll("\n\n"), (std::vector<Line>{{"", 0, true}, {"", 1, true}}));
+}
+
+TEST_F(LineReaderTest, LinesLongerThanTheBufferAndEndsAcrossItsEdge) {
+  std::string longLine(200000, 'x');
+  std::string bytes = longLine + "\r\n" + "k=v";
+  auto lines = ReadAll(bytes);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, longLine);
+  EXPECT_EQ(lines[1], (Line{"k=v", 200002, false}));
+  // A CR LF split between two reads counts as one line end.
+  std::string edge(65535, 'y');
+  lines = ReadAll(edge + "\r\nz");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], (Line{"z", 65537, false}));
+}
+
+}  // namespace
