@@ -1,0 +1,101 @@
+// Reading values and counting series, with their log lines.
+#include <gtest/gtest.h>
+
+#include "databank/paths.h"
+#include "databank/query.h"
+#include "databank/state.h"
+#include "platform/failure.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+class QueryTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    Data::DataInit();  // the set-up's own lines are not what these tests look at
+    LogsOn();
+  }
+};
+
+TEST_F(QueryTest, FirstLineOfAKeyCountsWhateverItsCaseAndSpaces) {
+  WriteDatabank("cfg.txt", "colour = Dark blue \r\nCOLOUR=Red\r\n");
+  EXPECT_EQ(Data::Query("cfg.txt", "COLOUR"), "Dark blue");
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                               "Database cfg.txt serial 1 Query [COLOUR] ==>> [Dark blue]"}));
+}
+
+TEST_F(QueryTest, LinesEndedByLineFeedsAloneReadAsLines) {
+  WriteDatabank("unix.txt", "a=1\nb=2\rc=3");
+  EXPECT_EQ(Data::Query("unix.txt", "b"), "2");
+  EXPECT_EQ(Data::Query("unix.txt", "c"), "3");
+}
+
+TEST_F(QueryTest, MissingThingsReadAsEmpty) {
+  WriteDatabank("cfg.txt", "a=1\r\n");
+  WriteDatabank("empty.txt", "");
+  EXPECT_EQ(Data::Query("cfg.txt", "b"), "");
+  EXPECT_EQ(Data::Query(" missing.txt ", " b "), "");
+  EXPECT_EQ(Data::Query("", "b"), "");
+  EXPECT_EQ(Data::Query("cfg.txt", ""), "");
+  EXPECT_EQ(Data::Query("empty.txt", "a"), "");
+  EXPECT_EQ(Data::Query("cfg.txt", "a=1"), "");  // a key holding "=" is never found
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                               "Database cfg.txt serial 1 Query [b] ==>> []",
+                               "Database missing.txt serial  Query [b] ==>> DATABANK NOT FOUND!!",
+                               "Database cfg.txt serial 1 Query [a=1] ==>> []",
+                           }));
+}
+
+TEST_F(QueryTest, ARepeatedQueryOfAnUnchangedFileIsAnsweredFromTheReadCache) {
+  WriteDatabank("cfg.txt", "Colour=Red\r\n");
+  EXPECT_EQ(Data::Query("cfg.txt", "Colour"), "Red");
+  EXPECT_EQ(Data::Query("cfg.txt", "Colour"), "Red");
+  EXPECT_EQ(Data::Query("cfg.txt", "COLOUR"), "Red");  // cache keys compare exactly
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                               "Database cfg.txt serial 1 Query [Colour] ==>> [Red]",
+                               "Database cfg.txt Query [Colour] ==>> DeCached from read cache [Red]",
+                               "Database cfg.txt serial 1 Query [COLOUR] ==>> [Red]",
+                           }));
+}
+
+TEST_F(QueryTest, AFolderWhereADatabankIsExpectedReadsAsMissing) {
+  WriteHostFile("prog/dir/inner", "");
+  EXPECT_EQ(Data::Query("dir", "a"), "");
+}
+
+TEST_F(QueryTest, AnUnreadableFileIsAFailureNamingTheOperation) {
+  WriteDatabank("locked.txt", "a=1\r\n");
+  std::filesystem::permissions(Host("prog/locked.txt"), std::filesystem::perms::none);
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  try {
+    Data::Query("locked.txt", "a");
+    FAIL();
+  } catch (const platform::Failure& f) {
+    EXPECT_EQ(f.operation(), "Query");
+    EXPECT_EQ(f.path(), ProgramDir() + "\\locked.txt");
+  }
+}
+
+TEST_F(QueryTest, CountSeriesFindsTheFirstFreeMember) {
+  WriteDatabank("s.txt", "Text1=a\r\nText2=b\r\nText3=c\r\nText5=e\r\n");
+  EXPECT_EQ(Data::CountSeries("s.txt", "Text"), 4);
+  EXPECT_EQ(Data::CountSeries("s.txt", "Option"), 1);
+  EXPECT_EQ(Data::CountSeries("none.txt", "Text"), 1);
+  auto log = LogMessages();
+  EXPECT_EQ(log.back(), "Database none.txt serial  Query [Text1] ==>> DATABANK NOT FOUND!!");
+}
+
+TEST_F(QueryTest, ARepeatedCountOfAnUnchangedDatabankReadsNoFile) {
+  WriteDatabank("s.txt", "Text1=a\r\nText2=b\r\n");
+  EXPECT_EQ(Data::CountSeries("s.txt", "Text"), 3);
+  size_t lines = LogMessages().size();
+  EXPECT_EQ(Data::CountSeries("s.txt", "Text"), 3);
+  EXPECT_EQ(LogMessages().size(), lines);
+  EXPECT_EQ(Data::state().caches.seriesCount.slots[1].count, 3);
+  // A missing databank is counted but not cached.
+  Data::CountSeries("none.txt", "Text");
+  EXPECT_EQ(Data::state().caches.seriesCount.index, 1);
+}
+
+}  // namespace
