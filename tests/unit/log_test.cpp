@@ -1,0 +1,86 @@
+// The log line, the writers and the resets of the three logs.
+#include <gtest/gtest.h>
+
+#include "databank/state.h"
+#include "interface/state.h"
+#include "log/log_line.h"
+#include "log/writers.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "status/state.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+class LogTest : public ScratchTest {};
+
+TEST_F(LogTest, TheFractionOfTheSecondInSinglePrecision) {
+  struct Case {
+    float reading;
+    const char* fraction;
+  } cases[] = {{45296.5f, ".5"}, {45296.33f, ".328125"}, {36000.123f, ".1210938"},
+               {45296.0f, ""},   {0.25f, ".25"}};
+  for (const Case& c : cases) EXPECT_EQ(Log::TimeFraction(c.reading), c.fraction) << c.reading;
+}
+
+TEST_F(LogTest, ALineIsDateTimeFractionBarAndMessage) {
+  platform::UseFakeClock({2003, 7, 5, 12, 34, 56, 0.33});
+  EXPECT_EQ(Log::LogLine("hello"), "07-05-2003 12:34:56.328125| hello");
+  platform::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
+  EXPECT_EQ(Log::LogLine(""), "07-05-2003 12:34:56| ");
+}
+
+TEST_F(LogTest, WriteLogCompletesTheNameAndAppendsOneLine) {
+  platform::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
+  std::string name = "STATUS.log";
+  File::WriteLog(name, "one");
+  EXPECT_EQ(name, ProgramDir() + "\\STATUS.log");
+  name = "Custom";
+  File::WriteLog(name, "two\r\nthree");
+  EXPECT_EQ(name, ProgramDir() + "\\Custom.log");
+  EXPECT_EQ(ReadHostFile("prog/Custom.log"), "07-05-2003 12:34:56| two\r\nthree\r\n");
+  name = "C:\\Logs\\x";
+  EXPECT_THROW(File::WriteLog(name, "four"), std::exception);  // C:\Logs does not exist
+  WriteHostFile("drives/c/Logs/keep", "");
+  name = "C:\\Logs\\x";
+  File::WriteLog(name, "four");
+  EXPECT_EQ(name, "C:\\Logs\\x.log");
+  EXPECT_EQ(ReadHostFile("drives/c/Logs/x.log"), "07-05-2003 12:34:56| four\r\n");
+}
+
+TEST_F(LogTest, ANameWithoutADotGetsNoExtensionWhenTheProgramDirectoryHasOne) {
+  std::filesystem::create_directories(Host("prog.d"));
+  platform::SetProgramDirHost(Host("prog.d").string());
+  std::string name = "trace";
+  File::WriteLog(name, "x");
+  EXPECT_TRUE(HostFileExists("prog.d/trace"));
+}
+
+TEST_F(LogTest, ResetsRotateTwoLogsAndDeleteTheStatusLog) {
+  WriteDatabank("Database_IO.log", "new");
+  WriteDatabank("Database_IO.log.x", "old");
+  WriteDatabank("BXQ_use.log", "new");
+  WriteDatabank("STATUS.log", "new");
+  WriteDatabank("STATUS.log.x", "old");
+  Data::ResetDatabankLog(true);
+  File::ResetInterfaceLog(true);
+  STATUS::ResetStatusLog(false);
+  EXPECT_FALSE(HostFileExists("prog/Database_IO.log"));
+  EXPECT_EQ(ReadDatabank("Database_IO.log.x"), "new");
+  EXPECT_EQ(ReadDatabank("BXQ_use.log.x"), "new");
+  EXPECT_FALSE(HostFileExists("prog/STATUS.log"));
+  EXPECT_EQ(ReadDatabank("STATUS.log.x"), "old");
+  EXPECT_TRUE(Data::state().DatabankLogOn);
+  EXPECT_TRUE(File::state().InterfaceLogOn);
+  EXPECT_TRUE(STATUS::state().StatusLogOn);
+}
+
+TEST_F(LogTest, AFolderInTheLogsPlaceIsLeftAlone) {
+  std::filesystem::create_directories(Host("prog/Database_IO.log.x"));
+  WriteDatabank("Database_IO.log", "new");
+  EXPECT_THROW(Data::ResetDatabankLog(true), std::exception);  // the rename cannot replace it
+  EXPECT_FALSE(Data::state().DatabankLogOn);
+  EXPECT_EQ(ReadDatabank("Database_IO.log"), "new");
+}
+
+}  // namespace
