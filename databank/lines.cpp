@@ -1,0 +1,124 @@
+#include "databank/lines.h"
+
+#include <climits>
+#include <string>
+
+#include "databank/caches.h"
+#include "databank/paths.h"
+#include "databank/state.h"
+#include "log/writers.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace Data {
+namespace {
+
+struct LineScan {
+  bool found = false;
+  text::TextPair pair;
+  int32_t lineCount = 0;  // valid when the scan reached the end of the file
+  int fileNumber = 0;
+};
+
+int32_t NextLineNumber(int32_t j, std::string_view path) {
+  if (j == INT32_MAX)
+    platform::Fail("count lines", path, "the file has more lines than 2147483647");
+  return j + 1;
+}
+
+// Reads up to line number (or to the end of the file when there is no such
+// line with "="), counting lines by the line ends the reader finds.
+LineScan ScanTo(const std::string& path, int32_t number) {
+  LineScan scan;
+  platform::LineReader reader(path);
+  scan.fileNumber = reader.number();
+  int32_t j = 0;
+  bool lastEmpty = false;
+  std::string_view line;
+  while (reader.Next(line)) {
+    j = NextLineNumber(j, path);
+    lastEmpty = line.empty();
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos || j != number) continue;
+    scan.found = true;
+    scan.pair = {text::Trim(line.substr(0, eq)), text::Trim(line.substr(eq + 1))};
+    return scan;
+  }
+  scan.lineCount = lastEmpty ? j - 1 : j;
+  return scan;
+}
+
+void StoreLineCount(std::string_view databank, const FileSignature& signature, int32_t count) {
+  LineCountSlot& slot = state().caches.lineCount.Advance();
+  slot.databank = std::string(databank);
+  slot.signature = signature;
+  slot.count = count;
+}
+
+}  // namespace
+
+text::TextPair QueryByLineNumber(std::string_view databank, int32_t number) {
+  platform::OperationScope operation("QueryByLineNumber");
+  State& s = state();
+  std::string path = ResolveDatabankPath(databank);
+  if (path.empty() || path.back() == '\\') return {};
+  platform::FileInfo info = platform::Stat(path);
+  if (!info.IsFile() || info.length == 0) return {};
+  // Taken before reading: a file changed while it is read then leaves a
+  // cache entry that never matches, instead of one that is trusted.
+  FileSignature signature = SignatureOf(info);
+  if (!s.CachingOff) {
+    for (const LineSlot& slot : s.caches.line.slots) {
+      if (slot.databank == databank && slot.signature == signature && slot.number == number) {
+        if (s.DatabankLogOn) {
+          WriteDatabankLog("Database " + std::string(databank) + " Query by linenumber [" +
+                           std::to_string(number) + "] ==>> DeCached [" + slot.entry.first + " = " +
+                           slot.entry.second + "]");
+        }
+        return slot.entry;
+      }
+    }
+  }
+  LineScan scan = ScanTo(path, number);
+  if (!s.CachingOff) {
+    if (!scan.found) StoreLineCount(databank, signature, scan.lineCount);
+    LineSlot& slot = s.caches.line.Advance();
+    slot.databank = std::string(databank);
+    slot.signature = signature;
+    slot.number = number;
+    slot.entry = scan.pair;
+  }
+  if (s.DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(databank) + " serial " +
+                     std::to_string(scan.fileNumber) + " QueryByLineNumber [" +
+                     std::to_string(number) + "] ==>> [" + scan.pair.first + "=" +
+                     scan.pair.second + "]");
+  }
+  return scan.pair;
+}
+
+int32_t LineCount(std::string_view databank) {
+  platform::OperationScope operation("LineCount");
+  State& s = state();
+  std::string path = ResolveDatabankPath(databank);
+  platform::FileInfo info = platform::Stat(path);
+  if (!info.IsFile()) platform::Fail("take the length", path, "File not found");
+  if (info.length == 0) return 0;
+  FileSignature signature = SignatureOf(info);
+  if (!s.CachingOff) {
+    for (const LineCountSlot& slot : s.caches.lineCount.slots) {
+      if (slot.databank == databank && slot.signature == signature) return slot.count;
+    }
+  }
+  // No line number is 0, so the scan reads to the end of the file.
+  LineScan scan = ScanTo(path, 0);
+  if (!s.CachingOff) StoreLineCount(databank, signature, scan.lineCount);
+  if (s.DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(databank) + " serial " +
+                     std::to_string(scan.fileNumber) + "(number of lines) ==>> [" +
+                     std::to_string(scan.lineCount) + "]");
+  }
+  return scan.lineCount;
+}
+
+}  // namespace Data

@@ -1,0 +1,210 @@
+#include "databank/serial.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <functional>
+
+#include "databank/paths.h"
+#include "databank/query.h"
+#include "databank/rebuild.h"
+#include "databank/set.h"
+#include "databank/state.h"
+#include "databank/swap.h"
+#include "databank/text.h"
+#include "log/writers.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace Data {
+namespace {
+
+using text::TrimView;
+
+struct LastMatch {
+  std::string key;  // trimmed, as stored; empty when no line matched
+  int fileNumber = 0;
+};
+
+// Reads every line of the databank and keeps the key of the last line with
+// "=" whose key part and value part (both untrimmed) match. A missing file
+// has no lines and leaves the file number 0.
+LastMatch ScanForLast(std::string_view databank,
+                      const std::function<bool(std::string_view, std::string_view)>& matches) {
+  LastMatch last;
+  std::string path = ResolveDatabankPath(databank);
+  if (path.empty() || !platform::FileExists(path)) return last;
+  platform::LineReader reader(path);
+  last.fileNumber = reader.number();
+  std::string_view line;
+  while (reader.Next(line)) {
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    if (matches(line.substr(0, eq), line.substr(eq + 1))) last.key = text::Trim(line.substr(0, eq));
+  }
+  return last;
+}
+
+LastMatch ScanForSerial(std::string_view databank, std::string_view prefix,
+                        std::string_view value) {
+  std::string_view wantedPrefix = TrimView(prefix);
+  std::string_view wantedValue = TrimView(value);
+  return ScanForLast(databank, [&](std::string_view key, std::string_view stored) {
+    return text::EqualsIgnoringCase(TrimView(stored), wantedValue) &&
+           text::ContainsIgnoringCase(TrimView(key), wantedPrefix);
+  });
+}
+
+// The key of member number of the series, as Query compares it.
+std::string MemberKey(std::string_view prefix, int64_t number) {
+  return std::string(prefix) + text::Decimal(number);
+}
+
+// Whether key names one of the members 1 to count: the prefix (without its
+// leading spaces) followed by the member's number in plain digits.
+bool IsMember(std::string_view key, std::string_view prefix, int32_t count) {
+  std::string_view head = prefix.substr(std::min(prefix.find_first_not_of(' '), prefix.size()));
+  key = TrimView(key);
+  if (key.size() <= head.size() || !text::EqualsIgnoringCase(key.substr(0, head.size()), head))
+    return false;
+  std::string_view digits = key.substr(head.size());
+  int64_t number = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size()) return false;
+  return number >= 1 && number <= count && text::SameKey(key, MemberKey(prefix, number));
+}
+
+}  // namespace
+
+std::string FindEntry(std::string_view databank, std::string_view search) {
+  platform::OperationScope operation("FindEntry");
+  std::string_view wanted = TrimView(search);
+  LastMatch last = ScanForLast(databank, [&](std::string_view, std::string_view value) {
+    return text::ContainsIgnoringCase(value, wanted);
+  });
+  if (state().DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(databank) + " serial " +
+                     std::to_string(last.fileNumber) + " FindEntry [" + std::string(search) +
+                     "] ==>> [" + last.key + "]");
+  }
+  return last.key;
+}
+
+std::string FindSerial(std::string_view databank, std::string_view prefix, std::string_view value) {
+  platform::OperationScope operation("FindSerial");
+  LastMatch last = ScanForSerial(databank, prefix, value);
+  if (state().DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(databank) + " serial " +
+                     std::to_string(last.fileNumber) + " FindSerial ==>> [" + last.key + "]");
+  }
+  return last.key;
+}
+
+int32_t FindSerialNumber(std::string_view databank, std::string_view prefix,
+                         std::string_view value) {
+  platform::OperationScope operation("FindSerialNumber");
+  std::string key = FindSerial(databank, prefix, value);
+  // The found key is trimmed, so the number follows the trimmed prefix; skipping
+  // the prefix's own spaces as well would cut into the number.
+  size_t skip = TrimView(prefix).size();
+  if (key.size() <= skip) return 0;
+  double number = 0;
+  if (!text::LeadingNumber(std::string_view(key).substr(skip), number)) return 0;
+  return text::RoundToInt32(number, "The member number of " + key);
+}
+
+void AppendSerial(std::string_view databank, std::string_view prefix, std::string& value) {
+  platform::OperationScope operation("AppendSerial");
+  State& s = state();
+  if (s.DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(databank) + " Append serial [" +
+                     std::string(prefix) + "] [" + value + "]");
+  }
+  // Set would remove instead of writing, so there is no member to add and the
+  // series count stays what it is.
+  if (TrimView(value).empty()) return;
+  int32_t n = CountSeries(databank, prefix);
+  if (n == INT32_MAX) platform::Fail("append serial", databank, "the series is full");
+  Set(databank, MemberKey(prefix, n), value);
+  if (s.CachingOff || s.WriteCachingOff) return;
+  platform::FileInfo info = platform::Stat(ResolveDatabankPath(databank));
+  if (!info.IsFile()) return;
+  SeriesCountSlot& slot = s.caches.seriesCount.Advance();
+  slot.databank = std::string(databank);
+  slot.signature = SignatureOf(info);
+  slot.prefix = std::string(prefix);
+  slot.count = n + 1;
+}
+
+void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::string_view value,
+                     int32_t number) {
+  platform::OperationScope operation("SimpleAddSerial");
+  std::string path = ResolveDatabankPath(databank);
+  std::string key = MemberKey(TrimView(prefix), number);
+  RemoveEntry(databank, key);
+  int fileNumber = 0;
+  {
+    // The rebuild of RemoveEntry ends every line with CR LF, so the new line
+    // starts a line of its own.
+    platform::AppendFile out(path);
+    fileNumber = out.number();
+    out.Write(key + "=" + std::string(value) + "\r\n");
+    out.Close();
+  }
+  if (state().DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(databank) + " serial " + std::to_string(fileNumber) +
+                     " SimpleAddSerial [" + std::string(prefix) + "], [" + std::string(value) +
+                     "]");
+  }
+}
+
+void RemoveSerial(std::string_view databank, std::string_view prefix, std::string_view value) {
+  platform::OperationScope operation("RemoveSerial");
+  int32_t count = CountSeries(databank, prefix) - 1;
+  if (count <= 0) return;
+  std::string last = MemberKey(prefix, count);
+  if (count == 1) {
+    // Only member 1 can go; it goes only when it holds the value.
+    if (!IsMember(ScanForSerial(databank, prefix, value).key, prefix, 1)) return;
+    RemoveEntry(databank, last);
+    return;
+  }
+  // A value that no member holds (FindSerial finds nothing, or only a key such
+  // as OldItem3 that merely contains the prefix) must not cost the last member.
+  std::string key = FindSerial(databank, prefix, value);
+  if (!IsMember(key, prefix, count)) return;
+  std::string lastValue = Query(databank, last);
+  Set(databank, key, lastValue);
+  RemoveEntry(databank, last);
+}
+
+void RemoveAllSerials(std::string_view databank, std::string_view prefix) {
+  platform::OperationScope operation("RemoveAllSerials");
+  State& s = state();
+  std::string path = ResolveDatabankPath(databank);
+  std::string swap = AllocateSwap(databank);
+  if (path.empty() || !platform::FileExists(path)) {
+    if (s.DatabankLogOn) {
+      WriteDatabankLog("Database " + std::string(databank) + " serial 0 RemoveAllSerials [" +
+                       std::string(prefix) + "] DATABANK NOT FOUND!!");
+    }
+    return;
+  }
+  std::string_view wanted = TrimView(prefix);
+  RebuildNumbers numbers = RebuildDatabank(
+      path, swap,
+      [wanted](std::string_view line) {
+        size_t eq = line.find('=');
+        return eq == std::string_view::npos ||
+               !text::ContainsIgnoringCase(TrimView(line.substr(0, eq)), wanted);
+      },
+      "");
+  if (s.DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(databank) + " serial " +
+                     std::to_string(numbers.serial) + " RemoveAllSerials [" + std::string(prefix) +
+                     "]");
+    WriteDatabankLog("Swap serial " + std::to_string(numbers.swapSerial) + " RemoveAllSerials");
+  }
+}
+
+}  // namespace Data
