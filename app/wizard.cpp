@@ -70,7 +70,12 @@ void ShowStep(WizardView& view) {
   Guarded("read target file", [&] { d.TargetFile = Data::Query(d.ScriptPath, "File" + n); });
   Guarded("look up target file", [&] {
     bool exists = true;
-    Guarded("find target file", [&] { exists = platform::FileExists(d.TargetFile); });
+    // The target is looked for where the store will write it: a bare name
+    // lives in the program's directory, not in the working directory.
+    Guarded("find target file", [&] {
+      exists = !d.TargetFile.empty() &&
+               platform::FileExists(Data::ResolveDatabankPath(d.TargetFile));
+    });
     if (!exists) d.TargetFile = Data::Query("C:\\FileLoc", d.TargetFile);
   });
   Guarded("read target property",
