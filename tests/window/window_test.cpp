@@ -1,0 +1,296 @@
+// Drives the real window: a wizard script in a scratch folder, real clicks on
+// the buttons, and the captions, states and databank contents read back.
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QtTest>
+#include <memory>
+
+#include "app/window/window.h"
+#include "app/wizard.h"
+#include "platform/host.h"
+#include "tests/window/scratch_world.h"
+
+namespace {
+
+// Three steps on C:\Target.cfg. Step 1 has a present value that matches an
+// effect only when case and spaces are ignored; step 2 has none, so its
+// default applies; step 3 has no default.
+constexpr char kScript[] =
+    "Intro=Welcome to the test wizard.\r\n"
+    "Text1=Pick a colour\r\nFile1=C:\\Target.cfg\r\nProperty1=Colour\r\n"
+    "OptionA1=Red\r\nEffectA1=red\r\nOptionB1=Green\r\nEffectB1=green\r\n"
+    "OptionC1=Blue\r\nEffectC1=blue\r\nDefault1=B\r\n"
+    "Text2=Pick a size\r\nFile2=C:\\Target.cfg\r\nProperty2=Size\r\n"
+    "OptionA2=Small\r\nEffectA2=S\r\nOptionB2=Large\r\nEffectB2=L\r\nDefault2=A\r\n"
+    "Text3=Pick a mode\r\nFile3=C:\\Target.cfg\r\nProperty3=Mode\r\n"
+    "OptionA3=Fast\r\nEffectA3=fast\r\nOptionB3=Safe\r\nEffectB3=safe\r\n";
+constexpr char kTarget[] = "drives/c/Target.cfg";
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void init();
+  void cleanup();
+
+  void freshWindowHasFixedSizeAndCreationCaptions();
+  void controlGeometryFollowsTheTwipsTable_data();
+  void controlGeometryFollowsTheTwipsTable();
+  void introductionPage();
+  void beginShowsStepOneWithPresentValueSelected();
+  void clickedOptionWritesItsEffect();
+  void setDefaultsSelectsAndWritesTheDefault();
+  void stepWithoutValueTakesItsDefault();
+  void backFromStepOneReturnsToIntroduction();
+  void lastStepReadsFinnishAndNextCloses();
+  void wizardEnds_data();
+  void wizardEnds();
+  void bundledExampleWalksThroughWithItsDefaults();
+
+ private:
+  template <class T = QWidget>
+  T* Control(const QString& name) const {
+    T* control = window_->findChild<T*>(name);
+    if (!control) qFatal("no control %s", qPrintable(name));
+    return control;
+  }
+  QRadioButton* Option(int k) const {
+    return Control<QRadioButton>(QStringLiteral("xOption%1").arg(k));
+  }
+  QString Caption(const QString& name) const;
+  void Click(const QString& name) const;
+  // Loads the test script through the command line, as main() does.
+  void LoadScript();
+  // Which option is selected; -1 for none.
+  int Selected() const;
+
+  std::unique_ptr<ScratchWorld> world_;
+  std::unique_ptr<Window> window_;
+};
+
+void WindowTest::init() {
+  world_ = std::make_unique<ScratchWorld>();
+  window_ = std::make_unique<Window>();
+}
+
+void WindowTest::cleanup() {
+  window_.reset();
+  world_.reset();
+}
+
+QString WindowTest::Caption(const QString& name) const {
+  QWidget* control = Control(name);
+  if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+  return {};
+}
+
+void WindowTest::Click(const QString& name) const {
+  QWidget* control = Control(name);
+  QPoint at = control->rect().center();
+  // An option button reacts to its indicator and caption only, not to the
+  // empty rest of its box.
+  if (auto* option = qobject_cast<QRadioButton*>(control)) {
+    QStyleOptionButton style;
+    style.initFrom(option);
+    style.text = option->text();
+    at = option->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &style, option).center();
+  }
+  QTest::mouseClick(control, Qt::LeftButton, {}, at);
+}
+
+void WindowTest::LoadScript() {
+  world_->Write(QStringLiteral("drives/c/Wizard.txt"), kScript);
+  world_->Write(QString::fromLatin1(kTarget), "Other=1\r\nColour=  GREEN  \r\n");
+  platform::SetCommandLine("C:\\Wizard.txt");
+  Wizard::Load(*window_);
+}
+
+int WindowTest::Selected() const {
+  for (int k = 0; k < kOptionCount; ++k)
+    if (Option(k)->isChecked()) return k;
+  return -1;
+}
+
+void WindowTest::freshWindowHasFixedSizeAndCreationCaptions() {
+  QCOMPARE(window_->windowTitle(), QStringLiteral("TALV Project"));
+  QCOMPARE(window_->size(), QSize(348, 348));
+  QCOMPARE(window_->minimumSize(), QSize(348, 348));
+  QCOMPARE(window_->maximumSize(), QSize(348, 348));
+  QVERIFY(window_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!window_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  QVERIFY(!window_->windowIcon().isNull());
+
+  const QList<QPair<QString, QString>> captions = {
+      {"lPhase", "Phase 1:"}, {"lText", "The text"}, {"xDefaults", "Set defaults"},
+      {"xBack", "<< Back"},   {"xNext", "Next >>"},  {"xExit", "Exit"},
+      {"xOption0", "Option"}, {"xOption4", "Option"}};
+  for (const auto& [name, caption] : captions) QCOMPARE(Caption(name), caption);
+  QCOMPARE(Selected(), 0);
+}
+
+void WindowTest::controlGeometryFollowsTheTwipsTable_data() {
+  QTest::addColumn<QString>("parent");
+  QTest::addColumn<QRect>("twips");
+  auto row = [](const char* name, const char* parent, int left, int top, int width, int height) {
+    QTest::newRow(name) << QString::fromLatin1(parent) << QRect(left, top, width, height);
+  };
+  row("Picture", "Window", 120, 120, 1125, 1125);
+  row("Frame1", "Window", 1440, 0, 3735, 5175);
+  row("lPhase", "Frame1", 0, 120, 3615, 255);
+  row("lText", "Frame1", 120, 360, 3495, 1215);
+  row("xOption0", "Frame1", 360, 1560, 3255, 495);
+  row("xOption1", "Frame1", 360, 2040, 3255, 495);
+  row("xOption2", "Frame1", 360, 2520, 3255, 495);
+  row("xOption3", "Frame1", 360, 3000, 3255, 495);
+  row("xOption4", "Frame1", 360, 3480, 3255, 495);
+  row("xDefaults", "Frame1", 480, 4200, 2655, 255);
+  row("xBack", "Frame1", 240, 4800, 975, 375);
+  row("xNext", "Frame1", 1320, 4800, 975, 375);
+  row("xExit", "Frame1", 2760, 4800, 975, 375);
+}
+
+void WindowTest::controlGeometryFollowsTheTwipsTable() {
+  QFETCH(QString, parent);
+  QFETCH(QRect, twips);
+  QWidget* control = Control(QString::fromLatin1(QTest::currentDataTag()));
+  QCOMPARE(control->parentWidget()->objectName(), parent);
+  const QRect g = control->geometry();
+  QCOMPARE(QRect(g.x() * 15, g.y() * 15, g.width() * 15, g.height() * 15), twips);
+}
+
+void WindowTest::introductionPage() {
+  LoadScript();
+  QCOMPARE(window_->windowTitle(), QStringLiteral("TALV Pickstep v100"));
+  QVERIFY(window_->isVisible());
+  QCOMPARE(Caption("lPhase"), QStringLiteral("Introduction:"));
+  QCOMPARE(Caption("lText"), QStringLiteral("Welcome to the test wizard."));
+  QVERIFY(!Control("xBack")->isEnabled());
+  QCOMPARE(Caption("xNext"), QStringLiteral("Begin"));
+  QVERIFY(Control("xDefaults")->isHidden());
+  for (int k = 0; k < kOptionCount; ++k) QVERIFY(Option(k)->isHidden());
+}
+
+void WindowTest::beginShowsStepOneWithPresentValueSelected() {
+  LoadScript();
+  Click("xNext");
+  QCOMPARE(Caption("lPhase"), QStringLiteral("Step 1/3:"));
+  QCOMPARE(Caption("lText"), QStringLiteral("Pick a colour"));
+  QVERIFY(Control("xBack")->isEnabled());
+  QCOMPARE(Caption("xNext"), QStringLiteral("Next >>"));
+  QVERIFY(!Control("xDefaults")->isHidden());
+  const QStringList captions = {"Red", "Green", "Blue"};
+  for (int k = 0; k < kOptionCount; ++k) {
+    QCOMPARE(Option(k)->isHidden(), k >= captions.size());
+    if (k < captions.size()) QCOMPARE(Option(k)->text(), captions[k]);
+  }
+  QCOMPARE(Selected(), 1);
+}
+
+void WindowTest::clickedOptionWritesItsEffect() {
+  LoadScript();
+  Click("xNext");
+  Click("xOption2");
+  QCOMPARE(Selected(), 2);
+  QCOMPARE(world_->ValueIn(kTarget, "Colour"), QStringLiteral("blue"));
+  Click("xOption0");
+  QCOMPARE(Selected(), 0);
+  QCOMPARE(world_->ValueIn(kTarget, "Colour"), QStringLiteral("red"));
+}
+
+void WindowTest::setDefaultsSelectsAndWritesTheDefault() {
+  LoadScript();
+  Click("xNext");
+  Click("xOption2");
+  Click("xDefaults");
+  QCOMPARE(Selected(), 1);
+  QCOMPARE(world_->ValueIn(kTarget, "Colour"), QStringLiteral("green"));
+}
+
+void WindowTest::stepWithoutValueTakesItsDefault() {
+  LoadScript();
+  Click("xNext");
+  Click("xNext");
+  QCOMPARE(Caption("lPhase"), QStringLiteral("Step 2/3:"));
+  QCOMPARE(Selected(), 0);
+  QCOMPARE(world_->ValueIn(kTarget, "Size"), QStringLiteral("S"));
+}
+
+void WindowTest::backFromStepOneReturnsToIntroduction() {
+  LoadScript();
+  Click("xNext");
+  Click("xBack");
+  QVERIFY(!window_->IsUnloaded());
+  QCOMPARE(Caption("lPhase"), QStringLiteral("Introduction:"));
+  QVERIFY(!Control("xBack")->isEnabled());
+  QCOMPARE(Caption("xNext"), QStringLiteral("Begin"));
+}
+
+void WindowTest::lastStepReadsFinnishAndNextCloses() {
+  LoadScript();
+  for (int i = 0; i < 3; ++i) Click("xNext");
+  QCOMPARE(Caption("lPhase"), QStringLiteral("Step 3/3:"));
+  QCOMPARE(Caption("xNext"), QStringLiteral("Finnish"));
+  QVERIFY(Control("xDefaults")->isHidden());
+  Click("xOption1");
+  Click("xNext");
+  QVERIFY(window_->IsUnloaded());
+  QVERIFY(!window_->isVisible());
+  QCOMPARE(world_->ValueIn(kTarget, "Mode"), QStringLiteral("safe"));
+}
+
+void WindowTest::wizardEnds_data() {
+  QTest::addColumn<bool>("byCloseBox");
+  QTest::newRow("Exit button") << false;
+  QTest::newRow("close box") << true;
+}
+
+void WindowTest::wizardEnds() {
+  QFETCH(bool, byCloseBox);
+  LoadScript();
+  Click("xNext");
+  if (byCloseBox)
+    window_->close();
+  else
+    Click("xExit");
+  QVERIFY(window_->IsUnloaded());
+  QVERIFY(!window_->isVisible());
+}
+
+void WindowTest::bundledExampleWalksThroughWithItsDefaults() {
+  // The example's target is a bare name: it must exist in the working
+  // directory to be written, and the store places it in the program's
+  // directory, so the two are one folder here, as when started from there.
+  QFile example(QStringLiteral(PICKSTEP_EXAMPLE_SCRIPT));
+  QVERIFY(example.open(QIODevice::ReadOnly));
+  world_->Write(QStringLiteral("prog/Default.txt"), example.readAll());
+  world_->Write(QStringLiteral("prog/Sample.cfg"), "");
+  QDir::setCurrent(world_->HostPath("prog"));
+  Wizard::Load(*window_);
+  QCOMPARE(Caption("lPhase"), QStringLiteral("Introduction:"));
+  QVERIFY(!Caption("lText").isEmpty());
+  int steps = 0;
+  while (!window_->IsUnloaded() && steps < 10) {
+    Click("xNext");
+    if (window_->IsUnloaded()) break;
+    ++steps;
+    QVERIFY2(Selected() >= 0 && !Option(Selected())->isHidden(), "a visible option is selected");
+    QVERIFY(!Control("xDefaults")->isHidden());
+  }
+  QCOMPARE(steps, 4);
+  const QList<QPair<std::string, QString>> written = {{"Language", "EN"},
+                                                      {"Autosave minutes", "5"},
+                                                      {"Logging", "Errors"},
+                                                      {"Update check", "Weekly"}};
+  for (const auto& [key, value] : written) QCOMPARE(world_->ValueIn("prog/Sample.cfg", key), value);
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
