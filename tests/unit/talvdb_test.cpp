@@ -1,0 +1,109 @@
+// talvdb as scripts use it: results, exit statuses, the batch protocol and the
+// headless wizard.
+#include <gtest/gtest.h>
+
+#include "tests/support/scratch.h"
+
+namespace {
+
+class TalvdbTest : public ScratchTest {};
+
+TEST_F(TalvdbTest, ResultsPrintAsTextNumberOrNothing) {
+  WriteDatabank("cfg.txt", "Colour = Dark blue\r\nText1=a\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"query", "cfg.txt", "colour"}, 0, "Dark blue\n"},
+      {{"count-series", "cfg.txt", "Text"}, 0, "2\n"},
+      {{"key-of-line", " a = b = c "}, 0, "a\n"},
+      {{"set", "cfg.txt", "Size", "5"}, 0, ""},
+      {{"query", "cfg.txt"}, 2, ""},
+      {{"no-such-command"}, 2, ""},
+      {{"key-of-line", "no equals"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunTalvdb(c.args, &out), c.status) << c.args[0];
+    EXPECT_EQ(out, c.out) << c.args[0];
+  }
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour = Dark blue\r\nText1=a\r\nSize=5\r\n");
+}
+
+TEST_F(TalvdbTest, BatchKeepsStateAndShowsChangedTexts) {
+  WriteDatabank("cfg.txt", "Colour=Dark blue\r\n");
+  std::string out;
+  ASSERT_EQ(RunTalvdb({"--batch"}, &out,
+                      "[\"set\",\"cfg.txt\",\"Colour\",\"Red\"]\n"
+                      "[\"query\",\"cfg.txt\",\"Colour\"]\n"
+                      "[\"forget\",\" colour \"]\n"
+                      "[\"count-series\",\"cfg.txt\",\"x\"]\n"
+                      "[\"query\",\"cfg.txt\"]\n"
+                      "not json\n"
+                      "[\"key-of-line\",\"x\"]\n"),
+            0);
+  EXPECT_EQ(out,
+            "{\"args\":[\"cfg.txt\",\"Colour\",\"Red      \"],\"ok\":null}\n"
+            "{\"ok\":\"Red\"}\n"
+            "{\"args\":[\"COLOUR\"],\"ok\":null}\n"
+            "{\"ok\":1}\n"
+            "{\"error\":\"usage: talvdb query DATABANK KEY\"}\n"
+            "{\"error\":\"not a JSON line: [json.exception.parse_error.101] parse error at line 1, "
+            "column 2: syntax error while parsing value - invalid literal; last read: 'no'\"}\n"
+            "{\"error\":\"KeyOfLine: the line holds no \\\"=\\\"\"}\n");
+}
+
+TEST_F(TalvdbTest, TextsCrossTheBoundaryAsUtf8AndAreStoredInTheCodePage) {
+  std::string out;
+  ASSERT_EQ(RunTalvdb({"set", "cfg.txt", "Farbe", "Grün €"}), 0);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Farbe=Gr\xFCn \x80\r\n");
+  ASSERT_EQ(RunTalvdb({"--batch"}, &out, "[\"query\",\"cfg.txt\",\"FARBE\"]\n"), 0);
+  EXPECT_EQ(out, "{\"ok\":\"Grün €\"}\n");
+}
+
+TEST_F(TalvdbTest, LogSwitchesTheLogsOnWithoutRotatingThem) {
+  WriteDatabank("Database_IO.log", "kept\r\n");
+  WriteDatabank("cfg.txt", "a=1\r\n");
+  ASSERT_EQ(RunTalvdb({"--log", "query", "cfg.txt", "a"}), 0);
+  std::string log = ReadDatabank("Database_IO.log");
+  EXPECT_EQ(log.rfind("kept\r\n", 0), 0u);
+  EXPECT_NE(log.find("| Database cfg.txt serial 1 Query [a] ==>> [1]\r\n"), std::string::npos);
+  EXPECT_FALSE(HostFileExists("prog/Database_IO.log.x"));
+}
+
+TEST_F(TalvdbTest, ProgramDirOptionMovesLogsAndBareNames) {
+  std::filesystem::create_directories(Host("other"));
+  ASSERT_EQ(RunTalvdb({"--log", "--program-dir", Host("other").string(), "set", "x.txt", "k", "v"}),
+            0);
+  EXPECT_EQ(ReadHostFile("other/x.txt"), "k=v\r\n");
+  EXPECT_TRUE(HostFileExists("other/Database_IO.log"));
+}
+
+TEST_F(TalvdbTest, HeadlessWizardAppliesChoicesAndDefaults) {
+  WriteDatabank("Sample.cfg", "");
+  WriteHostFile("work/w.txt",
+                "Intro=Hello\r\nText1=Colour?\r\nFile1=Sample.cfg\r\nProperty1=Colour\r\n"
+                "OptionA1=Red\r\nEffectA1=red\r\nOptionB1=Blue\r\nEffectB1=blue\r\nDefault1=A\r\n"
+                "Text2=Size?\r\nFile2=Sample.cfg\r\nProperty2=Size\r\nOptionA2=S\r\nEffectA2=s\r\n"
+                "OptionB2=L\r\nEffectB2=l\r\nDefault2=A\r\n");
+  std::string out;
+  ASSERT_EQ(RunTalvdb({"wizard", "w.txt", "2=B"}, &out), 0);
+  EXPECT_EQ(ReadDatabank("Sample.cfg"), "Colour=red\r\nSize=l\r\n");
+  EXPECT_EQ(out,
+            "Introduction:\nHello\n\n"
+            "Step 1/2:\nColour?\n  (*) A  Red\n  ( ) B  Blue\n\n"
+            "Step 2/2:\nSize?\n  (*) A  S\n  ( ) B  L\n\nChose B\n\n");
+  EXPECT_EQ(RunTalvdb({"wizard", "w.txt", "2=Q"}), 2);
+}
+
+TEST_F(TalvdbTest, HelpDescribesEveryCommand) {
+  std::string out;
+  ASSERT_EQ(RunTalvdb({"--help"}, &out), 0);
+  for (const char* command : {"query DATABANK KEY", "set DATABANK KEY VALUE", "wizard SCRIPT"})
+    EXPECT_NE(out.find(command), std::string::npos) << command;
+  ASSERT_EQ(RunTalvdb({"query", "--help"}, &out), 0);
+  EXPECT_EQ(out.rfind("talvdb query DATABANK KEY\n", 0), 0u);
+}
+
+}  // namespace
