@@ -1,0 +1,224 @@
+// Serial lists: appending, finding and removing members, with their log lines.
+#include <gtest/gtest.h>
+
+#include "databank/paths.h"
+#include "databank/query.h"
+#include "databank/serial.h"
+#include "databank/state.h"
+#include "platform/failure.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class SerialTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    Data::DataInit();  // the set-up's own lines are not what these tests look at
+    LogsOn();
+  }
+  // The messages logged since the last call.
+  Lines NewMessages() {
+    Lines all = LogMessages();
+    if (all.size() == 1 && all[0].empty()) all.clear();
+    Lines fresh(all.begin() + static_cast<long>(std::min(seen_, all.size())), all.end());
+    seen_ = all.size();
+    return fresh;
+  }
+  // The swap name looks the bare name up in the working directory, not the
+  // program's, so its file part stays empty.
+  std::string Swap() const { return TempDir() + "\\DSP.Root..TMP"; }
+  size_t seen_ = 0;
+};
+
+const std::string kColours = "Item1=red\r\nItem2=green\r\nItem3=blue\r\n";
+
+TEST_F(SerialTest, AppendWritesTheNextMemberAndCachesTheNewCount) {
+  WriteDatabank("cfg.txt", kColours);
+  std::string value = "black";
+  Data::AppendSerial("cfg.txt", "Item", value);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), kColours + "Item4=black\r\n");
+  EXPECT_EQ(NewMessages(), (Lines{
+                               "Database cfg.txt Append serial [Item] [black]",
+                               "Database cfg.txt serial 1 Query [Item1] ==>> [red]",
+                               "Database cfg.txt serial 1 Query [Item2] ==>> [green]",
+                               "Database cfg.txt serial 1 Query [Item3] ==>> [blue]",
+                               "Database cfg.txt serial 1 Query [Item4] ==>> []",
+                               "Database cfg.txt serial 0 Set [Item4], [black]",
+                               " Methods: Appending. ",
+                               " Swap serial 0 Set",
+                               " Bytes inscribed 0",
+                           }));
+  // Answered from SeriesCountCache: no Query, so not a single log line.
+  EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), 5);
+  EXPECT_EQ(NewMessages(), Lines{});
+  const Data::SeriesCountSlot& slot = Data::state().caches.seriesCount.slots[2];
+  EXPECT_EQ(slot.databank, "cfg.txt");
+  EXPECT_EQ(slot.prefix, "Item");
+  EXPECT_EQ(slot.count, 5);
+}
+
+TEST_F(SerialTest, AppendToAMissingDatabankCreatesMemberOne) {
+  std::string value = "first";
+  Data::AppendSerial("new.txt", "Item", value);
+  EXPECT_EQ(ReadDatabank("new.txt"), "Item1=first\r\n");
+  EXPECT_EQ(Data::CountSeries("new.txt", "Item"), 2);
+}
+
+TEST_F(SerialTest, AppendOfABlankValueAddsNothingAndKeepsTheCountTrue) {
+  const std::string bytes = kColours + "\r\nEmpty=\r\n";  // a removal would drop these lines
+  WriteDatabank("cfg.txt", bytes);
+  EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), 4);
+  std::string blank = "   ";
+  Data::AppendSerial("cfg.txt", "Item", blank);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), bytes);
+  EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), 4);
+  Lines log = NewMessages();
+  EXPECT_EQ(log.at(log.size() - 1), "Database cfg.txt Append serial [Item] [   ]");
+}
+
+TEST_F(SerialTest, FindSerialTakesTheLastMatchInItsStoredCase) {
+  WriteDatabank("cfg.txt", kColours + "Item4=black\r\nOther=green\r\n");
+  EXPECT_EQ(Data::FindSerial("cfg.txt", "item", " GREEN "), "Item2");
+  EXPECT_EQ(Data::FindSerialNumber("cfg.txt", "item", " GREEN "), 2);
+  EXPECT_EQ(NewMessages(), (Lines{
+                               "Database cfg.txt serial 1 FindSerial ==>> [Item2]",
+                               "Database cfg.txt serial 1 FindSerial ==>> [Item2]",
+                           }));
+
+  WriteDatabank("dup.txt", "ITEM12 = x \r\nOldItem3=x\r\nitem 5=y\r\n");
+  EXPECT_EQ(Data::FindSerial("dup.txt", "Item", "x"), "OldItem3");  // contains, last counts
+  EXPECT_EQ(Data::FindSerial("dup.txt", "Item", "none"), "");
+  EXPECT_EQ(Data::FindSerial("missing.txt", "Item", "x"), "");
+  EXPECT_EQ(Data::FindSerialNumber("missing.txt", "Item", "x"), 0);
+  EXPECT_EQ(NewMessages().back(), "Database missing.txt serial 0 FindSerial ==>> []");
+}
+
+TEST_F(SerialTest, FindSerialNumberReadsTheNumberAfterThePrefix) {
+  WriteDatabank("cfg.txt", "Item12=a\r\nItemx=b\r\nItem-3=c\r\nItem2.5=d\r\nItem99999999999=e\r\n");
+  struct Case {
+    std::string prefix, value;
+    int32_t number;
+  } cases[] = {
+      {"Item", "a", 12}, {" Item ", "a", 12},  // the found key is trimmed, so is the prefix it is
+                                               // cut by
+      {"Item", "b", 0},  {"Item", "c", -3},   {"Item", "d", 2},  // halves go to the even neighbour
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Data::FindSerialNumber("cfg.txt", c.prefix, c.value), c.number)
+        << c.prefix << c.value;
+  try {
+    Data::FindSerialNumber("cfg.txt", "Item", "e");
+    FAIL() << "a number beyond 32 bits must not wrap";
+  } catch (const platform::Failure& f) {
+    EXPECT_EQ(f.operation(), "FindSerialNumber");
+    EXPECT_NE(f.reason().find("does not fit in 32 bits"), std::string::npos) << f.reason();
+  }
+}
+
+TEST_F(SerialTest, FindEntryTakesTheLastLineWhoseValueContainsTheText) {
+  WriteDatabank("cfg.txt", "Item1=green\r\nno line\r\n Colour =deep red\r\nShort=e\r\n");
+  EXPECT_EQ(Data::FindEntry("cfg.txt", " ee "), "Colour");
+  EXPECT_EQ(Data::FindEntry("cfg.txt", "GREEN"), "Item1");
+  EXPECT_EQ(Data::FindEntry("missing.txt", "ee"), "");
+  EXPECT_EQ(NewMessages(), (Lines{
+                               "Database cfg.txt serial 1 FindEntry [ ee ] ==>> [Colour]",
+                               "Database cfg.txt serial 1 FindEntry [GREEN] ==>> [Item1]",
+                               "Database missing.txt serial 0 FindEntry [ee] ==>> []",
+                           }));
+}
+
+TEST_F(SerialTest, RemoveSerialMovesTheLastMemberIntoTheGap) {
+  WriteDatabank("cfg.txt", kColours + "Item4=black\r\n");
+  Data::RemoveSerial("cfg.txt", "Item", "green");
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Item1=red\r\nItem2=black\r\nItem3=blue\r\n");
+  EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), 4);
+}
+
+TEST_F(SerialTest, RemoveSerialOfTheOnlyMember) {
+  WriteDatabank("cfg.txt", "Item1=red\r\nKeep=1\r\n");
+  Data::RemoveSerial("cfg.txt", "Item", "RED");
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Keep=1\r\n");
+}
+
+TEST_F(SerialTest, RemoveSerialOfAValueNoMemberHoldsChangesNothing) {
+  struct Case {
+    std::string name, bytes, value;
+  } cases[] = {
+      {"nobody", kColours, "purple"},
+      {"only a non-member key", kColours + "OldItem9=pink\r\n", "pink"},
+      {"a member past the series' end", kColours + "Item7=pink\r\n", "pink"},
+      {"the only member holds another value", "Item1=red\r\n\r\nx=\r\n", "blue"},
+  };
+  for (const Case& c : cases) {
+    WriteDatabank("cfg.txt", c.bytes);
+    Data::RemoveSerial("cfg.txt", "Item", c.value);
+    EXPECT_EQ(ReadDatabank("cfg.txt"), c.bytes) << c.name;
+  }
+  Data::RemoveSerial("missing.txt", "Item", "red");
+  EXPECT_FALSE(HostFileExists("prog/missing.txt"));
+}
+
+TEST_F(SerialTest, RemoveAllSerialsDropsMatchingKeysAndKeepsEveryOtherByte) {
+  WriteDatabank("cfg.txt",
+                "Item1=a\r\n"
+                "  Keep = spaced  \r\n"
+                "\r\n"
+                "   \r\n"
+                "a line without equals\r\n"
+                "OldItem7=x\r\n"
+                " ITEMS = y\r\n"
+                "Empty=\r\n"
+                "Keep=again\r\n"
+                "=Item\r\n"
+                "Tail=item");
+  Data::RemoveAllSerials("cfg.txt", "Item");
+  EXPECT_EQ(ReadDatabank("cfg.txt"),
+            "  Keep = spaced  \r\n"
+            "\r\n"
+            "   \r\n"
+            "a line without equals\r\n"
+            "Empty=\r\n"
+            "Keep=again\r\n"
+            "=Item\r\n"
+            "Tail=item\r\n");
+  EXPECT_EQ(NewMessages(), (Lines{
+                               "Database [cfg.txt] ==>> allocated swap [" + Swap() + "]",
+                               "Database cfg.txt serial 1 RemoveAllSerials [Item]",
+                               "Swap serial 2 RemoveAllSerials",
+                           }));
+  EXPECT_FALSE(HostFileExists("tmp/DSP.Root..TMP"));
+}
+
+TEST_F(SerialTest, RemoveAllSerialsOfAMissingDatabankOnlyLogs) {
+  Data::RemoveAllSerials("missing.txt", "Item");
+  EXPECT_FALSE(HostFileExists("prog/missing.txt"));
+  EXPECT_EQ(NewMessages(), (Lines{
+                               "Database [missing.txt] ==>> allocated swap [" + Swap() + "]",
+                               "Database missing.txt serial 0 RemoveAllSerials [Item] DATABANK "
+                               "NOT FOUND!!",
+                           }));
+}
+
+TEST_F(SerialTest, SimpleAddSerialReplacesEveryLineOfItsKey) {
+  WriteDatabank("cfg.txt", "Item7=old\r\nOther=1\r\n item7 = older\r\n");
+  Data::SimpleAddSerial("cfg.txt", " Item ", "x", 7);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Other=1\r\nItem7=x\r\n");
+  EXPECT_EQ(NewMessages(), (Lines{
+                               "Database cfg.txt serial 0 RemoveEntry [Item7]",
+                               "Database [cfg.txt] ==>> allocated swap [" + Swap() + "]",
+                               "Database cfg.txt serial 1 Set [Item7], []",
+                               " Methods: Removing. Doesn't fit in or is empty (using standard "
+                               "method). ",
+                               " Swap serial 2 Set",
+                               " Bytes inscribed 0",
+                               "Database cfg.txt serial 1 SimpleAddSerial [ Item ], [x]",
+                           }));
+
+  Data::SimpleAddSerial("new.txt", "Item", " spaced ", -2);
+  EXPECT_EQ(ReadDatabank("new.txt"), "Item-2= spaced \r\n");
+}
+
+}  // namespace
