@@ -21,7 +21,7 @@ namespace {
 // effect only when case and spaces are ignored; step 2 has none, so its
 // default applies; step 3 has no default.
 constexpr char kScript[] =
-    "Intro=Welcome to the test wizard.\r\n"
+    "Intro=Welcome to the caf\xE9 wizard.\r\n"
     "Text1=Pick a colour\r\nFile1=C:\\Target.cfg\r\nProperty1=Colour\r\n"
     "OptionA1=Red\r\nEffectA1=red\r\nOptionB1=Green\r\nEffectB1=green\r\n"
     "OptionC1=Blue\r\nEffectC1=blue\r\nDefault1=B\r\n"
@@ -44,6 +44,7 @@ class WindowTest : public QObject {
   void controlGeometryFollowsTheTwipsTable_data();
   void controlGeometryFollowsTheTwipsTable();
   void introductionPage();
+  void minimisedWindowIsNotShownAtLoad();
   void beginShowsStepOneWithPresentValueSelected();
   void clickedOptionWritesItsEffect();
   void setDefaultsSelectsAndWritesTheDefault();
@@ -171,11 +172,19 @@ void WindowTest::introductionPage() {
   QCOMPARE(window_->windowTitle(), QStringLiteral("TALV Pickstep v100"));
   QVERIFY(window_->isVisible());
   QCOMPARE(Caption("lPhase"), QStringLiteral("Introduction:"));
-  QCOMPARE(Caption("lText"), QStringLiteral("Welcome to the test wizard."));
+  // The script is in the system's code page (Windows-1252).
+  QCOMPARE(Caption("lText"), QStringLiteral(u"Welcome to the caf\u00e9 wizard."));
   QVERIFY(!Control("xBack")->isEnabled());
   QCOMPARE(Caption("xNext"), QStringLiteral("Begin"));
   QVERIFY(Control("xDefaults")->isHidden());
   for (int k = 0; k < kOptionCount; ++k) QVERIFY(Option(k)->isHidden());
+}
+
+void WindowTest::minimisedWindowIsNotShownAtLoad() {
+  window_->setWindowState(Qt::WindowMinimized);
+  LoadScript();
+  QVERIFY(!window_->isVisible());
+  QCOMPARE(Caption("lPhase"), QStringLiteral("Introduction:"));
 }
 
 void WindowTest::beginShowsStepOneWithPresentValueSelected() {
@@ -265,14 +274,12 @@ void WindowTest::wizardEnds() {
 }
 
 void WindowTest::bundledExampleWalksThroughWithItsDefaults() {
-  // The example's target is a bare name: it must exist in the working
-  // directory to be written, and the store places it in the program's
-  // directory, so the two are one folder here, as when started from there.
+  // The example's target is a bare name, a databank in the program's
+  // directory; it is written only once it exists there.
   QFile example(QStringLiteral(PICKSTEP_EXAMPLE_SCRIPT));
   QVERIFY(example.open(QIODevice::ReadOnly));
   world_->Write(QStringLiteral("prog/Default.txt"), example.readAll());
   world_->Write(QStringLiteral("prog/Sample.cfg"), "");
-  QDir::setCurrent(world_->HostPath("prog"));
   Wizard::Load(*window_);
   QCOMPARE(Caption("lPhase"), QStringLiteral("Introduction:"));
   QVERIFY(!Caption("lText").isEmpty());
