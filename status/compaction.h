@@ -1,0 +1,32 @@
+// Compacting the STATUS databank, the work of the maintenance program vorrel.
+// Each key is kept once, with the value that a query reads (its first line),
+// key and value trimmed, so the padding of in-place writes goes; blank lines
+// and lines that no query can read are dropped, and the keys keep their order.
+// The new content goes through the store's rebuild, so it takes the swap file
+// like any writer. A rebuild copies the lines it keeps unchanged, so the
+// compact text is made from a snapshot, and the rebuild is abandoned (and
+// tried again) when the file no longer matches that snapshot: no entry that
+// another program writes meanwhile is lost to the compaction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace STATUS {
+
+struct CompactionResult {
+  uint64_t before = 0;  // bytes
+  uint64_t after = 0;
+  bool rebuilt = false;  // false when the file was compact already, or missing
+};
+
+// The compact form of a databank's lines, each ended by CR LF.
+std::string CompactLines(const std::vector<std::string>& lines);
+
+// Compacts the databank at StatusPath, locating it first when needed.
+CompactionResult CompactStatusDatabank();
+
+inline constexpr int kCompactionAttempts = 5;
+
+}  // namespace STATUS

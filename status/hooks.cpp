@@ -1,0 +1,54 @@
+#include "status/hooks.h"
+
+#include <iostream>
+
+#include "platform/codepage.h"
+
+namespace STATUS {
+namespace {
+
+WarningHandler warning_handler;
+EventYieldHandler yield_handler;
+SyncPointHook sync_point_hook;
+
+// Line ends of the system's texts are CR LF; a terminal wants LF alone.
+std::string ForTerminal(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return platform::AnsiToUtf8(out);
+}
+
+}  // namespace
+
+void SetWarningHandler(WarningHandler handler) {
+  warning_handler = std::move(handler);
+}
+
+void ShowWarning(const std::string& title, const std::string& text) {
+  if (warning_handler) {
+    warning_handler(title, text);
+    return;
+  }
+  std::cerr << ForTerminal(title) << ": " << ForTerminal(text) << std::endl;
+}
+
+void SetEventYieldHandler(EventYieldHandler handler) {
+  yield_handler = std::move(handler);
+}
+
+void YieldToEvents() {
+  if (yield_handler) yield_handler();
+}
+
+void SetSyncPointHook(SyncPointHook hook) {
+  sync_point_hook = std::move(hook);
+}
+
+void ReachSyncPoint(SyncPoint point) {
+  if (sync_point_hook) sync_point_hook(point);
+}
+
+}  // namespace STATUS

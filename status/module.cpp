@@ -1,0 +1,36 @@
+#include "status/module.h"
+
+#include "databank/query.h"
+#include "databank/set.h"
+#include "log/writers.h"
+#include "status/location.h"
+#include "status/state.h"
+
+namespace STATUS {
+
+void Log(std::string_view message) {
+  if (!state().StatusLogOn) return;
+  std::string name = "STATUS.log";
+  File::WriteLog(name, message);
+}
+
+void EnsureLocated() {
+  if (state().StatusPath.empty()) StatusInit();
+}
+
+const char* FlagText(bool flag) {
+  return flag ? "True" : "False";
+}
+
+std::string QueryStatus(std::string_view key) {
+  return Data::Query(state().StatusPath, key);
+}
+
+void SetStatus(std::string_view key, std::string_view value) {
+  // Set pads a value that it writes in place; that padding stays in the file.
+  std::string written(value);
+  std::string path = state().StatusPath;
+  Data::Set(path, key, written);
+}
+
+}  // namespace STATUS

@@ -1,0 +1,65 @@
+#include "status/registration.h"
+
+#include "databank/text.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/failure.h"
+#include "status/hooks.h"
+#include "status/module.h"
+#include "status/wait_bounds.h"
+
+namespace STATUS {
+
+std::string ExecutablePath() {
+  std::string name = platform::ProgramFileName();
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return platform::ProgramDirectory() + "\\" + name + ".EXE";
+}
+
+void RegisterApplication(std::string_view app) {
+  platform::OperationScope operation("RegisterApplication");
+  const std::string name(app);
+  const double bound = WaitBound(kRegisterRetryVariable, kRegisterRetryDefault);
+  const float start = platform::SecondsSinceMidnight();
+  for (;;) {
+    EnsureLocated();
+    SetStatus(name + " running", "Yes");
+    platform::LocalTime now = platform::Now();
+    SetStatus(name + " last login date", platform::DateText(now));
+    SetStatus(name + " last login time", platform::TimeText(now));
+    std::string path = ExecutablePath();
+    SetStatus(name + " path", path);
+    Log("Registered application [" + name + "] at [" + path + "]");
+    ReachSyncPoint(SyncPoint::kReadBack);
+    std::string value = QueryStatus(name + " running");
+    if (text::Upper(text::TrimView(value)) == "YES") return;
+    if (SecondsSince(start) >= bound) {
+      std::string seconds = SecondsText(bound);
+      ReportGivingUp("Registration of [" + name + "] read back [" + value + "] for " + seconds +
+                         " seconds. Giving up.",
+                     "the registration of [" + name + "] did not read back within " + seconds +
+                         " seconds; going on unregistered.");
+      return;
+    }
+    Log("Registration was unsuccesfull [" + value + "]. Retrying...");
+    platform::SleepSeconds(kRegisterRetryPauseSeconds);
+  }
+}
+
+void UnregisterApplication(std::string_view app) {
+  platform::OperationScope operation("UnregisterApplication");
+  EnsureLocated();
+  SetStatus(std::string(app) + " running", "No");
+  Log("Unregistered application [" + std::string(app) + "]");
+}
+
+void SetAppInfo(std::string_view app, std::string_view info, std::string_view value) {
+  platform::OperationScope operation("SetAppInfo");
+  EnsureLocated();
+  SetStatus(std::string(app) + " " + std::string(info), value);
+  Log("Registered additional information (" + std::string(info) + ") for [" + std::string(app) +
+      "]: [" + std::string(value) + "]");
+}
+
+}  // namespace STATUS

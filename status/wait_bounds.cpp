@@ -1,0 +1,42 @@
+#include "status/wait_bounds.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/environment.h"
+#include "status/module.h"
+
+namespace STATUS {
+
+double WaitBound(const char* variable, double defaultSeconds) {
+  std::string text = platform::Environment(variable);
+  if (text.empty()) return defaultSeconds;
+  char* end = nullptr;
+  double seconds = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0)
+    return defaultSeconds;
+  return seconds;
+}
+
+double SecondsSince(float start) {
+  double elapsed = static_cast<double>(platform::SecondsSinceMidnight()) - start;
+  if (elapsed < -43200) elapsed += 86400;
+  return elapsed;
+}
+
+std::string SecondsText(double seconds) {
+  char text[32];
+  auto result = std::to_chars(text, text + sizeof text, seconds);
+  return std::string(text, result.ptr);
+}
+
+void ReportGivingUp(std::string_view logLine, std::string_view message) {
+  Log(logLine);
+  std::cerr << "STATUS registry: " << platform::AnsiToUtf8(message) << std::endl;
+}
+
+}  // namespace STATUS

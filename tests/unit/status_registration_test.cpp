@@ -1,0 +1,153 @@
+// Registering an application, its read-back, unregistering and further
+// information.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "databank/query.h"
+#include "databank/text.h"
+#include "platform/host.h"
+#include "status/registry.h"
+#include "tests/unit/status_test_support.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class StatusRegistrationTest : public StatusTest {
+ protected:
+  void SetUp() override {
+    StatusTest::SetUp();
+    STATUS::LocateStatusDatabank();
+  }
+  std::string Registered() const {
+    return "Registered application [Pickstep] at [" + ProgramDir() + "\\unit_tests.EXE]";
+  }
+};
+
+TEST_F(StatusRegistrationTest, RegistrationWritesFourEntriesAndReadsThemBack) {
+  STATUS::RegisterApplication("Pickstep");
+  EXPECT_EQ(ReadStatus(),
+            "Pickstep running=Yes\r\n"
+            "Pickstep last login date=07-05-2003\r\n"
+            "Pickstep last login time=12:34:56\r\n"
+            "Pickstep path=" +
+                ProgramDir() + "\\unit_tests.EXE\r\n");
+  Lines log = StatusLog();
+  EXPECT_EQ(log.back(), Registered());
+  EXPECT_EQ(STATUS::ExecutablePath(), ProgramDir() + "\\unit_tests.EXE");
+}
+
+TEST_F(StatusRegistrationTest, TheExecutablePathDropsTheExtensionAndAddsEXE) {
+  auto named = [](std::string name) {
+    char* argv[] = {name.data()};
+    platform::SetProcessArguments(1, argv);
+    return STATUS::ExecutablePath();
+  };
+  EXPECT_EQ(named("/x/Pick.step.bin"), ProgramDir() + "\\Pick.step.EXE");
+  EXPECT_EQ(named("Vorrel"), ProgramDir() + "\\Vorrel.EXE");
+  EXPECT_EQ(named("unit_tests"), ProgramDir() + "\\unit_tests.EXE");  // as it was
+}
+
+TEST_F(StatusRegistrationTest, TheReadBackRetriesUntilItGivesYes) {
+  struct Case {
+    const char* peerValue;  // written over "Yes" before the first read-back
+    bool retried;
+    const char* logged;
+  } cases[] = {{"yes", false, ""}, {"  Yes  ", false, ""}, {"YES", false, ""},
+               {"No", true, "No"}, {"Y", true, "Y"},       {"", true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.peerValue);
+    TearDown();
+    SetUp();
+    int readBacks = 0;
+    STATUS::SetSyncPointHook([&](STATUS::SyncPoint point) {
+      if (point == STATUS::SyncPoint::kReadBack && ++readBacks == 1)
+        PeerWrites("Pickstep running=Yes", std::string("Pickstep running=") + c.peerValue);
+    });
+    STATUS::RegisterApplication("Pickstep");
+    Lines log = StatusLog();
+    Lines expected{"Located STATUS databank in [" + StatusPath() + "]", Registered()};
+    if (c.retried) {
+      expected.push_back(std::string("Registration was unsuccesfull [") + c.logged +
+                         "]. Retrying...");
+      expected.push_back(Registered());
+    }
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(readBacks, c.retried ? 2 : 1);
+    EXPECT_EQ(text::Upper(Data::Query(StatusPath(), "Pickstep running")), "YES");
+  }
+}
+
+TEST_F(StatusRegistrationTest, AReadBackThatNeverGivesYesEndsAtItsBound) {
+  setenv("TALV_REGISTER_RETRY_SECONDS", "1", 1);
+  STATUS::SetSyncPointHook(
+      [&](STATUS::SyncPoint) { PeerWrites("Pickstep running=Yes", "Pickstep running=No "); });
+  testing::internal::CaptureStderr();
+  STATUS::RegisterApplication("Pickstep");
+  std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find("registration of [Pickstep] did not read back within 1 seconds"),
+            std::string::npos)
+      << error;
+  Lines log = StatusLog();
+  EXPECT_EQ(log.back(), "Registration of [Pickstep] read back [No] for 1 seconds. Giving up.");
+  // One attempt every 0.2 seconds: five failures with a retry, the sixth gives up.
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Registration was unsuccesfull [No]. Retrying..."),
+            5);
+}
+
+TEST_F(StatusRegistrationTest, UnregisteringKeepsTheOtherEntries) {
+  STATUS::RegisterApplication("Pickstep");
+  STATUS::UnregisterApplication("Pickstep");
+  EXPECT_EQ(Data::Query(StatusPath(), "Pickstep running"), "No");
+  EXPECT_EQ(Data::Query(StatusPath(), "Pickstep last login time"), "12:34:56");
+  EXPECT_TRUE(STATUS::IsInstalled("Pickstep"));
+  EXPECT_FALSE(STATUS::IsRunning("Pickstep"));
+  Lines log = StatusLog();
+  EXPECT_EQ(log[log.size() - 3], "Unregistered application [Pickstep]");
+}
+
+TEST_F(StatusRegistrationTest, AdditionalInformationIsAKeyOfAppSpaceInfo) {
+  STATUS::SetAppInfo("Pickstep", "ID", "TALV Pickstep v100");
+  STATUS::SetAppInfo("Pickstep", "Author", "Quellbrook");
+  EXPECT_EQ(Data::Query(StatusPath(), "Pickstep ID"), "TALV Pickstep v100");
+  EXPECT_EQ(STATUS::GetAppInfo("Pickstep", "Author"), "Quellbrook");
+  EXPECT_EQ(STATUS::GetAppInfo("Pickstep", "Missing"), "");
+  Lines log = StatusLog();
+  EXPECT_EQ(Lines(log.end() - 4, log.end()),
+            (Lines{"Registered additional information (ID) for [Pickstep]: [TALV Pickstep v100]",
+                   "Registered additional information (Author) for [Pickstep]: [Quellbrook]",
+                   "Retrieved additional information (Author) for [Pickstep]: [Quellbrook]",
+                   "Retrieved additional information (Missing) for [Pickstep]: []"}));
+}
+
+// Every operation locates the STATUS databank first when it has not been.
+TEST_F(StatusRegistrationTest, EachOperationLocatesTheDatabankFirst) {
+  std::vector<std::pair<const char*, std::function<void()>>> operations = {
+      {"RegisterApplication", [] { STATUS::RegisterApplication("A"); }},
+      {"UnregisterApplication", [] { STATUS::UnregisterApplication("A"); }},
+      {"SetAppInfo", [] { STATUS::SetAppInfo("A", "I", "v"); }},
+      {"GetAppInfo", [] { STATUS::GetAppInfo("A", "I"); }},
+      {"GetLocalID", [] { STATUS::GetLocalID(); }},
+      {"GetPulse", [] { STATUS::GetPulse(); }},
+      {"GetRunTime", [] { STATUS::GetRunTime("A"); }},
+      {"GetRunDate", [] { STATUS::GetRunDate("A"); }},
+      {"GetRunPath", [] { STATUS::GetRunPath("A"); }},
+      {"IsInstalled", [] { STATUS::IsInstalled("A"); }},
+      {"IsRunning", [] { STATUS::IsRunning("A"); }},
+      {"EnsureRunning", [] { STATUS::EnsureRunning("Unknown", 6); }},
+  };
+  for (auto& [name, run] : operations) {
+    SCOPED_TRACE(name);
+    STATUS::state().StatusPath.clear();
+    std::filesystem::remove(Host("prog/STATUS.log"));
+    run();
+    Lines log = StatusLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "Located STATUS databank in [" + StatusPath() + "]");
+    EXPECT_EQ(log[2], "");  // the end of StatusInit
+  }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// A scratch world for the STATUS registry's tests: logs on, the fake clock
+// running, the registry's hooks and wait bounds back at their defaults, and
+// helpers that write the STATUS databank (in the scratch temporary folder) as
+// a peer program would, behind the store's back.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/failure.h"
+#include "status/hooks.h"
+#include "status/location.h"
+#include "status/state.h"
+#include "tests/support/scratch.h"
+
+class StatusTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    ResetHooks();
+    for (const char* v : kBoundVariables) unsetenv(v);
+    LogsOn();
+    platform::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
+  }
+  void TearDown() override {
+    ResetHooks();
+    for (const char* v : kBoundVariables) unsetenv(v);
+    ScratchTest::TearDown();
+  }
+
+  static void ResetHooks() {
+    STATUS::SetWarningHandler({});
+    STATUS::SetEventYieldHandler({});
+    STATUS::SetSyncPointHook({});
+  }
+
+  // The STATUS databank at its default place, the temporary directory.
+  void WriteStatus(const std::string& bytes) const { WriteHostFile("tmp/STATUS", bytes); }
+  std::string ReadStatus() const { return ReadHostFile("tmp/STATUS"); }
+  std::string StatusPath() const { return TempDir() + "\\STATUS"; }
+
+  // A peer program's write: replaces the first occurrence of from by to.
+  void PeerWrites(const std::string& from, const std::string& to) const {
+    std::string bytes = ReadStatus();
+    size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    WriteStatus(bytes.replace(at, from.size(), to));
+  }
+
+  // content followed by a filler line that makes the whole exactly size bytes.
+  static std::string SizedTo(const std::string& content, size_t size) {
+    const std::string key = "Filler=";
+    size_t fill = size - content.size() - key.size() - 2;
+    return content + key + std::string(fill, 'x') + "\r\n";
+  }
+
+  std::vector<std::string> StatusLog() const { return LogMessages("STATUS.log"); }
+
+ private:
+  static constexpr const char* kBoundVariables[] = {
+      "TALV_REGISTER_RETRY_SECONDS", "TALV_ENSURE_RUNNING_SECONDS", "TALV_REPAIR_WAIT_SECONDS"};
+};

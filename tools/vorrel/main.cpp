@@ -1,0 +1,70 @@
+// vorrel, the family's maintenance program: registers itself as running,
+// compacts the STATUS databank and records that it no longer runs. The STATUS
+// registry starts it when the STATUS databank has grown too large and waits
+// for it, checking once a second, so it stays registered for at least two
+// seconds. Its start-up leaves the shared logs as they are (other programs
+// write them) and does not run the size check, which would start it again.
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "databank/state.h"
+#include "interface/state.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/host.h"
+#include "status/compaction.h"
+#include "status/location.h"
+#include "status/registration.h"
+#include "status/state.h"
+#include "status/wait_bounds.h"
+
+namespace {
+
+constexpr const char* kAppName = "Vorrel";
+constexpr double kMinimumRunSeconds = 2.0;
+
+void Report(const char* what, const std::exception& failure) {
+  std::cerr << "vorrel: " << what << ": " << platform::AnsiToUtf8(failure.what()) << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::SetProcessArguments(argc, argv);
+  if (argc > 1) {
+    std::cout << "usage: vorrel\n  Compacts the STATUS databank of the TALV programs: each key "
+                 "once with its\n  present value, no blank lines, no padding.\n";
+    return std::string(argv[1]) == "--help" ? 0 : 2;
+  }
+  // The logs are on, as in every program of the family, but not reset.
+  Data::state().DatabankLogOn = true;
+  File::state().InterfaceLogOn = true;
+  STATUS::state().StatusLogOn = true;
+  try {
+    STATUS::LocateStatusDatabank();
+    STATUS::RegisterApplication(kAppName);
+  } catch (const std::exception& failure) {
+    Report("start-up", failure);
+    return 1;
+  }
+  const float registered = platform::SecondsSinceMidnight();
+  int status = 0;
+  try {
+    STATUS::CompactionResult result = STATUS::CompactStatusDatabank();
+    std::cout << "vorrel: STATUS databank " << (result.rebuilt ? "compacted" : "already compact")
+              << ": " << result.before << " -> " << result.after << " bytes" << std::endl;
+  } catch (const std::exception& failure) {
+    Report("compaction", failure);
+    status = 1;
+  }
+  double remaining = kMinimumRunSeconds - STATUS::SecondsSince(registered);
+  if (remaining > 0) platform::SleepSeconds(remaining);
+  try {
+    STATUS::UnregisterApplication(kAppName);
+  } catch (const std::exception& failure) {
+    Report("unregister", failure);
+    status = 1;
+  }
+  return status;
+}
