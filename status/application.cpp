@@ -33,9 +33,10 @@ bool WaitUntilRunning(std::string_view app) {
     if (IsRunning(app)) return true;
     if (SecondsSince(start) >= bound) {
       std::string seconds = SecondsText(bound);
-      ReportGivingUp(" App still not running after " + seconds + " seconds, giving up",
-                     "[" + std::string(app) + "] did not register as running within " + seconds +
-                         " seconds; going on without it.");
+      std::string message = "[";
+      message += app;
+      message += "] did not register as running within " + seconds + " seconds; going on.";
+      ReportGivingUp(" App still not running after " + seconds + " seconds, giving up", message);
       return false;
     }
   }

@@ -100,6 +100,11 @@ CompactionResult CompactStatusDatabank() {
       Data::RebuildDatabank(path, swap, keep, content);
     } catch (const ContentChanged&) {
       continue;
+    } catch (const platform::Failure&) {
+      // Such as another writer's swap file, made between the allocation and
+      // the rebuild: the databank is untouched, so the next attempt may pass.
+      if (attempt == kCompactionAttempts) throw;
+      continue;
     }
     result.after = platform::Stat(path).length;
     result.rebuilt = true;

@@ -131,7 +131,8 @@ TEST_F(StatusApplicationTest, EnsureRunningGivesUpAtItsBound) {
   testing::internal::CaptureStderr();
   STATUS::EnsureRunning("Tool", 6);
   std::string error = testing::internal::GetCapturedStderr();
-  EXPECT_NE(error.find("[Tool] did not register as running within 3 seconds"), std::string::npos)
+  EXPECT_NE(error.find("[Tool] did not register as running within 3 seconds; going on."),
+            std::string::npos)
       << error;
   Lines log = StatusLog();
   EXPECT_EQ(log.back(), " App still not running after 3 seconds, giving up");
