@@ -1,9 +1,9 @@
 #include "databank/set.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "databank/caches.h"
+#include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/rebuild.h"
 #include "databank/state.h"
@@ -25,22 +25,30 @@ constexpr const char* kInscribing = "Inscribing. ";
 constexpr const char* kStandard = "Doesn't fit in or is empty (using standard method). ";
 constexpr const char* kAlreadyRecorded = " Value already recorded. Aborting write.";
 
-struct MatchedLine {
-  bool found = false;
-  uint64_t valueOffset = 0;  // offset of the first byte after the line's first "="
-  size_t room = 0;           // bytes after the first "="
-  std::string storedValue;   // trimmed
-  bool lastLineEnded = true;  // whether the file's last line has a line end
+// What one call did, for its closing log lines.
+struct Outcome {
+  std::string methods;
+  int serial = 0;
+  int swapSerial = 0;
+  size_t inscribed = 0;
 };
 
+struct MatchedLine {
+  bool found = false;
+  uint64_t valueOffset = 0;   // offset of the first byte after the line's first "="
+  size_t room = 0;            // bytes after the first "="
+  std::string storedValue;    // trimmed
+  bool lastLineEnded = true;  // when nothing matched: whether the last line has its end
+};
+
+// The first line of the key. Offsets come from the line ends the file really
+// has (CR LF, LF or CR), so the in-place method hits the value in any file.
 MatchedLine ScanFor(const std::string& path, std::string_view key) {
   MatchedLine match;
   std::string_view wanted = TrimView(key);
   platform::LineReader reader(path);
   std::string_view line;
-  bool any = false;
   while (reader.Next(line)) {
-    any = true;
     match.lastLineEnded = reader.lineEnded();
     const void* eq = std::memchr(line.data(), '=', line.size());
     if (!eq) continue;
@@ -52,38 +60,27 @@ MatchedLine ScanFor(const std::string& path, std::string_view key) {
     match.storedValue = text::Trim(line.substr(at + 1));
     break;
   }
-  if (!any) match.lastLineEnded = true;
   return match;
 }
 
-// Writes value over the bytes of its room, touching only those that differ.
+// Writes value over its room and returns how many bytes differed. The room
+// is read once; the bytes from the first to the last that differ go out in
+// one write, so a reader meets the old value or the new one, not a blend.
+// Equal bytes inside that span are written with their own value.
 size_t Inscribe(const std::string& path, uint64_t offset, std::string_view value) {
   platform::ByteFile file(path);
   std::string stored(value.size(), '\0');
-  size_t got = file.ReadAt(offset, stored.data(), stored.size());
-  stored.resize(got);
-  size_t inscribed = 0;
-  size_t i = 0;
-  while (i < value.size()) {
-    if (i < stored.size() && stored[i] == value[i]) {
-      ++i;
-      continue;
-    }
-    size_t runStart = i;
-    while (i < value.size() && !(i < stored.size() && stored[i] == value[i])) ++i;
-    file.WriteAt(offset + runStart, value.substr(runStart, i - runStart));
-    inscribed += i - runStart;
+  stored.resize(file.ReadAt(offset, stored.data(), stored.size()));
+  size_t differing = 0, first = value.size(), last = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (i < stored.size() && stored[i] == value[i]) continue;
+    ++differing;
+    if (first == value.size()) first = i;
+    last = i;
   }
+  if (differing > 0) file.WriteAt(offset + first, value.substr(first, last - first + 1));
   file.Close();
-  return inscribed;
-}
-
-void AppendEntry(const std::string& path, std::string_view line, bool endPreviousLine) {
-  std::string text;
-  if (endPreviousLine) text = "\r\n";
-  text.append(line);
-  text += "\r\n";
-  platform::AppendToFile(path, text);
+  return differing;
 }
 
 // Lines that a rebuild for key drops: blank lines, lines starting or ending
@@ -96,114 +93,149 @@ bool KeptByRebuild(std::string_view line, std::string_view key) {
   return true;
 }
 
+bool SameEntry(std::string_view databank, std::string_view slotKey, std::string_view path,
+               std::string_view key) {
+  return TrimView(databank) == TrimView(path) && text::SameKey(slotKey, key);
+}
+
+// An in-place write keeps the length, and the host's time stamps are coarse:
+// within this process no slot may go on answering for the key with an
+// earlier value, whatever its letter case, whether or not caching is on now.
+void ForgetSameEntry(const std::string& path, std::string_view key) {
+  Caches& c = state().caches;
+  for (ValueSlot& slot : c.write.slots)
+    if (SameEntry(slot.databank, slot.key, path, key)) slot = {};
+  for (ValueSlot& slot : c.read.slots)
+    if (SameEntry(slot.databank, slot.key, path, key)) slot = {};
+  for (LineSlot& slot : c.line.slots)
+    if (SameEntry(slot.databank, slot.entry.first, path, key)) slot = {};
+}
+
+// The closing step on the caches, taken while the lock is still held so the
+// signature stored is that of the file this call wrote.
 void StoreWriteCache(const std::string& path, std::string_view key, std::string_view value) {
+  ForgetSameEntry(path, key);
   State& s = state();
   if (s.CachingOff || s.WriteCachingOff) return;
   platform::FileInfo info = platform::Stat(path);
   if (!info.IsFile()) return;  // a removal from a databank that does not exist
-  std::string_view trimmedPath = TrimView(path);
-  // An in-place write keeps the length, and two writes can share a time stamp:
-  // an older slot for the same key must not answer with the value before this one.
-  auto sameEntry = [&](const ValueSlot& slot) {
-    return TrimView(slot.databank) == trimmedPath && TrimView(slot.key) == TrimView(key);
-  };
-  for (ValueSlot& slot : s.caches.write.slots)
-    if (sameEntry(slot)) slot = {};
-  for (ValueSlot& slot : s.caches.read.slots)
-    if (sameEntry(slot)) slot = {};
   ValueSlot& slot = s.caches.write.Advance();
-  slot.databank = std::string(trimmedPath);
+  slot.databank = std::string(TrimView(path));
   slot.signature = SignatureOf(info);
   slot.key = std::string(key);
   slot.value = std::string(value);
+}
+
+// Whether the write cache says that the unchanged file holds the value.
+bool AnsweredByWriteCache(const std::string& path, std::string_view key, std::string_view value) {
+  State& s = state();
+  if (s.CachingOff || s.WriteCachingOff) return false;
+  platform::FileInfo info = platform::Stat(path);
+  if (!info.IsFile()) return false;
+  FileSignature signature = SignatureOf(info);
+  for (const ValueSlot& slot : s.caches.write.slots) {
+    if (TrimView(slot.databank) == TrimView(path) && slot.signature == signature &&
+        TrimView(slot.key) == TrimView(key) && TrimView(slot.value) == TrimView(value)) {
+      if (s.DatabankLogOn) {
+        WriteDatabankLog("Database " + std::string(TrimView(path)) + " Set [" +
+                         std::string(TrimView(key)) + "] ==>> DeCached from write cache [" +
+                         std::string(TrimView(slot.value)) + "] value already recorded");
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+// The standard method on a locked databank. False when the databank has gone
+// since it was locked (someone outside this system deleted it).
+bool Rebuild(Outcome& out, std::string_view databank, const std::string& path, std::string_view key,
+             std::string_view value, DatabankLock& lock) {
+  out.methods += kStandard;
+  std::string swap = AllocateSwap(databank);
+  if (!platform::FileExists(path)) return false;
+  std::string lastLine;
+  if (!value.empty()) lastLine = text::Trim(key) + "=" + text::Trim(value);
+  RebuildNumbers numbers = RebuildDatabank(
+      path, swap, [key](std::string_view line) { return KeptByRebuild(line, key); }, lastLine,
+      [databank] { return AllocateSwap(databank); });
+  out.serial = numbers.serial;
+  out.swapSerial = numbers.swapSerial;
+  lock.Written();
+  return true;
+}
+
+// Decides and makes the write under the databank's lock; the scan and the
+// write see the same file, so no update is lost and no key is added twice.
+Outcome WriteLocked(std::string_view databank, const std::string& path, std::string_view key,
+                    std::string& value) {
+  const bool removal = TrimView(value).empty();
+  for (;;) {
+    DatabankLock lock(path);
+    Outcome out;
+    if (!lock.exists()) {
+      if (removal) {
+        // The swap is still allocated (peers are waited for), but a removal
+        // from a databank that does not exist creates none.
+        out.methods = std::string(kRemoving) + kStandard;
+        AllocateSwap(databank);
+      } else {
+        out.methods = kAppending;
+        std::string line = std::string(key) + "=" + value + "\r\n";
+        if (!CreateDatabank(path, line, lock)) continue;  // another writer was first
+      }
+    } else if (removal) {
+      out.methods = kRemoving;
+      // A databank deleted meanwhile leaves nothing to remove.
+      (void)Rebuild(out, databank, path, key, value, lock);
+    } else {
+      MatchedLine match = ScanFor(path, key);
+      if (!match.found) {
+        out.methods = kAppending;
+        // A last line without its end is ended first, so the new line
+        // stands on its own.
+        std::string text = match.lastLineEnded ? "" : "\r\n";
+        text += std::string(key) + "=" + value + "\r\n";
+        platform::AppendToFile(path, text);
+        lock.Written();
+      } else if (text::EqualsIgnoringCase(match.storedValue, TrimView(value))) {
+        out.methods = kAlreadyRecorded;
+      } else {
+        out.methods = kOverwriting;
+        if (value.size() > match.room) {
+          if (!Rebuild(out, databank, path, key, value, lock)) continue;
+        } else {
+          out.methods += kInscribing;
+          if (value.size() < match.room) {
+            value.append(match.room - value.size(), ' ');
+            out.methods += "String enlarged (to " + std::to_string(match.room) + " bytes). ";
+          }
+          out.inscribed = Inscribe(path, match.valueOffset, value);
+          lock.Written();
+        }
+      }
+    }
+    StoreWriteCache(path, key, value);
+    return out;
+  }
 }
 
 }  // namespace
 
 void Set(std::string_view databank, std::string_view key, std::string& value) {
   platform::OperationScope operation("Set");
-  State& s = state();
   if (TrimView(databank).empty() || TrimView(key).empty()) return;
   std::string path = ResolveDatabankPath(databank);
   if (path.empty() || path.back() == '\\') return;
+  if (!TrimView(value).empty() && AnsweredByWriteCache(path, key, value)) return;
 
-  std::string methods;
-  int serial = 0, swapSerial = 0;
-  size_t inscribed = 0;
-  bool standard = false;
-  bool append = false;
-  bool endPreviousLine = false;
-  MatchedLine match;
-
-  if (TrimView(value).empty()) {
-    methods = kRemoving;
-    standard = true;
-  } else {
-    platform::FileInfo info = platform::Stat(path);
-    if (info.IsFile() && !s.CachingOff && !s.WriteCachingOff) {
-      FileSignature signature = SignatureOf(info);
-      for (const ValueSlot& slot : s.caches.write.slots) {
-        if (TrimView(slot.databank) == TrimView(path) && slot.signature == signature &&
-            TrimView(slot.key) == TrimView(key) && TrimView(slot.value) == TrimView(value)) {
-          if (s.DatabankLogOn) {
-            WriteDatabankLog("Database " + std::string(TrimView(path)) + " Set [" +
-                             std::string(TrimView(key)) + "] ==>> DeCached from write cache [" +
-                             std::string(TrimView(slot.value)) + "] value already recorded");
-          }
-          return;
-        }
-      }
-    }
-    if (!info.IsFile()) {
-      append = true;
-    } else {
-      match = ScanFor(path, key);
-      if (!match.found) {
-        append = true;
-        endPreviousLine = !match.lastLineEnded;
-      } else if (text::EqualsIgnoringCase(match.storedValue, TrimView(value))) {
-        methods = kAlreadyRecorded;
-      } else {
-        methods += kOverwriting;
-        standard = value.size() > match.room;
-      }
-    }
-  }
-
-  if (append) {
-    methods += kAppending;
-    AppendEntry(path, std::string(key) + "=" + value, endPreviousLine);
-  } else if (standard) {
-    methods += kStandard;
-    std::string swap = AllocateSwap(databank);
-    std::string lastLine;
-    if (!value.empty()) lastLine = text::Trim(key) + "=" + text::Trim(value);
-    if (platform::FileExists(path)) {
-      RebuildNumbers numbers = RebuildDatabank(
-          path, swap, [&key](std::string_view line) { return KeptByRebuild(line, key); },
-          lastLine);
-      serial = numbers.serial;
-      swapSerial = numbers.swapSerial;
-    } else if (!TrimView(value).empty()) {
-      // The databank vanished since the scan: the value still creates it.
-      AppendEntry(path, lastLine, false);
-    }
-  } else if (match.found && methods != kAlreadyRecorded) {
-    methods += kInscribing;
-    if (value.size() < match.room) {
-      value.append(match.room - value.size(), ' ');
-      methods += "String enlarged (to " + std::to_string(match.room) + " bytes). ";
-    }
-    inscribed = Inscribe(path, match.valueOffset, value);
-  }
-
-  StoreWriteCache(path, key, value);
-  if (s.DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial " + std::to_string(serial) +
+  Outcome out = WriteLocked(databank, path, key, value);
+  if (state().DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(databank) + " serial " + std::to_string(out.serial) +
                      " Set [" + std::string(key) + "], [" + value + "]");
-    WriteDatabankLog(" Methods: " + methods);
-    WriteDatabankLog(" Swap serial " + std::to_string(swapSerial) + " Set");
-    WriteDatabankLog(" Bytes inscribed " + std::to_string(inscribed));
+    WriteDatabankLog(" Methods: " + out.methods);
+    WriteDatabankLog(" Swap serial " + std::to_string(out.swapSerial) + " Set");
+    WriteDatabankLog(" Bytes inscribed " + std::to_string(out.inscribed));
   }
 }
 

@@ -3,6 +3,9 @@
 // line when the new one fits into its room (a shorter value is padded with
 // spaces to keep the room, so a later value up to that length is again written
 // in place), and otherwise rebuilds the file. An empty value removes the key.
+// Among this system's processes the scan that decides the write and the
+// write itself happen under the databank's lock (lock.h), and a rebuild
+// replaces the file in one step, so readers always find a whole databank.
 #pragma once
 
 #include <string>

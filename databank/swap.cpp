@@ -1,6 +1,7 @@
 #include "databank/swap.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "databank/state.h"
 #include "log/writers.h"
@@ -31,18 +32,34 @@ float SecondsSince(float start, float now) {
   return elapsed;
 }
 
-// Where a timed-out swap file is kept: it may hold the only full copy of a
+// Where a timed-out swap file is kept: it may hold the only whole copy of a
 // databank whose writer died in the middle of a rebuild.
 std::string RecoveryName(const std::string& swap) {
   platform::LocalTime now = platform::Now();
-  std::string stamp = platform::DateText(now) + "_" + platform::TimeText(now);
-  for (char& c : stamp)
-    if (c == ':') c = '-';
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day,
+                now.hour, now.minute, now.second);
   std::string base = swap.substr(0, swap.size() - 4) + ".recovered-" + stamp;
   std::string candidate = base + ".TMP";
-  for (int n = 2; platform::FileExists(candidate); ++n)
+  for (int n = 2; platform::Stat(candidate).exists; ++n)
     candidate = base + "-" + std::to_string(n) + ".TMP";
   return candidate;
+}
+
+// Clears a swap file that timed out; returns what the time-out line says.
+std::string ClearTimedOut(const std::string& swap) {
+  if (platform::Stat(swap).links > 1) {
+    platform::DeleteFile(swap);
+    return "File removed.";
+  }
+  std::string recovery = RecoveryName(swap);
+  platform::RenameFile(swap, recovery);
+  return "File moved to [" + recovery + "].";
+}
+
+std::function<void()>& WaitHook() {
+  static std::function<void()> hook;
+  return hook;
 }
 
 }  // namespace
@@ -61,28 +78,35 @@ std::string AllocateSwap(std::string_view databank) {
   float lastMessage = 0;
   while (platform::FileExists(swap)) {
     float now = platform::SecondsSinceMidnight();
-    if (!seen) {
+    bool firstSighting = !seen;
+    if (firstSighting) {
       seen = true;
       waitStart = now;
     }
-    if (std::fabs(now - lastMessage) > 1.0f) {
+    // The first sighting always logs, even just after midnight.
+    if (firstSighting || std::fabs(now - lastMessage) > 1.0f) {
       if (s.DatabankLogOn) WriteDatabankLog("!!! Swap conflict [" + swap + "] Waiting...");
       lastMessage = std::nearbyint(now);
     }
     if (SecondsSince(waitStart, now) > kSwapTimeoutSeconds) {
-      std::string recovery = RecoveryName(swap);
-      platform::RenameFile(swap, recovery);
-      WriteDatabankLog("!!! Swap conflict [" + swap + "] TIMEOUT. File moved to [" + recovery +
-                       "].");
+      std::string done = ClearTimedOut(swap);
+      WriteDatabankLog("!!! Swap conflict [" + swap + "] TIMEOUT. " + done);
+      // A swap file that appears after this one is another writer's: it
+      // gets its own full wait.
+      seen = false;
       continue;
     }
+    if (WaitHook()) WaitHook()();
     platform::SleepSeconds(kSwapPollSeconds);
   }
   if (s.DatabankLogOn) {
-    WriteDatabankLog("Database [" + std::string(databank) + "] ==>> allocated swap [" + swap +
-                     "]");
+    WriteDatabankLog("Database [" + std::string(databank) + "] ==>> allocated swap [" + swap + "]");
   }
   return swap;
+}
+
+void SetSwapWaitHook(std::function<void()> hook) {
+  WaitHook() = std::move(hook);
 }
 
 }  // namespace Data

@@ -6,6 +6,7 @@
 // that a rebuild is under way: AllocateSwap waits until it is gone.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,20 @@ namespace Data {
 // The swap path for a databank name, by the naming rule alone.
 std::string SwapName(std::string_view databank);
 // The swap path, after waiting while another writer's swap file of that name
-// exists. A swap file left for more than seven seconds is taken to be left
-// behind by a writer that died, and is moved aside to a recovery file.
+// exists; the wait looks again every few milliseconds and logs a waiting
+// line about once a second. A swap file in place for more than seven seconds
+// is taken to be left behind by a writer that died. It may hold the only
+// whole copy of a databank, so it is moved aside to a recovery file in the
+// temporary directory, named after it and the time; only when the file has
+// another name as well (a writer of ours died before replacing the databank,
+// which then still holds that content) is the swap name simply removed.
 std::string AllocateSwap(std::string_view databank);
 
 constexpr double kSwapTimeoutSeconds = 7.0;
 constexpr double kSwapPollSeconds = 0.01;
+
+// Called after each pass of the wait that found the swap file, before the
+// pause; tests use it to act in the middle of a wait. Unset outside tests.
+void SetSwapWaitHook(std::function<void()> hook);
 
 }  // namespace Data

@@ -38,6 +38,7 @@ FileInfo InfoOf(const struct stat& st) {
   info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   info.device = st.st_dev;
   info.inode = st.st_ino;
+  info.links = st.st_nlink;
   return info;
 }
 
@@ -117,10 +118,15 @@ void DeleteFile(std::string_view path) {
 }
 
 void LinkOrCopyExclusive(std::string_view existing, std::string_view newName) {
+  if (!LinkOrCopyIfAbsent(existing, newName)) FailErrno("create swap file", newName, EEXIST);
+}
+
+bool LinkOrCopyIfAbsent(std::string_view existing, std::string_view newName) {
   std::string from = LocateHostPath(existing);
   std::string to = LocateHostPath(newName);
-  if (::link(from.c_str(), to.c_str()) == 0) return;
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
   int error = errno;
+  if (error == EEXIST) return false;
   if (error != EPERM && error != EXDEV && error != EMLINK && error != ENOTSUP)
     FailErrno("create swap file", newName, error);
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -129,6 +135,7 @@ void LinkOrCopyExclusive(std::string_view existing, std::string_view newName) {
   if (out < 0) {
     error = errno;
     ::close(in);
+    if (error == EEXIST) return false;
     FailErrno("create swap file", newName, error);
   }
   char buffer[kReadBufferBytes];
@@ -149,6 +156,7 @@ void LinkOrCopyExclusive(std::string_view existing, std::string_view newName) {
   }
   ::close(in);
   CloseChecked(out, newName);
+  return true;
 }
 
 void ReplaceFile(std::string_view from, std::string_view to) {
@@ -156,6 +164,17 @@ void ReplaceFile(std::string_view from, std::string_view to) {
   std::string hostTo = LocateHostPath(to);
   if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0)
     FailErrno("replace", std::string(to) + " by " + std::string(from), errno);
+}
+
+void SetModifiedNs(std::string_view path, int64_t modifiedNs) {
+  std::string host = LocateHostPath(path);
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  times[1].tv_sec = static_cast<time_t>(modifiedNs / 1'000'000'000);
+  times[1].tv_nsec = static_cast<long>(modifiedNs % 1'000'000'000);
+  if (::utimensat(AT_FDCWD, host.c_str(), times, 0) != 0)
+    FailErrno("set modification time", path, errno);
 }
 
 long ProcessId() { return static_cast<long>(::getpid()); }

@@ -18,6 +18,7 @@ struct FileInfo {
   int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint64_t links = 0;  // how many names the file has
 
   bool IsFile() const { return exists && !isDirectory; }
 };
@@ -35,8 +36,12 @@ void DeleteFile(std::string_view path);
 // Makes newName a second name of an existing file, failing when newName
 // exists; where the file system cannot link, newName becomes a copy.
 void LinkOrCopyExclusive(std::string_view existing, std::string_view newName);
+// The same, but returns false, changing nothing, when newName exists.
+[[nodiscard]] bool LinkOrCopyIfAbsent(std::string_view existing, std::string_view newName);
 // Renames from over to in one step, replacing to when it exists.
 void ReplaceFile(std::string_view from, std::string_view to);
+// Sets the modification time, in nanoseconds since the epoch.
+void SetModifiedNs(std::string_view path, int64_t modifiedNs);
 // This process's number, for names that must not clash between processes.
 long ProcessId();
 // The modification date and time as "mm-dd-yyyy hh:mm:ss" in local time.

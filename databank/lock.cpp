@@ -1,0 +1,79 @@
+#include "databank/lock.h"
+
+#include <algorithm>
+
+#include "platform/files.h"
+
+namespace Data {
+namespace {
+
+// The outermost locks this process holds, for sharing and for the rebuild.
+std::vector<DatabankLock*>& HeldLocks() {
+  static std::vector<DatabankLock*> held;
+  return held;
+}
+
+}  // namespace
+
+DatabankLock::DatabankLock(std::string_view path) : path_(path) {
+  // Two opens of one file in one process exclude each other, so a nested
+  // lock must share the outer one instead of waiting for it forever.
+  if (DatabankLock* outer = HeldFor(path)) {
+    owner_ = outer;
+    exists_ = true;
+    lockedModifiedNs_ = platform::Stat(path).modifiedNs;
+    return;
+  }
+  for (;;) {
+    platform::FileLock lock = platform::LockFile(path);
+    if (!lock.held()) return;
+    // A rebuild may have put a new file under the name while we waited.
+    if (!platform::NamesLockedFile(path, lock)) continue;
+    lockedModifiedNs_ = lock.modifiedNs();
+    locks_.push_back(std::move(lock));
+    exists_ = true;
+    HeldLocks().push_back(this);
+    return;
+  }
+}
+
+DatabankLock::~DatabankLock() {
+  auto& held = HeldLocks();
+  held.erase(std::remove(held.begin(), held.end(), this), held.end());
+}
+
+void DatabankLock::Adopt(platform::FileLock lock) {
+  if (owner_) {
+    owner_->Adopt(std::move(lock));
+    return;
+  }
+  locks_.push_back(std::move(lock));
+  if (!exists_) {
+    exists_ = true;
+    HeldLocks().push_back(this);
+  }
+}
+
+void DatabankLock::Written() {
+  platform::FileInfo info = platform::Stat(path_);
+  if (!info.IsFile()) return;
+  if (info.modifiedNs <= lockedModifiedNs_) {
+    platform::SetModifiedNs(path_, lockedModifiedNs_ + 1);
+    info.modifiedNs = lockedModifiedNs_ + 1;
+  }
+  lockedModifiedNs_ = info.modifiedNs;
+}
+
+DatabankLock* DatabankLock::HeldFor(std::string_view path) {
+  if (HeldLocks().empty()) return nullptr;
+  platform::FileInfo info = platform::Stat(path);
+  if (!info.IsFile()) return nullptr;
+  for (DatabankLock* held : HeldLocks()) {
+    for (const platform::FileLock& lock : held->locks_) {
+      if (lock.device() == info.device && lock.inode() == info.inode) return held;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace Data

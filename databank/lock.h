@@ -1,0 +1,53 @@
+// The lock under which a writer of this system reads what decides a write to
+// a databank and makes that write, so that two writers never both append a
+// key or overwrite each other's value. It is the host's advisory lock on the
+// databank file itself (platform/file_lock.h): no extra file to leave behind
+// and none whose name could differ between programs, and the host releases
+// it when a writer dies. A rebuild replaces the file, so the lock checks
+// after locking that the path still names the locked file (else it tries
+// again), and a rebuild locks the new file before it takes the name
+// (Adopt). A missing databank cannot be locked: it is created only in one
+// step that fails when another writer has created it first (CreateDatabank
+// in rebuild.h). Readers take no lock: they always find a whole file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_lock.h"
+
+namespace Data {
+
+class DatabankLock {
+ public:
+  // Waits for the lock of the databank file at path, a resolved path. A
+  // lock that this process holds already on that file is shared.
+  explicit DatabankLock(std::string_view path);
+  ~DatabankLock();
+  DatabankLock(const DatabankLock&) = delete;
+  DatabankLock& operator=(const DatabankLock&) = delete;
+
+  // Whether a databank file existed at the path and is locked.
+  bool exists() const { return exists_; }
+  // Takes the lock of the file that is about to replace the databank, so the
+  // lock is held over the moment it takes the databank's name.
+  void Adopt(platform::FileLock lock);
+  // After a write: gives the databank a modification time later than the
+  // one it had when locked, should the host's coarse time stamps not have
+  // moved on. Every write of this system thus changes the file's signature,
+  // and no cache in any process keeps trusting a value that was overwritten.
+  void Written();
+
+  // The lock this process holds on the databank file now at path, or null.
+  static DatabankLock* HeldFor(std::string_view path);
+
+ private:
+  std::string path_;
+  bool exists_ = false;
+  DatabankLock* owner_ = nullptr;  // the outer lock when this one is shared
+  int64_t lockedModifiedNs_ = 0;
+  std::vector<platform::FileLock> locks_;
+};
+
+}  // namespace Data

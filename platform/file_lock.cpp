@@ -1,0 +1,85 @@
+#include "platform/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace platform {
+
+FileLock::FileLock(int fd) : fd_(fd) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0) {
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    modifiedNs_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  }
+}
+
+FileLock::~FileLock() {
+  Release();
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(other.fd_), device_(other.device_), inode_(other.inode_), modifiedNs_(other.modifiedNs_) {
+  other.fd_ = -1;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    device_ = other.device_;
+    inode_ = other.inode_;
+    modifiedNs_ = other.modifiedNs_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void FileLock::Release() {
+  // Closing the last descriptor of the open releases its lock.
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+FileLock LockFile(std::string_view path) {
+  std::string host = LocateHostPath(path);
+  int fd;
+  do {
+    fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return FileLock();
+    FailErrno("lock", path, errno);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    Fail("lock", path, "Is a directory");
+  }
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) {
+    int error = errno;
+    ::close(fd);
+    FailErrno("lock", path, error);
+  }
+  // Taken now, so the time stamp is the one after any writer before us.
+  return FileLock(fd);
+}
+
+bool NamesLockedFile(std::string_view path, const FileLock& lock) {
+  FileInfo info = Stat(path);
+  return info.IsFile() && info.device == lock.device() && info.inode == lock.inode();
+}
+
+}  // namespace platform

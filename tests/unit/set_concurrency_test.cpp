@@ -1,0 +1,303 @@
+// Writers in several processes at once, and writers killed in the middle of
+// a rebuild: no update is lost, no key stands twice, and a reader always
+// finds the whole databank.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "databank/paths.h"
+#include "databank/query.h"
+#include "databank/rebuild.h"
+#include "databank/set.h"
+#include "databank/state.h"
+#include "databank/text.h"
+#include "platform/clock.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWriters = 4;
+constexpr int kSetsPerWriter = 300;
+constexpr int kOwnKeys = 4;
+constexpr int kSharedKeys = 3;
+constexpr const char* kHeader = "Header line without an equals sign";
+
+struct Step {
+  std::string key;
+  std::string value;  // empty: RemoveEntry
+};
+
+// The writes of one writer, the same in the child that makes them and in
+// the test that checks their outcome. Values of varying length make the
+// writer append, write in place and rebuild in turn.
+std::vector<Step> PlanOf(int writer) {
+  std::mt19937 random(static_cast<unsigned>(writer) * 7919u + 1u);
+  std::vector<Step> plan;
+  for (int i = 0; i < kSetsPerWriter; ++i) {
+    std::string value =
+        "w" + std::to_string(writer) + "s" + std::to_string(i) + std::string(random() % 12, 'x');
+    std::string w = std::to_string(writer);
+    // New keys are few, so the file stays within one page of the host: a
+    // write that crosses a page may be seen in part by a reader of any file.
+    auto kind = random() % 20;
+    if (kind == 0) {
+      plan.push_back({"New" + w + "_" + std::to_string(i), value});
+    } else if (kind <= 2) {
+      plan.push_back({"Ephemeral" + w, random() % 2 ? value : ""});
+    } else if (kind <= 6) {
+      plan.push_back({"Shared" + std::to_string(random() % kSharedKeys), value});
+    } else {
+      plan.push_back({"Own" + w + "_" + std::to_string(random() % kOwnKeys), value});
+    }
+  }
+  return plan;
+}
+
+std::string InitialContent() {
+  std::string text = std::string(kHeader) + "\r\n";
+  for (int w = 0; w < kWriters; ++w)
+    for (int k = 0; k < kOwnKeys; ++k)
+      text += "Own" + std::to_string(w) + "_" + std::to_string(k) + "=initial\r\n";
+  for (int k = 0; k < kSharedKeys; ++k) text += "Shared" + std::to_string(k) + "=initial\r\n";
+  return text;
+}
+
+bool IsWrittenValue(std::string_view value) {
+  if (value == "initial") return true;
+  size_t i = 0;
+  auto digits = [&] {
+    size_t from = i;
+    while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
+    return i > from;
+  };
+  if (value.empty() || value[i++] != 'w' || !digits()) return false;
+  if (i >= value.size() || value[i++] != 's' || !digits()) return false;
+  while (i < value.size() && value[i] == 'x') ++i;
+  return i == value.size();
+}
+
+// What is wrong with one look at the databank, or empty. Every key of the
+// starting content must stand exactly once, no key twice, every line whole.
+std::string Problem(const std::string& bytes) {
+  std::map<std::string, int> seen;
+  size_t pos = 0;
+  bool header = false;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find("\r\n", pos);
+    if (end == std::string::npos) return "a line without its end";
+    std::string line = bytes.substr(pos, end - pos);
+    pos = end + 2;
+    if (line == kHeader) {
+      header = true;
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) return "stray line [" + line + "]";
+    if (!IsWrittenValue(text::Trim(line.substr(eq + 1)))) return "broken line [" + line + "]";
+    if (++seen[text::Upper(line.substr(0, eq))] > 1) return "key twice [" + line + "]";
+  }
+  if (!header) return "header missing";
+  for (int w = 0; w < kWriters; ++w)
+    for (int k = 0; k < kOwnKeys; ++k)
+      if (!seen.count("OWN" + std::to_string(w) + "_" + std::to_string(k))) return "key missing";
+  return "";
+}
+
+// Reads the whole file in one system call, as a reader of the family does.
+bool ReadWhole(const std::string& host, std::string& bytes) {
+  int fd = ::open(host.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  bytes.resize(1 << 16);
+  ssize_t n = ::read(fd, bytes.data(), bytes.size());
+  ::close(fd);
+  bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return n >= 0;
+}
+
+template <class Body>
+pid_t Child(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int status = 3;
+    try {
+      status = body();
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  return pid;
+}
+
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+class SetConcurrencyTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    Data::DataInit();
+  }
+  void TearDown() override {
+    Data::SetRebuildHook(nullptr);
+    ScratchTest::TearDown();
+  }
+};
+
+TEST_F(SetConcurrencyTest, WritersInSeveralProcessesLoseNothingAndReadersSeeWholeFiles) {
+  WriteDatabank("shared.txt", InitialContent());
+  const std::string host = Host("prog/shared.txt").string();
+  const std::string stop = Host("stop").string();
+  const std::string report = Host("reader.txt").string();
+
+  pid_t reader = Child([&] {
+    Data::state().CachingOff = true;  // every query reads the file
+    int looks = 0;
+    std::string bytes;
+    std::mt19937 random(5);
+    while (!fs::exists(stop)) {
+      std::string problem = ReadWhole(host, bytes) ? Problem(bytes) : "databank missing";
+      std::string key =
+          "Own" + std::to_string(random() % kWriters) + "_" + std::to_string(random() % kOwnKeys);
+      if (problem.empty() && Data::Query("shared.txt", key).empty()) problem = key + " not found";
+      if (!problem.empty()) {
+        std::ofstream(report) << problem;
+        return 1;
+      }
+      ++looks;
+    }
+    std::ofstream(report) << looks;
+    return 0;
+  });
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.push_back(Child([w] {
+      for (const Step& step : PlanOf(w)) {
+        std::string value = step.value;
+        if (value.empty()) {
+          Data::RemoveEntry("shared.txt", step.key);
+        } else {
+          Data::Set("shared.txt", step.key, value);
+        }
+      }
+      return 0;
+    }));
+  }
+  for (pid_t writer : writers) EXPECT_EQ(ExitStatus(writer), 0);
+  std::ofstream(stop) << "";
+  ASSERT_EQ(ExitStatus(reader), 0) << ReadHostFile("reader.txt");
+  EXPECT_GT(std::stoi(ReadHostFile("reader.txt")), 10) << "the reader barely looked";
+
+  std::string final = ReadDatabank("shared.txt");
+  EXPECT_EQ(Problem(final), "");
+  std::map<std::string, std::string> stored;
+  std::istringstream lines(final);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) stored[line.substr(0, eq)] = text::Trim(line.substr(eq + 1));
+  }
+  std::map<std::string, std::set<std::string>> lastOfShared;
+  for (int w = 0; w < kWriters; ++w) {
+    std::map<std::string, std::string> last;
+    for (const Step& step : PlanOf(w)) last[step.key] = step.value;
+    for (const auto& [key, value] : last) {
+      if (key.starts_with("Shared")) {
+        lastOfShared[key].insert(value);
+      } else if (value.empty()) {
+        EXPECT_FALSE(stored.count(key)) << key;
+      } else {
+        EXPECT_EQ(stored[key], value) << key;
+      }
+    }
+  }
+  // A shared key holds the last value that one of its writers wrote.
+  for (const auto& [key, values] : lastOfShared) EXPECT_TRUE(values.count(stored[key])) << key;
+  EXPECT_FALSE(fs::exists(Host("tmp/DSP.Root..TMP")));
+}
+
+TEST_F(SetConcurrencyTest, AWriterKilledAnywhereInARebuildCostsNoLine) {
+  const std::string before = "Colour=Red\r\n# kept\r\nSize=9\r\n";
+  const std::string rebuilt = "# kept\r\nSize=9\r\nColour=A much longer value\r\n";
+  struct Case {
+    Data::RebuildStep step;
+    const char* name;
+    bool replaced;       // whether the databank holds the new content
+    const char* ending;  // of the next writer's time-out line, "" for none
+  };
+  const Case cases[] = {
+      {Data::RebuildStep::kSwapCreated, "swap created", false, "File removed."},
+      {Data::RebuildStep::kNewFileCreated, "new file created", false, "File removed."},
+      {Data::RebuildStep::kNewFileWritten, "new file written", false, "File removed."},
+      {Data::RebuildStep::kReplaced, "replaced", true, "File moved to ["},
+      {Data::RebuildStep::kSwapDeleted, "swap deleted", true, ""},
+  };
+  // The databank is named by its full path, so its swap name has a file part.
+  const std::string databank = ProgramDir() + "\\cfg.txt";
+  const std::string swap = "tmp/DSP.prog.cfg.txt.TMP";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(Host("tmp"))) fs::remove(entry.path());
+    fs::remove(Host("prog/Database_IO.log"));
+    WriteDatabank("cfg.txt", before);
+    platform::UseRealClock();
+    Data::state().DatabankLogOn = false;
+
+    pid_t writer = Child([&] {
+      Data::SetRebuildHook([&](Data::RebuildStep step) {
+        if (step == c.step) raise(SIGKILL);
+      });
+      std::string value = "A much longer value";
+      Data::Set(databank, "Colour", value);
+      return 0;
+    });
+    ASSERT_EQ(ExitStatus(writer), -SIGKILL);
+    const std::string left = c.replaced ? rebuilt : before;
+    EXPECT_EQ(ReadDatabank("cfg.txt"), left);
+
+    // The next writer (here, on the fake clock) waits out the swap file
+    // that was left and rebuilds without losing a line.
+    platform::UseFakeClock({2024, 3, 1, 10, 0, 0, 0});
+    LogsOn();
+    Data::ClearCaches();
+    std::string size = "a larger size";
+    Data::Set(databank, "Size", size);
+    std::string expected = left;
+    expected.erase(expected.find("Size=9\r\n"), 8);
+    EXPECT_EQ(ReadDatabank("cfg.txt"), expected + "Size=a larger size\r\n");
+    EXPECT_FALSE(fs::exists(Host(swap)));
+
+    std::string timeout;
+    for (const std::string& line : LogMessages())
+      if (line.find("TIMEOUT") != std::string::npos) timeout = line;
+    if (*c.ending == '\0') {
+      EXPECT_EQ(timeout, "");
+    } else {
+      EXPECT_NE(timeout.find(std::string("] TIMEOUT. ") + c.ending), std::string::npos) << timeout;
+    }
+    if (c.replaced && *c.ending) {
+      // The former content is kept in the recovery file.
+      EXPECT_EQ(ReadHostFile("tmp/DSP.prog.cfg.txt.recovered-20240301-100007.TMP"), before);
+    }
+    // A new file that the killed writer had begun is only a leftover beside
+    // the databank; nobody reads it.
+    for (const auto& entry : fs::directory_iterator(Host("prog")))
+      if (entry.path().extension() == ".new") fs::remove(entry.path());
+  }
+}
+
+}  // namespace
