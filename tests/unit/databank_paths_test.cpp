@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         TempDirCase{"Temp", "Other=1\r\n", nullptr, "Z:\\t", "Z:\\u", "Z:\\t", true},
         TempDirCase{"Tmp", nullptr, nullptr, nullptr, "Z:\\u", "Z:\\u", true},
         TempDirCase{"ProgramDir", nullptr, nullptr, nullptr, nullptr, "PROG", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DatabankPathsTest, KeyAndValueOfALine) {
   EXPECT_EQ(Data::KeyOfLine("  Colour  =  a = b  "), "Colour");

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         InterfaceTempCase{"Temp", nullptr, nullptr, "Z:\\t", "Z:\\u", "Z:\\t", true},
         InterfaceTempCase{"Tmp", nullptr, "", "", "Z:\\u", "Z:\\u", true},
         InterfaceTempCase{"ProgramDir", nullptr, nullptr, nullptr, nullptr, "PROG", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(InterfaceSetupTest, WithTheLogOffNothingIsLogged) {
   File::InitInterfaceAccess();
