@@ -75,7 +75,9 @@ TEST_P(InterfaceTempChoiceTest, ChoosesAndRecordsTheTemporaryDirectory) {
   EXPECT_EQ(File::state().InterfaceTempDir, expected);
   std::string stored = ReadHostFile("drives/c/FileLoc");
   EXPECT_EQ(stored.find("Temporary path=" + expected) != std::string::npos, true);
-  if (!c.written) EXPECT_EQ(stored, c.location);
+  if (!c.written) {
+    EXPECT_EQ(stored, c.location);
+  }
   auto log = LogMessages("BXQ_use.log");
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "Innitialized interface file access with tempdir [" + expected + "]");
