@@ -105,6 +105,16 @@ TEST_F(SwapTest, ASwapFileItsOwnerRemovesIsWaitedForAndLoggedAboutOnceASecond) {
                    "Database [C:\\Prog\\Data\\cfg.txt] ==>> allocated swap [" + swap_ + "]"}));
 }
 
+TEST_F(SwapTest, TheFirstSightingIsLoggedEvenJustAfterMidnight) {
+  platform::UseFakeClock({2024, 3, 2, 0, 0, 0, 0.25});
+  LogsOn();
+  LeaveSwap();
+  Data::SetSwapWaitHook([&] { fs::remove(Host("tmp/DSP.Data.cfg.txt.TMP")); });
+  TimedAllocate();
+  EXPECT_EQ(LogMessages().front(), "!!! Swap conflict [" + swap_ + "] Waiting...");
+  EXPECT_EQ(LogMessages().size(), 2u);
+}
+
 TEST_F(SwapTest, AStaleSwapFileIsMovedAsideToARecoveryFileAfterSevenSeconds) {
   LogsOn();
   LeaveSwap("Colour=Former\r\n");

@@ -1,0 +1,120 @@
+// The databank lock and the whole-file writes around it: the lock excludes
+// other opens, passes to the file that a rebuild puts in place, is shared by
+// nested users in one process; creation and swap files are exclusive.
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "databank/lock.h"
+#include "databank/paths.h"
+#include "databank/rebuild.h"
+#include "databank/set.h"
+#include "databank/state.h"
+#include "platform/failure.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DatabankLockTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    Data::DataInit();
+    path_ = ProgramDir() + "\\cfg.txt";
+  }
+
+  // Whether another process could lock the file that now has the name.
+  bool FreeForOthers() const {
+    std::string host = Host("prog/cfg.txt").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = ::open(host.c_str(), O_RDONLY);
+      _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno == EWOULDBLOCK ? 1 : 2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  size_t FilesIn(const char* folder) const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(Host(folder)), {}));
+  }
+
+  std::string path_;
+};
+
+TEST_F(DatabankLockTest, TheLockExcludesOthersAndPassesToTheRebuiltFile) {
+  WriteDatabank("cfg.txt", "Colour=Red\r\n");
+  EXPECT_TRUE(FreeForOthers());
+  {
+    Data::DatabankLock lock(path_);
+    EXPECT_TRUE(lock.exists());
+    EXPECT_FALSE(FreeForOthers());
+    // Set takes the lock again inside: shared, not waited for.
+    std::string value = "Dark blue";
+    Data::Set("cfg.txt", "Colour", value);
+    EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Dark blue\r\n");
+    EXPECT_FALSE(FreeForOthers());  // the new file is locked as well
+    EXPECT_EQ(Data::DatabankLock::HeldFor(path_), &lock);
+  }
+  EXPECT_TRUE(FreeForOthers());
+  EXPECT_EQ(Data::DatabankLock::HeldFor(path_), nullptr);
+}
+
+TEST_F(DatabankLockTest, AMissingDatabankIsCreatedOnlyWhereNoneExists) {
+  {
+    Data::DatabankLock lock(path_);
+    EXPECT_FALSE(lock.exists());
+    EXPECT_TRUE(Data::CreateDatabank(path_, "Colour=Red\r\n", lock));
+    EXPECT_TRUE(lock.exists());
+    EXPECT_FALSE(FreeForOthers());
+  }
+  Data::DatabankLock late(ProgramDir() + "\\other.txt");
+  WriteDatabank("other.txt", "Size=9\r\n");  // another writer was first
+  EXPECT_FALSE(Data::CreateDatabank(ProgramDir() + "\\other.txt", "Colour=Red\r\n", late));
+  EXPECT_EQ(ReadDatabank("other.txt"), "Size=9\r\n");
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\n");
+  EXPECT_EQ(FilesIn("prog"), 2u);  // no private file left behind
+}
+
+TEST_F(DatabankLockTest, ATakenSwapNameStopsTheRebuildUnlessItMayAllocateAgain) {
+  WriteDatabank("cfg.txt", "Colour=Red\r\nSize=9\r\n");
+  WriteHostFile("tmp/taken.TMP", "another writer's\r\n");
+  const std::string taken = Data::state().TempDir + "\\taken.TMP";
+  auto keepAll = [](std::string_view) { return true; };
+  EXPECT_THROW(Data::RebuildDatabank(path_, taken, keepAll, "Shape=round"), platform::Failure);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\nSize=9\r\n");
+
+  int asked = 0;
+  Data::RebuildNumbers numbers = Data::RebuildDatabank(path_, taken, keepAll, "Shape=round", [&] {
+    ++asked;
+    return Data::state().TempDir + "\\free.TMP";
+  });
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(numbers.serial, 1);
+  EXPECT_EQ(numbers.swapSerial, 2);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\nSize=9\r\nShape=round\r\n");
+  EXPECT_EQ(ReadHostFile("tmp/taken.TMP"), "another writer's\r\n");
+  EXPECT_EQ(FilesIn("tmp"), 1u);
+  EXPECT_EQ(FilesIn("prog"), 1u);
+}
+
+TEST_F(DatabankLockTest, AFailedRebuildLeavesTheDatabankAndFreesTheSwapName) {
+  WriteDatabank("cfg.txt", "Colour=Red\r\n");
+  const std::string swap = Data::state().TempDir + "\\swap.TMP";
+  auto failing = [](std::string_view) -> bool { platform::Fail("copy", "", "refused"); };
+  EXPECT_THROW(Data::RebuildDatabank(path_, swap, failing, ""), platform::Failure);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\n");
+  EXPECT_EQ(FilesIn("tmp"), 0u);
+  EXPECT_EQ(FilesIn("prog"), 1u);
+}
+
+}  // namespace
