@@ -93,28 +93,29 @@ bool KeptByRebuild(std::string_view line, std::string_view key) {
   return true;
 }
 
-bool SameEntry(std::string_view databank, std::string_view slotKey, std::string_view path,
-               std::string_view key) {
-  return TrimView(databank) == TrimView(path) && text::SameKey(slotKey, key);
-}
-
 // An in-place write keeps the length, and the host's time stamps are coarse:
 // within this process no slot may go on answering for the key with an
 // earlier value, whatever its letter case, whether or not caching is on now.
-void ForgetSameEntry(const std::string& path, std::string_view key) {
+// The line cache names a databank as its caller did, the others by its path.
+void ForgetSameEntry(std::string_view databank, const std::string& path, std::string_view key) {
+  auto same = [&](std::string_view slotDatabank, std::string_view slotKey) {
+    std::string_view named = TrimView(slotDatabank);
+    return (named == TrimView(path) || named == TrimView(databank)) && text::SameKey(slotKey, key);
+  };
   Caches& c = state().caches;
   for (ValueSlot& slot : c.write.slots)
-    if (SameEntry(slot.databank, slot.key, path, key)) slot = {};
+    if (same(slot.databank, slot.key)) slot = {};
   for (ValueSlot& slot : c.read.slots)
-    if (SameEntry(slot.databank, slot.key, path, key)) slot = {};
+    if (same(slot.databank, slot.key)) slot = {};
   for (LineSlot& slot : c.line.slots)
-    if (SameEntry(slot.databank, slot.entry.first, path, key)) slot = {};
+    if (same(slot.databank, slot.entry.first)) slot = {};
 }
 
 // The closing step on the caches, taken while the lock is still held so the
 // signature stored is that of the file this call wrote.
-void StoreWriteCache(const std::string& path, std::string_view key, std::string_view value) {
-  ForgetSameEntry(path, key);
+void StoreWriteCache(std::string_view databank, const std::string& path, std::string_view key,
+                     std::string_view value) {
+  ForgetSameEntry(databank, path, key);
   State& s = state();
   if (s.CachingOff || s.WriteCachingOff) return;
   platform::FileInfo info = platform::Stat(path);
@@ -215,7 +216,7 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
         }
       }
     }
-    StoreWriteCache(path, key, value);
+    StoreWriteCache(databank, path, key, value);
     return out;
   }
 }

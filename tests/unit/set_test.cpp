@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "databank/caches.h"
+#include "databank/lines.h"
 #include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/rebuild.h"
@@ -257,22 +258,27 @@ TEST_F(SetTest, GuardsReturnWithoutEffectOrLogLine) {
 
 TEST_F(SetTest, AWriteEmptiesEverySlotOfTheKeyAndChangesTheSignature) {
   WriteDatabank("cfg.txt", "Colour=Red\r\nSize=9\r\n");
-  EXPECT_EQ(Data::Query("cfg.txt", "colour"), "Red");
   EXPECT_EQ(Data::Query("cfg.txt", "Size"), "9");
   std::string path = ProgramDir() + "\\cfg.txt";
   for (const char* value : {"Tan", "Ash", "Tan"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Data::QueryByLineNumber("cfg.txt", 1).first, "Colour");
+    EXPECT_NE(Data::Query("cfg.txt", "colour"), value);
     Data::FileSignature before = Data::TakeFileSignature(path);
     std::string v = value;
     Data::Set("cfg.txt", "COLOUR", v);  // in place, same length
-    EXPECT_NE(Data::TakeFileSignature(path), before) << value;
+    // Even within one tick of the host's clock the signature changes, so no
+    // process trusts an entry of the value before.
+    EXPECT_NE(Data::TakeFileSignature(path), before);
+    const Data::Caches& c = Data::state().caches;
+    for (const Data::LineSlot& slot : c.line.slots) EXPECT_NE(slot.entry.first, "Colour");
+    for (const Data::ValueSlot& slot : c.read.slots) EXPECT_NE(slot.key, "colour");
+    int writeSlots = 0;
+    for (const Data::ValueSlot& slot : c.write.slots) writeSlots += slot.key == "COLOUR";
+    EXPECT_EQ(writeSlots, 1);
     EXPECT_EQ(Data::Query("cfg.txt", "colour"), value);
   }
-  const Data::Caches& c = Data::state().caches;
-  int colourSlots = 0;
-  for (const auto* ring : {&c.read, &c.write})
-    for (const Data::ValueSlot& slot : ring->slots)
-      if (text::SameKey(slot.key, "colour")) ++colourSlots;
-  EXPECT_EQ(colourSlots, 2);  // the last write and the query after it
+  EXPECT_EQ(Data::Query("cfg.txt", "Size"), "9");
 }
 
 TEST_F(SetTest, AnEmptyValueFoundByQueryIsRemovedAndTheNextQueryIsCached) {
