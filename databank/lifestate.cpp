@@ -2,8 +2,10 @@
 
 #include <climits>
 
+#include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/query.h"
+#include "databank/rebuild.h"
 #include "databank/set.h"
 #include "databank/text.h"
 #include "platform/clock.h"
@@ -24,22 +26,29 @@ constexpr const char* kDeleted = "DELETED!";
 void CreateDatabank(std::string_view databank) {
   platform::OperationScope operation("CreateDatabank");
   std::string path = ResolveDatabankPath(databank);
-  platform::FileInfo info = platform::Stat(path);
-  if (!info.IsFile()) {
-    platform::LocalTime now = platform::Now();
-    platform::AppendFile out(path);
-    out.Write(std::string(kFlagKey) + " = " + kExists + "\r\n" + kStampKey + " = " +
-              platform::TimeText(now) + " " + platform::DateText(now) + "\r\n");
-    out.Close();
+  // Under the databank's lock the reads that decide and the writes happen
+  // as one step among this system's writers; the Set calls share the lock.
+  for (;;) {
+    DatabankLock lock(path);
+    platform::FileInfo info = platform::Stat(path);
+    if (!lock.exists() || !info.IsFile()) {
+      platform::LocalTime now = platform::Now();
+      std::string lines = std::string(kFlagKey) + " = " + kExists + "\r\n" + kStampKey + " = " +
+                          platform::TimeText(now) + " " + platform::DateText(now) + "\r\n";
+      // Created in one step that fails when another writer was first; that
+      // databank is then completed like any existing one.
+      if (CreateDatabank(path, lines, lock)) return;
+      continue;
+    }
+    // The stamp is the modification time from before this call: the Query may
+    // itself rewrite the file (it drops a stamp line with an empty value).
+    std::string stamp = platform::ModificationText(info);
+    if (Query(databank, kStampKey).empty()) Set(databank, kStampKey, stamp);
+    if (Query(databank, kFlagKey) != kExists) {
+      std::string flag = kExists;
+      Set(databank, kFlagKey, flag);
+    }
     return;
-  }
-  // The stamp is the modification time from before this call: the Query may
-  // itself rewrite the file (it drops a stamp line with an empty value).
-  std::string stamp = platform::ModificationText(info);
-  if (Query(databank, kStampKey).empty()) Set(databank, kStampKey, stamp);
-  if (Query(databank, kFlagKey) != kExists) {
-    std::string flag = kExists;
-    Set(databank, kFlagKey, flag);
   }
 }
 
@@ -47,6 +56,8 @@ void DeleteDatabank(std::string_view databank) {
   platform::OperationScope operation("DeleteDatabank");
   std::string path = ResolveDatabankPath(databank);
   if (!platform::FileExists(path)) return;
+  DatabankLock lock(path);
+  if (!lock.exists()) return;
   if (text::Upper(text::TrimView(Query(databank, kUnrealDeleteKey))) == "YES") {
     std::string flag = kDeleted;
     Set(databank, kFlagKey, flag);

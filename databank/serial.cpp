@@ -4,7 +4,9 @@
 #include <charconv>
 #include <climits>
 #include <functional>
+#include <optional>
 
+#include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/rebuild.h"
@@ -74,6 +76,15 @@ bool IsMember(std::string_view key, std::string_view prefix, int32_t count) {
   return number >= 1 && number <= count && text::SameKey(key, MemberKey(prefix, number));
 }
 
+// Holds the databank's lock over a read-decide-write sequence, so that two
+// writers of this system never both take one member number or both move the
+// same last member. The lock is shared by the Set calls inside. A missing
+// databank cannot be locked; Set creates it in one exclusive step.
+void LockIfExists(std::optional<DatabankLock>& lock, std::string_view databank) {
+  std::string path = ResolveDatabankPath(databank);
+  if (platform::FileExists(path)) lock.emplace(path);
+}
+
 }  // namespace
 
 std::string FindEntry(std::string_view databank, std::string_view search) {
@@ -123,6 +134,8 @@ void AppendSerial(std::string_view databank, std::string_view prefix, std::strin
   // Set would remove instead of writing, so there is no member to add and the
   // series count stays what it is.
   if (TrimView(value).empty()) return;
+  std::optional<DatabankLock> lock;
+  LockIfExists(lock, databank);
   int32_t n = CountSeries(databank, prefix);
   if (n == INT32_MAX) platform::Fail("append serial", databank, "the series is full");
   Set(databank, MemberKey(prefix, n), value);
@@ -141,6 +154,8 @@ void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::st
   platform::OperationScope operation("SimpleAddSerial");
   std::string path = ResolveDatabankPath(databank);
   std::string key = MemberKey(TrimView(prefix), number);
+  std::optional<DatabankLock> lock;
+  LockIfExists(lock, databank);
   RemoveEntry(databank, key);
   int fileNumber = 0;
   {
@@ -151,6 +166,7 @@ void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::st
     out.Write(key + "=" + std::string(value) + "\r\n");
     out.Close();
   }
+  if (lock) lock->Written();
   if (state().DatabankLogOn) {
     WriteDatabankLog("Database " + std::string(databank) + " serial " + std::to_string(fileNumber) +
                      " SimpleAddSerial [" + std::string(prefix) + "], [" + std::string(value) +
@@ -160,6 +176,8 @@ void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::st
 
 void RemoveSerial(std::string_view databank, std::string_view prefix, std::string_view value) {
   platform::OperationScope operation("RemoveSerial");
+  std::optional<DatabankLock> lock;
+  LockIfExists(lock, databank);
   int32_t count = CountSeries(databank, prefix) - 1;
   if (count <= 0) return;
   std::string last = MemberKey(prefix, count);
@@ -182,28 +200,38 @@ void RemoveAllSerials(std::string_view databank, std::string_view prefix) {
   platform::OperationScope operation("RemoveAllSerials");
   State& s = state();
   std::string path = ResolveDatabankPath(databank);
-  std::string swap = AllocateSwap(databank);
-  if (path.empty() || !platform::FileExists(path)) {
+  std::string_view wanted = TrimView(prefix);
+  auto keep = [wanted](std::string_view line) {
+    size_t eq = line.find('=');
+    return eq == std::string_view::npos ||
+           !text::ContainsIgnoringCase(TrimView(line.substr(0, eq)), wanted);
+  };
+  for (;;) {
+    // Under the databank's lock, as every rebuild of this system, so that no
+    // other writer of ours changes the file between the copy and the replace.
+    std::optional<DatabankLock> lock;
+    if (platform::FileExists(path)) lock.emplace(path);
+    std::string swap = AllocateSwap(databank);
+    if (!lock || !lock->exists() || !platform::FileExists(path)) {
+      if (s.DatabankLogOn) {
+        WriteDatabankLog("Database " + std::string(databank) + " serial 0 RemoveAllSerials [" +
+                         std::string(prefix) + "] DATABANK NOT FOUND!!");
+      }
+      return;
+    }
+    // A peer's rebuild during the swap wait put a new file under the name:
+    // lock that one instead.
+    if (!DatabankLock::HeldFor(path)) continue;
+    RebuildNumbers numbers =
+        RebuildDatabank(path, swap, keep, "", [databank] { return AllocateSwap(databank); });
+    lock->Written();
     if (s.DatabankLogOn) {
-      WriteDatabankLog("Database " + std::string(databank) + " serial 0 RemoveAllSerials [" +
-                       std::string(prefix) + "] DATABANK NOT FOUND!!");
+      WriteDatabankLog("Database " + std::string(databank) + " serial " +
+                       std::to_string(numbers.serial) + " RemoveAllSerials [" +
+                       std::string(prefix) + "]");
+      WriteDatabankLog("Swap serial " + std::to_string(numbers.swapSerial) + " RemoveAllSerials");
     }
     return;
-  }
-  std::string_view wanted = TrimView(prefix);
-  RebuildNumbers numbers = RebuildDatabank(
-      path, swap,
-      [wanted](std::string_view line) {
-        size_t eq = line.find('=');
-        return eq == std::string_view::npos ||
-               !text::ContainsIgnoringCase(TrimView(line.substr(0, eq)), wanted);
-      },
-      "");
-  if (s.DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial " +
-                     std::to_string(numbers.serial) + " RemoveAllSerials [" + std::string(prefix) +
-                     "]");
-    WriteDatabankLog("Swap serial " + std::to_string(numbers.swapSerial) + " RemoveAllSerials");
   }
 }
 

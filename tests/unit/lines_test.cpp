@@ -65,9 +65,9 @@ TEST_F(LinesTest, LineCountFollowsTheLineEndsAndLeavesOutAnEmptyLastLine) {
       {"a=1\r\n\r\n\r\n", 2},  // only the very last line is left out
       {"a=1\nb=2\rc=3\r\n", 3}, {"a=1\r\n\n", 1},   {"\r\n  \r\n", 2},  // blanks are not empty
   };
-  int n = 0;
+  char name[] = "f0.txt";
   for (const Case& c : cases) {
-    std::string name = "f" + std::to_string(++n) + ".txt";
+    ++name[1];
     WriteDatabank(name, c.bytes);
     EXPECT_EQ(Data::LineCount(name), c.count) << c.bytes;
     // A look-up past the end stores the same count.

@@ -1,8 +1,15 @@
 // Serial lists: appending, finding and removing members, with their log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/query.h"
+#include "databank/rebuild.h"
 #include "databank/serial.h"
 #include "databank/state.h"
 #include "platform/failure.h"
@@ -30,6 +37,10 @@ class SerialTest : public ScratchTest {
   // The swap name looks the bare name up in the working directory, not the
   // program's, so its file part stays empty.
   std::string Swap() const { return TempDir() + "\\DSP.Root..TMP"; }
+  void TearDown() override {
+    Data::SetRebuildHook(nullptr);
+    ScratchTest::TearDown();
+  }
   size_t seen_ = 0;
 };
 
@@ -102,9 +113,12 @@ TEST_F(SerialTest, FindSerialNumberReadsTheNumberAfterThePrefix) {
     std::string prefix, value;
     int32_t number;
   } cases[] = {
-      {"Item", "a", 12}, {" Item ", "a", 12},  // the found key is trimmed, so is the prefix it is
-                                               // cut by
-      {"Item", "b", 0},  {"Item", "c", -3},   {"Item", "d", 2},  // halves go to the even neighbour
+      {"Item", "a", 12},
+      {" Item ", "a", 12},  // the found key is trimmed, so is the prefix it is
+                            // cut by
+      {"Item", "b", 0},
+      {"Item", "c", -3},
+      {"Item", "d", 2},  // halves go to the even neighbour
   };
   for (const Case& c : cases)
     EXPECT_EQ(Data::FindSerialNumber("cfg.txt", c.prefix, c.value), c.number)
@@ -190,6 +204,64 @@ TEST_F(SerialTest, RemoveAllSerialsDropsMatchingKeysAndKeepsEveryOtherByte) {
                                "Swap serial 2 RemoveAllSerials",
                            }));
   EXPECT_FALSE(HostFileExists("tmp/DSP.Root..TMP"));
+}
+
+TEST_F(SerialTest, RemoveAllSerialsRebuildsUnderTheLockAndReadersSeeWholeFiles) {
+  const std::string before = "Item1=a\r\nKeep=1\r\nItem2=b\r\n";
+  const std::string after = "Keep=1\r\n";
+  WriteDatabank("cfg.txt", before);
+  const std::string path = Data::ResolveDatabankPath("cfg.txt");
+  int steps = 0;
+  Data::SetRebuildHook([&](Data::RebuildStep) {
+    ++steps;
+    std::string seen = ReadDatabank("cfg.txt");
+    EXPECT_TRUE(seen == before || seen == after) << seen;
+    EXPECT_NE(Data::DatabankLock::HeldFor(path), nullptr);
+  });
+  Data::RemoveAllSerials("cfg.txt", "item");
+  EXPECT_EQ(steps, 5);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), after);
+}
+
+// Appenders in other processes race with removals in this one: every value
+// must end up as exactly one member, and the removed keys must stay gone.
+TEST_F(SerialTest, ConcurrentAppendsAndRemovalsLoseNothing) {
+  constexpr int kWriters = 3;
+  constexpr int kValues = 8;
+  WriteDatabank("cfg.txt", "Keep=1\r\n");
+  std::atomic<int> finished{0};
+  std::vector<std::string> answers(kWriters);
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      std::string input;
+      for (int v = 0; v < kValues; ++v) {
+        std::string value = std::to_string(w) + "-" + std::to_string(v);
+        input += "[\"append-serial\", \"cfg.txt\", \"Item\", \"" + value + "\"]\n";
+        input += "[\"set\", \"cfg.txt\", \"Old" + value + "\", \"x\"]\n";
+      }
+      RunTalvdb({"--batch"}, &answers[w], input);
+      ++finished;
+    });
+  }
+  while (finished < kWriters) Data::RemoveAllSerials("cfg.txt", "Old");
+  for (std::thread& t : writers) t.join();
+  Data::RemoveAllSerials("cfg.txt", "Old");
+  for (const std::string& answer : answers) {
+    EXPECT_EQ(answer.find("error"), std::string::npos) << answer;
+    EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), 2 * kValues) << answer;
+  }
+
+  Data::ClearCaches();
+  ASSERT_EQ(Data::CountSeries("cfg.txt", "Item"), kWriters * kValues + 1);
+  std::set<std::string> values;
+  for (int k = 1; k <= kWriters * kValues; ++k)
+    values.insert(Data::Query("cfg.txt", "Item" + std::to_string(k)));
+  EXPECT_EQ(values.size(), static_cast<size_t>(kWriters * kValues));
+  std::string bytes = ReadDatabank("cfg.txt");
+  EXPECT_EQ(bytes.find("Old"), std::string::npos);
+  EXPECT_EQ(bytes.find("Item1="), bytes.rfind("Item1="));  // no member written twice
+  EXPECT_EQ(bytes.substr(0, 8), "Keep=1\r\n");
 }
 
 TEST_F(SerialTest, RemoveAllSerialsOfAMissingDatabankOnlyLogs) {
