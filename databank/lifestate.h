@@ -3,6 +3,8 @@
 // databank whose "Unreal delete" is YES is only marked as deleted, never
 // removed. Two small utilities of the store live here as well: the first free
 // numbered file name in a folder, and the number after a text's letters.
+// Create and delete decide and write under the databank's lock (lock.h), and
+// a missing databank is created in one step that no other writer can split.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 // the first member without a value, so every operation here keeps it
 // unbroken: a removed member takes the last member's value and the last one
 // goes. The scans read the whole file, one line at a time, and use no cache.
+// The writers hold the databank's lock (lock.h) over their reads and writes,
+// so two writers of this system never take the same member number.
 #pragma once
 
 #include <cstdint>
