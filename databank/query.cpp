@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/set.h"
 #include "databank/state.h"
@@ -53,6 +54,15 @@ ScanResult Scan(const std::string& path, std::string_view key) {
   return result;
 }
 
+// Drops a key that was found with an empty value, unless another writer has
+// given it a value since the scan: the decision is taken again under the lock.
+void RemoveEmptyEntry(std::string_view databank, std::string_view key, const std::string& path) {
+  DatabankLock lock(path);
+  if (!lock.exists()) return;
+  ScanResult again = Scan(path, TrimView(key));
+  if (again.found && again.value.empty()) RemoveEntry(databank, key);
+}
+
 }  // namespace
 
 std::string Query(std::string_view databank, std::string_view key) {
@@ -94,7 +104,7 @@ std::string Query(std::string_view databank, std::string_view key) {
   }
   if (info.length == 0) return "";
   ScanResult scan = Scan(path, trimmedKey);
-  if (scan.found && scan.value.empty()) RemoveEntry(databank, key);
+  if (scan.found && scan.value.empty()) RemoveEmptyEntry(databank, key, path);
   if (!s.CachingOff) {
     // Taken before the slot is touched: a failure must not leave a half-filled slot.
     std::string resolved = text::Trim(ResolveDatabankPath(databank));

@@ -1,7 +1,12 @@
 // Reading values and counting series, with their log lines.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "databank/lock.h"
 #include "databank/paths.h"
+#include "databank/set.h"
 #include "databank/query.h"
 #include "databank/state.h"
 #include "platform/failure.h"
@@ -96,6 +101,38 @@ TEST_F(QueryTest, ARepeatedCountOfAnUnchangedDatabankReadsNoFile) {
   // A missing databank is counted but not cached.
   Data::CountSeries("none.txt", "Text");
   EXPECT_EQ(Data::state().caches.seriesCount.index, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class QueryRaceTest : public ScratchTest {};
+
+TEST_F(QueryRaceTest, AnEmptyValueGivenAValueByAnotherWriterMeanwhileIsKept) {
+  WriteDatabank("cfg.txt", "k=\r\nother=1\r\n");
+  Data::DataInit();
+  const std::string path = Data::ResolveDatabankPath("cfg.txt");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    // Another writer: holds the lock while the query decides, then sets k.
+    Data::DatabankLock lock(path);
+    char byte = 1;
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    usleep(300000);
+    std::string value = "fresh";
+    Data::Set("cfg.txt", "k", value);
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(Data::Query("cfg.txt", "k"), "");
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "other=1\r\nk=fresh\r\n");
 }
 
 }  // namespace
