@@ -37,7 +37,7 @@ void CreateDatabank(std::string_view databank) {
                           platform::TimeText(now) + " " + platform::DateText(now) + "\r\n";
       // Created in one step that fails when another writer was first; that
       // databank is then completed like any existing one.
-      if (CreateDatabank(path, lines, lock)) return;
+      if (CreateDatabankFile(path, lines, lock)) return;
       continue;
     }
     // The stamp is the modification time from before this call: the Query may

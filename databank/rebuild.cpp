@@ -82,7 +82,7 @@ RebuildNumbers RebuildDatabank(const std::string& path, std::string swap,
   return numbers;
 }
 
-bool CreateDatabank(const std::string& path, std::string_view text, DatabankLock& lock) {
+bool CreateDatabankFile(const std::string& path, std::string_view text, DatabankLock& lock) {
   platform::StagedFile fresh(path);
   fresh.Write(text);
   fresh.Close();

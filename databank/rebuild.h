@@ -36,7 +36,7 @@ RebuildNumbers RebuildDatabank(const std::string& path, std::string swap,
 // its lock to lock. Returns false, creating nothing, when a file exists at
 // path by then (another writer was first): the caller locks it and decides
 // again.
-bool CreateDatabank(const std::string& path, std::string_view text, DatabankLock& lock);
+bool CreateDatabankFile(const std::string& path, std::string_view text, DatabankLock& lock);
 
 // The points inside a rebuild, in their order. Tests stop a writer at each
 // of them to show that a writer dying anywhere costs no data.

@@ -183,7 +183,7 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
       } else {
         out.methods = kAppending;
         std::string line = std::string(key) + "=" + value + "\r\n";
-        if (!CreateDatabank(path, line, lock)) continue;  // another writer was first
+        if (!CreateDatabankFile(path, line, lock)) continue;  // another writer was first
       }
     } else if (removal) {
       out.methods = kRemoving;

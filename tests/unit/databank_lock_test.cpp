@@ -73,13 +73,13 @@ TEST_F(DatabankLockTest, AMissingDatabankIsCreatedOnlyWhereNoneExists) {
   {
     Data::DatabankLock lock(path_);
     EXPECT_FALSE(lock.exists());
-    EXPECT_TRUE(Data::CreateDatabank(path_, "Colour=Red\r\n", lock));
+    EXPECT_TRUE(Data::CreateDatabankFile(path_, "Colour=Red\r\n", lock));
     EXPECT_TRUE(lock.exists());
     EXPECT_FALSE(FreeForOthers());
   }
   Data::DatabankLock late(ProgramDir() + "\\other.txt");
   WriteDatabank("other.txt", "Size=9\r\n");  // another writer was first
-  EXPECT_FALSE(Data::CreateDatabank(ProgramDir() + "\\other.txt", "Colour=Red\r\n", late));
+  EXPECT_FALSE(Data::CreateDatabankFile(ProgramDir() + "\\other.txt", "Colour=Red\r\n", late));
   EXPECT_EQ(ReadDatabank("other.txt"), "Size=9\r\n");
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\n");
   EXPECT_EQ(FilesIn("prog"), 2u);  // no private file left behind
