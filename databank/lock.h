@@ -7,7 +7,7 @@
 // after locking that the path still names the locked file (else it tries
 // again), and a rebuild locks the new file before it takes the name
 // (Adopt). A missing databank cannot be locked: it is created only in one
-// step that fails when another writer has created it first (CreateDatabankFileFile
+// step that fails when another writer has created it first (CreateDatabankFile
 // in rebuild.h). Readers take no lock: they always find a whole file.
 #pragma once
 
