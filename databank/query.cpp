@@ -20,8 +20,7 @@ using text::TrimView;
 const ValueSlot* Lookup(const Ring<ValueSlot>& ring, std::string_view path,
                         const FileSignature& signature, std::string_view key) {
   for (const ValueSlot& slot : ring.slots) {
-    if (slot.signature == signature && TrimView(slot.databank) == path &&
-        TrimView(slot.key) == key)
+    if (slot.signature == signature && TrimView(slot.databank) == path && TrimView(slot.key) == key)
       return &slot;
   }
   return nullptr;
@@ -82,22 +81,20 @@ std::string Query(std::string_view databank, std::string_view key) {
   }
   FileSignature signature = SignatureOf(info);
   std::string_view trimmedPath = TrimView(path);
-  if (!s.CachingOff && !s.WriteCachingOff) {
-    if (const ValueSlot* slot = Lookup(s.caches.write, trimmedPath, signature, trimmedKey)) {
+  // The write cache is asked first: it holds what this process wrote last.
+  struct Source {
+    const Ring<ValueSlot>& ring;
+    bool consulted;
+    const char* name;
+  };
+  for (const Source& source : {Source{s.caches.write, !s.CachingOff && !s.WriteCachingOff, "write"},
+                               Source{s.caches.read, !s.CachingOff, "read"}}) {
+    if (!source.consulted) continue;
+    if (const ValueSlot* slot = Lookup(source.ring, trimmedPath, signature, trimmedKey)) {
       std::string value = text::Trim(slot->value);
       if (s.DatabankLogOn) {
         WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(trimmedKey) +
-                         "] ==>> DeCached from write cache [" + value + "]");
-      }
-      return value;
-    }
-  }
-  if (!s.CachingOff) {
-    if (const ValueSlot* slot = Lookup(s.caches.read, trimmedPath, signature, trimmedKey)) {
-      std::string value = text::Trim(slot->value);
-      if (s.DatabankLogOn) {
-        WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(trimmedKey) +
-                         "] ==>> DeCached from read cache [" + value + "]");
+                         "] ==>> DeCached from " + source.name + " cache [" + value + "]");
       }
       return value;
     }
