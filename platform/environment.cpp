@@ -21,6 +21,8 @@ std::string Environment(std::string_view name) {
 
 std::string ProgramDirectory() { return WindowsFormOf(Host().programDirHost); }
 
+std::string LaunchDirectory() { return WindowsFormOf(Host().launchDirHost); }
+
 std::string ProgramFileName() { return Utf8ToAnsi(Host().programFileName); }
 
 std::string CommandLine() { return Utf8ToAnsi(Host().commandLine); }

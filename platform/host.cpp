@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/user_program_dir.h"
+
 namespace platform {
 namespace {
 std::optional<HostSettings> settings;
@@ -41,8 +43,12 @@ HostSettings ReadSettings() {
   } else if (const char* dir = std::getenv("TALV_PROGRAM_DIR"); dir && *dir) {
     s.programDirHost = StripTrailingSlashes(std::filesystem::absolute(dir).string());
   } else {
-    s.programDirHost = slash == std::string::npos ? "." : exe.substr(0, slash);
+    const std::string exeDir = slash == std::string::npos ? "." : exe.substr(0, slash);
+    s.programDirHost = ChooseProgramDir(exeDir, FolderWritable(exeDir), UserProgramDirHost(),
+                                        InstalledShareDirHost(exeDir));
+    s.launchDirHost = exeDir;
   }
+  if (s.launchDirHost.empty()) s.launchDirHost = s.programDirHost;
   s.commandLine = recorded_command_line;
   return s;
 }

@@ -14,7 +14,7 @@ std::string ExecutablePath() {
   std::string name = platform::ProgramFileName();
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return platform::ProgramDirectory() + "\\" + name + ".EXE";
+  return platform::LaunchDirectory() + "\\" + name + ".EXE";
 }
 
 void RegisterApplication(std::string_view app) {

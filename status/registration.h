@@ -20,7 +20,8 @@ void UnregisterApplication(std::string_view app);
 void SetAppInfo(std::string_view app, std::string_view info, std::string_view value);
 
 // The registered path of this program: its directory, "\", its file name
-// without extension and ".EXE".
+// without extension and ".EXE". An installed copy that keeps its files in a
+// per-user folder registers its executable's own folder.
 std::string ExecutablePath();
 
 // The pause between two registration attempts.
