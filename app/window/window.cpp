@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,11 +43,31 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, const 
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
-                        const QRect& geometry) {
+                        const QRect& geometry, const char* description) {
   auto* button = new QPushButton(QString::fromLatin1(caption), parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(geometry);
+  button->setAccessibleDescription(QString::fromLatin1(description));
   return button;
+}
+
+// What a screen reader says for a button: its caption without the arrows
+// drawn as text, and the last page's "Finnish" as the word it stands for.
+QString SpokenCaption(const QString& caption) {
+  QString spoken = caption;
+  spoken.remove(QStringLiteral("<<")).remove(QStringLiteral(">>"));
+  spoken = spoken.trimmed();
+  return spoken == QStringLiteral("Finnish") ? QStringLiteral("Finish") : spoken;
+}
+
+void SetButtonCaption(QPushButton* button, const QString& caption) {
+  button->setText(caption);
+  button->setAccessibleName(SpokenCaption(caption));
+}
+
+void SetLabelCaption(QLabel* label, const QString& caption) {
+  label->setText(caption);
+  label->setAccessibleName(caption);
 }
 
 }  // namespace
@@ -56,15 +77,21 @@ Window::Window(QWidget* parent) : QWidget(parent, kFlags) {
   setWindowTitle(QStringLiteral("TALV Project"));
   setWindowIcon(EmblemIcon());
   setFixedSize(Px(5220), Px(5220));
+  setAccessibleDescription(
+      QStringLiteral("A wizard that writes one setting per page; each choice is saved at once"));
 
   auto* picture = new EmblemPicture(this);
   picture->setObjectName(QStringLiteral("Picture"));
   picture->setGeometry(TwipsRect(120, 120, 1125, 1125));
+  picture->setAccessibleName(QStringLiteral("Pickstep emblem"));
+  picture->setAccessibleDescription(QStringLiteral("A staircase climbing to a flag"));
 
   auto* frame = new QFrame(this);
   frame->setObjectName(QStringLiteral("Frame1"));
   frame->setFrameShape(QFrame::NoFrame);
   frame->setGeometry(TwipsRect(1440, 0, 3735, 5175));
+  frame->setAccessibleName(QStringLiteral("Wizard page"));
+  frame->setAccessibleDescription(QStringLiteral("The page's heading, text, options and buttons"));
 
   lPhase_ = MakeLabel(frame, "lPhase", "Phase 1:", TwipsRect(0, 120, 3615, 255));
   QFont heading = lPhase_->font();
@@ -72,6 +99,10 @@ Window::Window(QWidget* parent) : QWidget(parent, kFlags) {
   lPhase_->setFont(heading);
   lText_ = MakeLabel(frame, "lText", "The text", TwipsRect(120, 360, 3495, 1215));
   lText_->setWordWrap(true);
+  SetLabelCaption(lPhase_, lPhase_->text());
+  SetLabelCaption(lText_, lText_->text());
+  lPhase_->setAccessibleDescription(QStringLiteral("Page heading"));
+  lText_->setAccessibleDescription(QStringLiteral("Page text"));
 
   // One exclusive group: exactly one option is selected at any time.
   auto* group = new QButtonGroup(this);
@@ -80,17 +111,38 @@ Window::Window(QWidget* parent) : QWidget(parent, kFlags) {
     option->setObjectName(QStringLiteral("xOption%1").arg(k));
     option->setGeometry(TwipsRect(360, 1560 + 480 * k, 3255, 495));
     group->addButton(option, k);
+    option->setAccessibleName(option->text());
+    option->setAccessibleDescription(QStringLiteral("Option %1 of this page; the arrow keys move "
+                                                    "between the options")
+                                         .arg(QChar(u'A' + k)));
+    connect(option, &QAbstractButton::toggled, this, [this] { UpdateOptionTabStop(); });
     // clicked comes from the user only; the engine's selections stay silent.
     connect(option, &QAbstractButton::clicked, this, [k] { Wizard::OptionClicked(k); });
     xOption_[k] = option;
   }
   xOption_[0]->setChecked(true);
 
-  xDefaults_ = MakeButton(frame, "xDefaults", "Set defaults", TwipsRect(480, 4200, 2655, 255));
+  xDefaults_ = MakeButton(frame, "xDefaults", "Set defaults", TwipsRect(480, 4200, 2655, 255),
+                          "Selects this page's default option");
   xDefaults_->setProperty(kTag, QString());
-  xBack_ = MakeButton(frame, "xBack", "<< Back", TwipsRect(240, 4800, 975, 375));
-  xNext_ = MakeButton(frame, "xNext", "Next >>", TwipsRect(1320, 4800, 975, 375));
-  xExit_ = MakeButton(frame, "xExit", "Exit", TwipsRect(2760, 4800, 975, 375));
+  xBack_ =
+      MakeButton(frame, "xBack", "<< Back", TwipsRect(240, 4800, 975, 375), "Goes back one page");
+  xNext_ = MakeButton(frame, "xNext", "Next >>", TwipsRect(1320, 4800, 975, 375),
+                      "Goes on to the next page; on the last page it closes the wizard");
+  xExit_ = MakeButton(frame, "xExit", "Exit", TwipsRect(2760, 4800, 975, 375),
+                      "Closes the wizard; the choices made so far stay saved");
+  for (QPushButton* button : {xDefaults_, xBack_, xNext_, xExit_})
+    SetButtonCaption(button, button->text());
+  // Enter presses Next wherever the focus is, unless it is on another button
+  // (keyPressEvent); Next is drawn as the default button.
+  xNext_->setDefault(true);
+
+  // Reading order: the options as one stop, then the buttons left to right.
+  setTabOrder(xOption_[kOptionCount - 1], xDefaults_);
+  setTabOrder(xDefaults_, xBack_);
+  setTabOrder(xBack_, xNext_);
+  setTabOrder(xNext_, xExit_);
+  UpdateOptionTabStop();
   connect(xDefaults_, &QPushButton::clicked, this, [this] { Wizard::DefaultsClicked(*this); });
   connect(xBack_, &QPushButton::clicked, this, [this] { Wizard::BackClicked(*this); });
   connect(xNext_, &QPushButton::clicked, this, [this] { Wizard::NextClicked(*this); });
@@ -111,11 +163,11 @@ void Window::ShowAndPaint() {
 }
 
 void Window::SetPhase(const std::string& caption) {
-  lPhase_->setText(FromAnsi(caption));
+  SetLabelCaption(lPhase_, FromAnsi(caption));
 }
 
 void Window::SetText(const std::string& caption) {
-  lText_->setText(FromAnsi(caption));
+  SetLabelCaption(lText_, FromAnsi(caption));
 }
 
 std::string Window::NextCaption() const {
@@ -123,7 +175,7 @@ std::string Window::NextCaption() const {
 }
 
 void Window::SetNextCaption(const std::string& caption) {
-  xNext_->setText(FromAnsi(caption));
+  SetButtonCaption(xNext_, FromAnsi(caption));
 }
 
 void Window::SetBackEnabled(bool enabled) {
@@ -144,10 +196,12 @@ void Window::SetDefaultsTag(const std::string& tag) {
 
 void Window::SetOptionCaption(int index, const std::string& caption) {
   xOption_.at(index)->setText(FromAnsi(caption));
+  xOption_.at(index)->setAccessibleName(FromAnsi(caption));
 }
 
 void Window::SetOptionVisible(int index, bool visible) {
   xOption_.at(index)->setVisible(visible);
+  UpdateOptionTabStop();
 }
 
 void Window::SetOptionSelected(int index) {
@@ -172,4 +226,41 @@ void Window::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   QCoreApplication::quit();
+}
+
+void Window::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    // Another button with the focus takes Enter itself, as in a dialog.
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* target = focused && isAncestorOf(focused) ? focused : xNext_;
+    if (target->isVisible() && target->isEnabled()) target->click();
+    return;
+  }
+  if (plain && event->key() == Qt::Key_Escape) {
+    xExit_->click();
+    return;
+  }
+  // The options stand in one column, where Qt moves only by Up and Down; Left
+  // and Right move there too, as in a dialog's group of options.
+  auto* option = qobject_cast<QRadioButton*>(focusWidget());
+  if (plain && option && isAncestorOf(option) &&
+      (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+    QKeyEvent vertical(QEvent::KeyPress, event->key() == Qt::Key_Left ? Qt::Key_Up : Qt::Key_Down,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(option, &vertical);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void Window::UpdateOptionTabStop() {
+  QRadioButton* stop = nullptr;
+  for (QRadioButton* option : xOption_)
+    if (option->isChecked() && !option->isHidden()) stop = option;
+  for (QRadioButton* option : xOption_)
+    if (!stop && !option->isHidden()) stop = option;
+  // The others keep click focus; the arrow keys still reach them.
+  for (QRadioButton* option : xOption_)
+    option->setFocusPolicy(option == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }

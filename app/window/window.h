@@ -1,6 +1,10 @@
 // The wizard's only window: a fixed-size page with a picture, a heading, a
 // text, five options and the buttons Set defaults, Back, Next and Exit. The
 // step engine drives it through WizardView; its buttons call the engine.
+// It works from the keyboard as a dialog does: the options are one tab stop
+// with arrow keys inside, Enter presses Next (or the focused button), Escape
+// presses Exit, and every control has a name and a description for screen
+// readers.
 #pragma once
 
 #include <QWidget>
@@ -41,8 +45,13 @@ class Window : public QWidget, public WizardView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The options' one tab stop: the selected option, or the first visible one
+  // when the selected option is hidden on this page.
+  void UpdateOptionTabStop();
+
   QLabel* lPhase_;
   QLabel* lText_;
   std::array<QRadioButton*, kOptionCount> xOption_;
