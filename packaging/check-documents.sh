@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Checks the documents that ship with the programs: every command that
+# `talvdb --help` lists answers `talvdb COMMAND --help` and has its entry in
+# the manual page, and the manual pages and the desktop entry pass groff's
+# and desktop-file-validate's checks where those tools are installed.
+# Usage: check-documents.sh TALVDB PACKAGING_DIR
+set -euo pipefail
+talvdb=$1
+dir=$2
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+mapfile -t commands < <("$talvdb" --help | sed -n '/^Commands:/,$p' | sed -n 's/^talvdb \([a-z-]*\).*/\1/p')
+((${#commands[@]} >= 40)) || fail "talvdb --help lists only ${#commands[@]} commands"
+for c in "${commands[@]}"; do
+  out=$("$talvdb" "$c" --help) || fail "talvdb $c --help exits $?"
+  [[ $(head -1 <<<"$out") == "talvdb $c"* ]] || fail "talvdb $c --help does not name the command"
+  [[ -n $(sed -n 2p <<<"$out" | tr -d ' ') ]] || fail "talvdb $c --help has no description"
+  grep -qF "\\fB${c//-/\\-}\\fR" "$dir/man/talvdb.1" || fail "talvdb.1 does not describe $c"
+done
+
+for page in "$dir"/man/*.1; do
+  if command -v groff >/dev/null; then
+    warnings=$(groff -man -ww -z -Tutf8 "$page" 2>&1)
+    [[ -z $warnings ]] || fail "$page: $warnings"
+  fi
+  grep -q '^\.SH NAME' "$page" || fail "$page has no NAME section"
+done
+
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$dir/pickstep.desktop" || fail "pickstep.desktop does not validate"
+else
+  echo "desktop-file-validate is not installed: the desktop entry was not validated" >&2
+fi
+
+echo "${#commands[@]} commands, $(ls "$dir"/man/*.1 | wc -l) manual pages checked: $failures failures"
+((failures == 0))
