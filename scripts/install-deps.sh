@@ -7,6 +7,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libinih-dev libsimpleini-dev
   xvfb xauth xdotool
+  desktop-file-utils groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

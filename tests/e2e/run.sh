@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# End-to-end test of Pickstep as installed: builds the Debian package with
+# CPack, installs it with apt, and has an ordinary user account run the
+# wizard in Xvfb through the whole example script (tests/e2e/session.sh).
+# Then it checks what landed where: the databank, the logs in the user's
+# folder, the STATUS registry, nothing beside the programs; saves the
+# screenshots of each page in the build tree and removes the package.
+# Needs root (apt and useradd); skips with a message otherwise.
+# Usage: tests/e2e/run.sh [BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-${BUILD_DIR:-$here/../../build}}" && pwd)
+user=${PICKSTEP_E2E_USER:-pickstep-e2e}
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "e2e: SKIPPED: installing the package and creating the user '$user' need root" \
+    "(scripts/test.sh runs it as root, as CI does)"
+  exit 0
+fi
+if [[ ! -x $build/tests/e2e/grab_window ]]; then
+  echo "e2e: SKIPPED: $build was built without the window (PICKSTEP_BUILD_GUI=OFF)"
+  exit 0
+fi
+say() { echo "e2e: $*"; }
+fail() {
+  echo "e2e: FAIL: $*" >&2
+  exit 1
+}
+started=$SECONDS
+
+say "building the Debian package"
+rm -f "$build"/pickstep_*.deb
+(cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || {
+  cat "$build/cpack.log" >&2
+  fail "cpack -G DEB failed"
+}
+deb=$(ls "$build"/pickstep_*.deb)
+say "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB, $(dpkg-deb -f "$deb" Installed-Size) KiB installed"
+say "depends on: $(dpkg-deb -f "$deb" Depends)"
+
+say "installing it"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$deb" >"$build/e2e-apt.log" 2>&1 || {
+  cat "$build/e2e-apt.log" >&2
+  fail "apt-get install of the package failed"
+}
+for f in /usr/bin/pickstep /usr/bin/talvdb /usr/bin/vorrel /usr/share/pickstep/Default.txt \
+  /usr/share/pickstep/Sample.cfg /usr/share/applications/pickstep.desktop \
+  /usr/share/icons/hicolor/48x48/apps/pickstep.png /usr/share/man/man1/talvdb.1.gz; do
+  [[ -f $f ]] || fail "the package did not install $f"
+done
+talvdb --help | grep -q '^talvdb wizard' || fail "the installed talvdb does not list its commands"
+
+if ! id -u "$user" >/dev/null 2>&1; then
+  say "creating the user $user"
+  useradd --create-home --shell /bin/bash "$user"
+fi
+home=$(getent passwd "$user" | cut -d: -f6)
+user_dir=$home/.local/share/pickstep
+# A first use: no folder of the program's and no drives yet.
+rm -rf "$user_dir" "$home/.talv"
+
+# The user's side runs from a folder of its own: the clone may lie where
+# only root may read.
+work=$(mktemp -d /tmp/pickstep-e2e-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp "$here/session.sh" "$build/tests/e2e/grab_window" "$work/"
+chown -R "$user:" "$work"
+# An X server run by a user puts its socket here but cannot make the folder.
+mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
+say "running the wizard as $user in Xvfb"
+session_started=$SECONDS
+timeout 300 runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" \
+  PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 bash "$work/session.sh" "$work" ||
+  fail "the user's session failed (status $?)"
+session_seconds=$((SECONDS - session_started))
+
+say "checking the user's files"
+# The installed talvdb, as the user, reads the user's Sample.cfg.
+as_user() { runuser -u "$user" -- env -i HOME="$home" talvdb "$@"; }
+for pair in "Language=FI" "Autosave minutes=15" "Logging=All" "Update check=Never"; do
+  [[ $(as_user query Sample.cfg "${pair%=*}") == "${pair#*=}" ]] ||
+    fail "Sample.cfg lacks $pair: $(tr '\r\n' '  ' <"$user_dir/Sample.cfg")"
+done
+for f in Database_IO.log BXQ_use.log STATUS.log Database_IO.log.x Default.txt; do
+  [[ -s $user_dir/$f ]] || fail "no $f in $user_dir"
+done
+[[ $(stat -c %U "$user_dir/Database_IO.log") == "$user" ]] || fail "the logs are not the user's"
+ls /usr/bin | grep -qiE '\.log$|^Sample\.cfg$' && fail "files landed beside the programs"
+fileloc=$home/.talv/c/FileLoc
+grep -q '^STATUS=' "$fileloc" || fail "C:\\FileLoc names no STATUS databank"
+status_path=$(as_user query 'C:\FileLoc' STATUS)
+registry() { as_user query "$status_path" "Pickstep $1"; }
+[[ $(registry running) == No ]] || fail "the registry does not show Pickstep running=No"
+[[ $(registry path) == 'Z:\usr\bin\pickstep.EXE' ]] || fail "registered path: $(registry path)"
+[[ $(registry "last login date") =~ ^[0-9]{2}-[0-9]{2}-[0-9]{4}$ ]] || fail "no login date"
+[[ $(registry "last login time") =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || fail "no login time"
+[[ $(registry ID) == "TALV Pickstep v100" ]] || fail "ID: $(registry ID)"
+[[ $(registry Author) == Quellbrook ]] || fail "Author: $(registry Author)"
+grep -qF 'Registered application [Pickstep] at [Z:\usr\bin\pickstep.EXE]' "$user_dir/STATUS.log" ||
+  fail "STATUS.log does not record the registration"
+
+mkdir -p "$build/e2e/screens"
+cp "$work"/screens/*.png "$build/e2e/screens/"
+say "screenshots: $(cd "$build/e2e/screens" && ls | tr '\n' ' ')in $build/e2e/screens"
+
+say "removing the package"
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq pickstep >>"$build/e2e-apt.log" 2>&1 ||
+  fail "apt-get remove failed"
+[[ ! -e /usr/bin/pickstep && ! -e /usr/share/pickstep ]] || fail "the package left files behind"
+say "the session took ${session_seconds}s, all of it $((SECONDS - started))s"
+echo "e2e: 1 passed, 0 failed"
