@@ -1,0 +1,30 @@
+# Builds that hunt for memory and undefined-behaviour faults.
+# PICKSTEP_SANITIZE instruments every target with AddressSanitizer and
+# UndefinedBehaviorSanitizer (any compiler), so the whole test suite runs
+# under them. PICKSTEP_BUILD_FUZZ adds the libFuzzer targets of fuzz/; it
+# needs clang, and then instruments every target for coverage as well, so the
+# fuzzers see into the libraries they drive. Both turn on the standard
+# library's own bounds checks, which catch an index past a string's end that
+# stays inside its allocation.
+
+option(PICKSTEP_SANITIZE "Instrument all targets with AddressSanitizer and UBSan" OFF)
+option(PICKSTEP_BUILD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+
+set(PICKSTEP_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
+                             -fno-sanitize-recover=undefined -g -D_GLIBCXX_ASSERTIONS)
+
+if(PICKSTEP_SANITIZE)
+  add_compile_options(${PICKSTEP_SANITIZER_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(PICKSTEP_FUZZ_ENABLED OFF)
+if(PICKSTEP_BUILD_FUZZ)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(PICKSTEP_FUZZ_ENABLED ON)
+    add_compile_options(-fsanitize=fuzzer-no-link ${PICKSTEP_SANITIZER_FLAGS})
+    add_link_options(-fsanitize=address,undefined)
+  else()
+    message(WARNING "PICKSTEP_BUILD_FUZZ needs clang (CXX=clang++-14); no fuzz targets are built")
+  endif()
+endif()

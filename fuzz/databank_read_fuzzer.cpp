@@ -1,0 +1,156 @@
+// Fuzzes the databank readers on arbitrary file bytes: Query, CountSeries,
+// QueryByLineNumber, LineCount and the serial scans must give the answers
+// that the file's lines give, the same again from their caches, and again
+// after another program changed the file; no reader may fail on a readable
+// file. Input: a flag byte, a line number, a key, then the file's bytes.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "databank/lines.h"
+#include "databank/query.h"
+#include "databank/serial.h"
+#include "databank/state.h"
+#include "databank/text.h"
+#include "fuzz/fuzz_world.h"
+#include "platform/failure.h"
+
+namespace {
+
+constexpr const char* kName = "read.db";
+
+struct Reference {
+  std::string bytes;
+  std::vector<std::string_view> lines;
+};
+
+Reference Load(const std::string& host) {
+  Reference r{fuzz::ReadHost(host), {}};
+  r.lines = fuzz::SplitLines(r.bytes);
+  return r;
+}
+
+int32_t ReferenceCount(const Reference& r) {
+  if (r.lines.empty()) return 0;
+  return static_cast<int32_t>(r.lines.size()) - (r.lines.back().empty() ? 1 : 0);
+}
+
+text::TextPair ReferencePair(const Reference& r, int32_t number) {
+  if (number < 1 || static_cast<size_t>(number) > r.lines.size()) return {};
+  std::string_view line = r.lines[static_cast<size_t>(number) - 1];
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return {};
+  return {text::Trim(line.substr(0, eq)), text::Trim(line.substr(eq + 1))};
+}
+
+bool Contains(std::string_view hay, std::string_view needle) {
+  if (hay.empty()) return false;
+  return text::Upper(hay).find(text::Upper(needle)) != std::string::npos;
+}
+
+std::string ReferenceFindEntry(const Reference& r, std::string_view search) {
+  std::string found;
+  for (std::string_view line : r.lines) {
+    size_t eq = line.find('=');
+    if (eq != std::string_view::npos && Contains(line.substr(eq + 1), text::TrimView(search)))
+      found = text::Trim(line.substr(0, eq));
+  }
+  return found;
+}
+
+std::string ReferenceFindSerial(const Reference& r, std::string_view prefix,
+                                std::string_view value) {
+  std::string found;
+  for (std::string_view line : r.lines) {
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string_view key = text::TrimView(line.substr(0, eq));
+    if (text::Upper(text::TrimView(line.substr(eq + 1))) == text::Upper(text::TrimView(value)) &&
+        Contains(key, text::TrimView(prefix)))
+      found = std::string(key);
+  }
+  return found;
+}
+
+void CheckLines(const std::string& host, int32_t number) {
+  Reference r = Load(host);
+  for (int round = 0; round < 2; ++round) {  // the second answers from the caches
+    text::TextPair pair = Data::QueryByLineNumber(kName, number);
+    fuzz::Check(pair == ReferencePair(r, number), "QueryByLineNumber", pair.first);
+    fuzz::Check(Data::LineCount(kName) == ReferenceCount(r), "LineCount");
+  }
+  if (!r.lines.empty()) {
+    int32_t last = static_cast<int32_t>(r.lines.size());
+    fuzz::Check(Data::QueryByLineNumber(kName, last) == ReferencePair(r, last),
+                "QueryByLineNumber of the last line");
+  }
+}
+
+void CheckQuery(const std::string& host, std::string_view key) {
+  Reference r = Load(host);
+  std::string expected = fuzz::ReferenceValue(r.bytes, key);
+  for (int round = 0; round < 2; ++round) {
+    std::string value = Data::Query(kName, key);
+    fuzz::Check(key.empty() ? value.empty() : value == expected, "Query", key);
+  }
+}
+
+void CheckSerials(const std::string& host, std::string_view prefix, std::string_view value) {
+  Reference r = Load(host);
+  fuzz::Check(Data::FindEntry(kName, value) == ReferenceFindEntry(r, value), "FindEntry", value);
+  std::string serial = Data::FindSerial(kName, prefix, value);
+  fuzz::Check(serial == ReferenceFindSerial(r, prefix, value), "FindSerial", serial);
+  try {
+    Data::FindSerialNumber(kName, prefix, value);
+  } catch (const platform::Failure& failure) {
+    // A member number beyond 32 bits is refused, and says so.
+    fuzz::Check(!failure.operation().empty() && !failure.reason().empty(),
+                "FindSerialNumber failure names its operation and reason", failure.what());
+  }
+  int32_t n = 1;
+  while (!fuzz::ReferenceValue(r.bytes, std::string(prefix) + std::to_string(n)).empty()) ++n;
+  fuzz::Check(Data::CountSeries(kName, prefix) == n, "CountSeries", prefix);
+}
+
+void CheckAll(const std::string& host, int32_t number, std::string_view key) {
+  CheckLines(host, number);
+  // A key that the file holds, so the fuzzer need not guess one.
+  Reference r = Load(host);
+  if (!r.lines.empty()) {
+    std::string_view line = r.lines[static_cast<uint32_t>(number) % r.lines.size()];
+    size_t eq = line.find('=');
+    if (eq != std::string_view::npos) {
+      std::string lineKey(line.substr(0, eq));
+      CheckQuery(host, lineKey);
+      CheckSerials(host, lineKey, line.substr(eq + 1));
+    }
+  }
+  CheckQuery(host, key);
+  CheckSerials(host, key, key);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider input(data, size);
+  fuzz::ResetModules();
+  uint8_t flags = input.ConsumeIntegral<uint8_t>();
+  Data::state().CachingOff = flags & 1;
+  Data::state().DatabankLogOn = flags & 2;
+  Data::state().WriteCachingOff = flags & 4;
+  int32_t number = input.ConsumeIntegralInRange<int32_t>(-2, 1000);
+  if (flags & 8) number = (flags & 16) ? INT32_MAX : INT32_MIN;
+  std::string key = input.ConsumeRandomLengthString(64);
+  std::string bytes = input.ConsumeRemainingBytesAsString();
+
+  std::string host = fuzz::ProgramFile(kName);
+  fuzz::WriteHost(host, bytes);
+  CheckAll(host, number, key);
+  // Another program rewrites the databank; no cached answer may outlive that.
+  fuzz::WriteHost(host, fuzz::ReadHost(host) + "\r\n" + key + "=changed");
+  CheckLines(host, number);
+  CheckQuery(host, key);
+  return 0;
+}

@@ -1,0 +1,51 @@
+// The world a fuzz target runs in: a fresh folder in memory-backed storage
+// (/dev/shm when there is one) holding the drive root, the program's
+// directory, the temporary directory and the working directory, so the
+// system's file operations stay fast and never touch a real file. Each
+// execution starts from clean module state; the folder is removed at exit.
+// The working directory moves into the world too, so give the fuzzer its
+// corpus folders by absolute path (scripts/fuzz.sh does).
+// Also the few reference rules the targets check the system against.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "databank/text.h"
+
+namespace fuzz {
+
+// Sets the world up on first use and returns its host folder.
+const std::string& World();
+// Module state back to that of a freshly started program, except that the
+// set-up of databank and interface access is kept (it reads and writes only
+// the world's own C:\FileLoc, the same in every execution); removes the logs.
+void ResetModules();
+// Host path of a file in the program's directory (where bare names live).
+std::string ProgramFile(const std::string& name);
+void WriteHost(const std::string& hostPath, std::string_view bytes);
+std::string ReadHost(const std::string& hostPath);
+void RemoveHost(const std::string& hostPath);
+
+// The lines of a file as the readers see them: a line ends at CR LF, CR or
+// LF; the last line may lack its end.
+std::vector<std::string_view> SplitLines(std::string_view bytes);
+
+// The value of the first line of each key (keys trimmed, in capitals), as
+// the readers answer them; keys whose first line has an empty value count as
+// absent and are left out, and so is the empty key.
+struct Entry {
+  std::string key;    // trimmed, in capitals
+  std::string value;  // trimmed
+  // The line ends with "=" (a=b=): a rebuild drops it like an empty value.
+  bool endsWithEquals = false;
+};
+std::vector<Entry> FirstEntries(std::string_view bytes);
+// The value the readers give for key: its first line's value, or empty.
+std::string ReferenceValue(std::string_view bytes, std::string_view key);
+
+// Stops the run with a finding when a check fails.
+void Check(bool ok, const char* what, std::string_view detail = {});
+
+}  // namespace fuzz
