@@ -1,0 +1,28 @@
+// The floors the store is measured against: the least the host must do for
+// each operation, written with bare system calls and no checks beyond the
+// result of each call. A row's floor is what no implementation of that
+// operation on this machine can undercut, so store ÷ floor is the overhead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bench::floor {
+
+// One stat of the file.
+void StatOnce(const std::string& hostPath);
+// Opens the file and reads all its bytes into buffer (grown as needed, then
+// reused, so a warm buffer takes the file in one read); returns how many.
+size_t ReadAll(const std::string& hostPath, std::vector<char>& buffer);
+// Opens for appending, writes text, closes.
+void AppendText(const std::string& hostPath, std::string_view text);
+// Opens for writing, writes bytes at offset, closes.
+void WriteAt(const std::string& hostPath, uint64_t offset, std::string_view bytes);
+// Writes bytes to a new file beside the path and renames it over the path.
+void ReplaceWith(const std::string& hostPath, std::string_view bytes);
+// Cuts the file back to length (to undo an append between iterations).
+void Truncate(const std::string& hostPath, uint64_t length);
+
+}  // namespace bench::floor

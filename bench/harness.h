@@ -1,0 +1,61 @@
+// What every benchmark of the run shares: the sizes, the registration with
+// the run's repetitions, timing of one operation at a time (so preparation
+// such as emptying the caches or undoing an append stays outside the
+// figure), and switching the databank log on for the "log on" column.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "bench/world.h"
+
+namespace bench {
+
+inline constexpr std::array<uint64_t, 4> kSizes = {kKiB, 64 * kKiB, kMiB, 16 * kMiB};
+inline constexpr int kRepetitions = 3;
+
+using Body = std::function<void(benchmark::State&)>;
+
+// Registers a benchmark timed by the library: for operations that need no
+// preparation between iterations.
+benchmark::internal::Benchmark* Add(const std::string& name, Body body);
+// Registers a benchmark whose body times each operation itself (TimeEach).
+benchmark::internal::Benchmark* AddTimed(const std::string& name, Body body);
+// The same with a fixed count of iterations per repetition, for operations
+// (whole programs) too slow to run for a minimum time.
+benchmark::internal::Benchmark* AddCounted(const std::string& name, Body body, int iterations,
+                                           int repetitions);
+
+// Runs prepare untimed and op timed, once per iteration.
+template <class Prepare, class Op>
+void TimeEach(benchmark::State& state, Prepare prepare, Op op) {
+  for (auto _ : state) {
+    prepare();
+    auto start = std::chrono::steady_clock::now();
+    op();
+    auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+}
+
+inline void Nothing() {}
+
+// Switches the databank log on (from an empty log) or off for its lifetime.
+class DatabankLog {
+ public:
+  explicit DatabankLog(bool on);
+  ~DatabankLog();
+  DatabankLog(const DatabankLog&) = delete;
+  DatabankLog& operator=(const DatabankLog&) = delete;
+};
+
+// The name of the store's figure: "store" or "store_log".
+inline std::string StoreName(bool logged) {
+  return logged ? "store_log" : "store";
+}
+
+}  // namespace bench

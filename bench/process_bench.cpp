@@ -1,0 +1,114 @@
+// Whole programs: the peak memory of talvdb query on a 256 MiB databank
+// beside the same query on 1 KiB (the program's own footprint) and beside
+// the two INI libraries in a process of their own; and the wizard's start to
+// its first painted page beside a minimal Qt window of the same build.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "bench/areas.h"
+#include "bench/child.h"
+#include "bench/harness.h"
+#include "bench/table.h"
+
+namespace bench {
+namespace {
+
+constexpr uint64_t kBig = 256 * kMiB;
+constexpr int kMemoryRuns = 2;
+constexpr int kWindowRuns = 5;
+
+// One child per iteration; its wall time is the figure.
+void RunEach(benchmark::State& state, const std::vector<std::string>& argv) {
+  for (auto _ : state) state.SetIterationTime(RunChild(argv).seconds);
+}
+
+// The peak memory of one run of argv, taken by bench_peak.
+double PeakOf(const std::vector<std::string>& argv) {
+  std::string result = HostPath("peak.txt");
+  std::vector<std::string> measured = {PEAK_PATH, result};
+  measured.insert(measured.end(), argv.begin(), argv.end());
+  RunChild(measured);
+  std::ifstream in(result);
+  double bytes = 0;
+  if (!(in >> bytes)) throw std::runtime_error("no peak memory from " + argv[0]);
+  return bytes;
+}
+
+void AddMemory() {
+  auto add = [](const std::string& name, std::vector<std::string> argv, int runs = kMemoryRuns) {
+    AddCounted(
+        name,
+        [argv](benchmark::State& state) {
+          Databank("big256MiB.txt", kBig, "the answer");
+          Databank("small1KiB.txt", kKiB, "the answer");
+          double peak = 0;
+          for (auto _ : state) {
+            auto start = std::chrono::steady_clock::now();
+            peak = std::max(peak, PeakOf(argv));
+            state.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+          }
+          state.counters["peak"] = peak;
+        },
+        1, runs);
+  };
+  add("memory.floor", {TALVDB_PATH, "query", "small1KiB.txt", kWantedKey});
+  add("memory.store", {TALVDB_PATH, "query", "big256MiB.txt", kWantedKey});
+  add("memory.inih", {SelfPath(), "--peer", "inih", HostPath("big256MiB.txt"), kWantedKey});
+  // SimpleIni takes seconds and a gigabyte here; once is enough to see it.
+  add("memory.simpleini",
+      {SelfPath(), "--peer", "simpleini", HostPath("big256MiB.txt"), kWantedKey}, 1);
+  Row& peak = AddRow("talvdb query, 256 MiB, peak memory", Unit::kBytes);
+  peak.floor = {"memory.floor", 1, "peak"};
+  peak.store = {"memory.store", 1, "peak"};
+  peak.simpleIni = {"memory.simpleini", 1, "peak"};
+  peak.inih = {"memory.inih", 1, "peak"};
+  peak.maxStore = 16.0 * kMiB;
+}
+
+#ifdef WIZARD_START_PATH
+void AddWizard() {
+  namespace fs = std::filesystem;
+  fs::copy_file(PICKSTEP_SOURCE_DIR "/app/Default.txt", HostPath("Default.txt"),
+                fs::copy_options::overwrite_existing);
+  std::ofstream(HostPath("Sample.cfg"), std::ios::binary);
+  auto add = [](const std::string& name, const std::string& program) {
+    AddCounted(
+        name,
+        [program](benchmark::State& state) {
+          setenv("QT_QPA_PLATFORM", "offscreen", 1);
+          RunChild({program});  // warms the libraries and the world
+          RunEach(state, {program});
+        },
+        kWindowRuns, kRepetitions);
+  };
+  add("wizard.floor", MINIMAL_WINDOW_PATH);
+  add("wizard.store", WIZARD_START_PATH);
+  Row& row = AddRow("Wizard start to first painted page");
+  row.floor = {"wizard.floor"};
+  row.store = {"wizard.store"};
+  row.maxOverFloor = 1.5;
+}
+#endif
+
+}  // namespace
+
+void AddProcessBenchmarks() {
+  AddMemory();
+  Notes().push_back(
+      "Floors: peak memory = talvdb query of a 1 KiB databank (the program's own footprint); "
+      "the peers run in a process of their own (this benchmark program with --peer).");
+#ifdef WIZARD_START_PATH
+  AddWizard();
+  Notes().push_back(
+      "Floors: wizard start = a minimal Qt window of the same build, from spawn to the exit "
+      "that follows its first paint (offscreen); the wizard runs the full start-up on the "
+      "bundled example script and exits after painting its first page.");
+#else
+  Notes().push_back("Wizard start: not measured, this build has no GUI.");
+#endif
+}
+
+}  // namespace bench
