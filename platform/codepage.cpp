@@ -41,9 +41,14 @@ int AnsiOf(uint32_t cp) {
 }  // namespace
 
 std::string AnsiToUtf8(std::string_view ansi) {
-  std::string out;
-  out.reserve(ansi.size());
-  for (unsigned char c : ansi) AppendUtf8(out, CodePointOf(c));
+  // Paths are converted on every file operation and are nearly always
+  // plain ASCII, which both encodings share: that part is copied whole.
+  size_t ascii = 0;
+  while (ascii < ansi.size() && static_cast<unsigned char>(ansi[ascii]) < 0x80) ++ascii;
+  std::string out(ansi.substr(0, ascii));
+  if (ascii == ansi.size()) return out;
+  out.reserve(ansi.size() + (ansi.size() - ascii) * 2);
+  for (unsigned char c : ansi.substr(ascii)) AppendUtf8(out, CodePointOf(c));
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "platform/paths.h"
@@ -34,6 +35,7 @@ FileInfo InfoOf(const struct stat& st) {
   FileInfo info;
   info.exists = true;
   info.isDirectory = S_ISDIR(st.st_mode);
+  info.isRegular = S_ISREG(st.st_mode);
   info.length = static_cast<uint64_t>(st.st_size);
   info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   info.device = st.st_dev;
@@ -42,20 +44,49 @@ FileInfo InfoOf(const struct stat& st) {
   return info;
 }
 
-int OpenHost(std::string_view path, int flags, const char* action, uint64_t* length = nullptr) {
-  if (flags & O_CREAT) EnsureDriveFolder(path);
-  std::string host = LocateHostPath(path);
+int OpenRetrying(const std::string& host, int flags) {
   int fd;
   do {
     fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) FailErrno(action, path, errno);
+  return fd;
+}
+
+// Opens the host file of a path text. A file opened but not created is
+// tried under its exact name first, and looked for without regard to letter
+// case only when that name is missing, so the usual open is a single call.
+// With ifFile, a path that names no file or a folder gives -1 instead of a
+// failure. The file as opened is described in info.
+int OpenHost(std::string_view path, int flags, const char* action, FileInfo* info = nullptr,
+             bool ifFile = false) {
+  const bool creating = (flags & O_CREAT) != 0;
+  if (creating) EnsureDriveFolder(path);
+  std::string host = creating ? LocateHostPath(path) : HostPathOf(path);
+  int fd = OpenRetrying(host, flags);
+  int error = fd < 0 ? errno : 0;
+  if (fd < 0 && !creating && (error == ENOENT || error == ENOTDIR)) {
+    std::string located = LocateHostPath(path);
+    if (located != host) {
+      fd = OpenRetrying(located, flags);
+      error = fd < 0 ? errno : 0;
+    }
+  }
+  if (fd < 0) {
+    if (ifFile && (error == ENOENT || error == ENOTDIR || error == EISDIR)) return -1;
+    FailErrno(action, path, error);
+  }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
     ::close(fd);
+    FailErrno(action, path, error);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    if (ifFile) return -1;
     Fail(action, path, "Is a directory");
   }
-  if (length) *length = static_cast<uint64_t>(st.st_size);
+  if (info) *info = InfoOf(st);
   return fd;
 }
 
@@ -206,12 +237,16 @@ FileNumber::FileNumber() {
 
 FileNumber::~FileNumber() { UsedNumbers()[static_cast<size_t>(value_)] = false; }
 
-LineReader::LineReader(std::string_view path) : path_(path) {
-  uint64_t length = 0;
-  fd_ = OpenHost(path, O_RDONLY, "open for reading", &length);
+LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
+  fd_ = OpenHost(path, O_RDONLY, "open for reading", &info_, missing == Missing::kStayClosed);
+  if (fd_ < 0) {
+    eof_ = true;
+    return;
+  }
   // Small files get a small buffer: a query of a short databank should not pay
-  // for a large allocation.
-  capacity_ = static_cast<size_t>(std::min<uint64_t>(length + 1, kReadBufferBytes));
+  // for a large allocation. One byte more than the file lets the first read
+  // come back short, which ends a regular file without another read.
+  capacity_ = static_cast<size_t>(std::min<uint64_t>(info_.length + 1, kReadBufferBytes));
   capacity_ = std::max<size_t>(capacity_, 512);
   buffer_.reset(new char[capacity_]);
 }
@@ -222,6 +257,10 @@ LineReader::~LineReader() {
 
 bool LineReader::Fill() {
   if (eof_) return false;
+  if (lastBlock_) {
+    eof_ = true;
+    return false;
+  }
   consumed_ += end_;
   begin_ = end_ = 0;
   ssize_t n;
@@ -235,7 +274,50 @@ bool LineReader::Fill() {
   }
   end_ = static_cast<size_t>(n);
   nextLf_ = 0;
+  std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
+  lastByte_ = buffer_[end_ - 1];
+  // A regular file gives less than asked only at its end.
+  lastBlock_ = end_ < capacity_ && info_.isRegular;
   return true;
+}
+
+void LineReader::SkipToMark() {
+  if (pendingCr_ || begin_ >= end_) return;
+  const char* base = buffer_.get();
+  size_t mark = end_;
+  for (size_t i = 0; i < marks_.size(); ++i) {
+    if (markAt_[i] == kUnknown || markAt_[i] < begin_) {
+      const void* at = std::memchr(base + begin_, marks_[i], end_ - begin_);
+      markAt_[i] = at ? static_cast<size_t>(static_cast<const char*>(at) - base) : end_;
+    }
+    mark = std::min(mark, markAt_[i]);
+  }
+  // The line that holds the mark starts after the last line end before it;
+  // without a mark, the block's last line may go on in the next block.
+  size_t start = mark;
+  while (start > begin_ && base[start - 1] != '\n' && base[start - 1] != '\r') --start;
+  if (start == begin_) return;
+  begin_ = start;
+  pendingCr_ = begin_ == end_ && base[end_ - 1] == '\r';
+}
+
+bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
+  // Marks the block search cannot take are looked for line by line.
+  if (marks.size() > kMaxMarks || marks.find_first_of("\r\n") != std::string_view::npos) {
+    while (Next(line))
+      if (line.find_first_of(marks) != std::string_view::npos) return true;
+    return false;
+  }
+  if (marks != marks_) {
+    marks_.assign(marks);
+    std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
+  }
+  for (;;) {
+    SkipToMark();
+    if (!Next(line)) return false;
+    for (char mark : marks_)
+      if (std::memchr(line.data(), mark, line.size())) return true;
+  }
 }
 
 bool LineReader::Next(std::string_view& line) {

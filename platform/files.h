@@ -14,6 +14,7 @@ namespace platform {
 struct FileInfo {
   bool exists = false;
   bool isDirectory = false;
+  bool isRegular = false;  // a plain file (no folder, device or pipe)
   uint64_t length = 0;
   int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
   uint64_t device = 0;
@@ -62,40 +63,72 @@ class FileNumber {
 };
 
 // Reads a file line by line. A line ends at CR LF, at a CR alone or at a LF
-// alone; the last line may lack its end.
+// alone; the last line may lack its end. The file is read in blocks of up
+// to 64 KiB, so memory stays small whatever the file's size, and a read
+// that returns less than asked of a regular file is taken as its end.
 class LineReader {
  public:
-  explicit LineReader(std::string_view path);
+  // What the reader does when the path names no file.
+  enum class Missing { kFail, kStayClosed };
+
+  // Opens the file. With kStayClosed, a path that names no file (nothing,
+  // or a folder) leaves the reader closed, reading no lines, instead of
+  // failing; the caller learns it from isOpen() without a look of its own.
+  explicit LineReader(std::string_view path, Missing missing = Missing::kFail);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
+  bool isOpen() const { return fd_ >= 0; }
+  // The open file as it was when opened: length, time and identity.
+  const FileInfo& info() const { return info_; }
+
   // The next line without its end, valid until the next call; false at the
   // end of the file.
   bool Next(std::string_view& line);
+  // Like Next, but passes over the lines that hold none of the bytes of
+  // marks: up to four marks are searched for in the whole block instead of
+  // splitting it line by line. A search for a key gives the case forms of
+  // one of its characters, as no line without them can be the key's.
+  bool NextHolding(std::string_view marks, std::string_view& line);
   // Byte offset (from 0) where the last line returned starts.
   uint64_t lineStart() const { return lineStart_; }
   // Whether the last line returned had a line end.
   bool lineEnded() const { return lineEnded_; }
+  // At the end: whether the file's last byte ends a line (true when empty).
+  bool endedWithLineEnd() const { return lastByte_ == '\r' || lastByte_ == '\n'; }
   int number() const { return number_.value(); }
 
  private:
+  static constexpr size_t kMaxMarks = 4;
+  static constexpr size_t kUnknown = static_cast<size_t>(-1);
+
   bool Fill();
+  // Moves to the start of the first line in the block that holds a mark,
+  // or past the block's whole lines when none does.
+  void SkipToMark();
 
   FileNumber number_;
   std::string path_;
   int fd_ = -1;
+  FileInfo info_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
   size_t begin_ = 0;  // first unread byte in buffer_
   size_t end_ = 0;    // end of valid bytes in buffer_
   size_t nextLf_ = 0;  // position of the next LF at or after begin_, or end_ when none
   bool eof_ = false;
+  bool lastBlock_ = false;  // the last read was short: the file ends with this block
   bool pendingCr_ = false;  // a CR ended the previous buffer; a LF may follow
+  char lastByte_ = '\n';   // the last byte read so far
   uint64_t consumed_ = 0;   // file offset of buffer_[0]
   uint64_t lineStart_ = 0;
   bool lineEnded_ = false;
   std::string carry_;
+  std::string marks_;  // the marks NextHolding searches for
+  // Per mark, its next position at or after begin_ in the block, end_ when
+  // it has none there, or kUnknown before the first search in the block.
+  size_t markAt_[kMaxMarks] = {kUnknown, kUnknown, kUnknown, kUnknown};
 };
 
 // A file opened for appending (created when missing).
