@@ -8,15 +8,15 @@
 # Needs root (apt and useradd); skips with a message otherwise.
 # Usage: tests/e2e/run.sh [BUILD_DIR]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-${BUILD_DIR:-$here/../../build}}" && pwd)
 user=${PICKSTEP_E2E_USER:-pickstep-e2e}
-
 if [[ $(id -u) -ne 0 ]]; then
   echo "e2e: SKIPPED: installing the package and creating the user '$user' need root" \
     "(scripts/test.sh runs it as root, as CI does)"
   exit 0
 fi
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-${BUILD_DIR:-$here/../../build}}" && pwd)
+
 if [[ ! -x $build/tests/e2e/grab_window ]]; then
   echo "e2e: SKIPPED: $build was built without the window (PICKSTEP_BUILD_GUI=OFF)"
   exit 0
