@@ -45,10 +45,15 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$deb" >"$buil
 }
 for f in /usr/bin/pickstep /usr/bin/talvdb /usr/bin/vorrel /usr/share/pickstep/Default.txt \
   /usr/share/pickstep/Sample.cfg /usr/share/applications/pickstep.desktop \
-  /usr/share/icons/hicolor/48x48/apps/pickstep.png /usr/share/man/man1/talvdb.1.gz; do
+  /usr/share/icons/hicolor/48x48/apps/pickstep.png; do
   [[ -f $f ]] || fail "the package did not install $f"
 done
-talvdb --help | grep -q '^talvdb wizard' || fail "the installed talvdb does not list its commands"
+# Manual pages from the package's contents: a minimal system may leave them out.
+contents=$(dpkg-deb -c "$deb")
+for page in pickstep talvdb vorrel; do
+  grep -q "/usr/share/man/man1/$page.1.gz$" <<<"$contents" || fail "the package lacks $page.1.gz"
+done
+grep -q '^talvdb wizard' <<<"$(talvdb --help)" || fail "the installed talvdb does not list its commands"
 
 if ! id -u "$user" >/dev/null 2>&1; then
   say "creating the user $user"
@@ -85,7 +90,8 @@ for f in Database_IO.log BXQ_use.log STATUS.log Database_IO.log.x Default.txt; d
   [[ -s $user_dir/$f ]] || fail "no $f in $user_dir"
 done
 [[ $(stat -c %U "$user_dir/Database_IO.log") == "$user" ]] || fail "the logs are not the user's"
-ls /usr/bin | grep -qiE '\.log$|^Sample\.cfg$' && fail "files landed beside the programs"
+[[ -z $(find /usr/bin -maxdepth 1 \( -name '*.log' -o -name 'Sample.cfg' \)) ]] ||
+  fail "files landed beside the programs"
 fileloc=$home/.talv/c/FileLoc
 grep -q '^STATUS=' "$fileloc" || fail "C:\\FileLoc names no STATUS databank"
 status_path=$(as_user query 'C:\FileLoc' STATUS)

@@ -92,7 +92,7 @@ started=$SECONDS
 start_wizard
 say "window $wid found after $((SECONDS - started))s"
 [[ -f $user_dir/Default.txt && -f $user_dir/Sample.cfg ]] || fail "the user's folder was not seeded"
-xdotool search --classname '^pickstep$' | grep -qx "$wid" || fail "the window's class name is not pickstep"
+grep -qx "$wid" <<<"$(xdotool search --classname '^pickstep$')" || fail "the window's class name is not pickstep"
 [[ $(xdotool getwindowgeometry "$wid") == *"Geometry: 348x348"* ]] || fail "the window is not 348x348"
 [[ $(registry running) == Yes ]] || fail "the registry does not show Pickstep running"
 sleep 0.5
