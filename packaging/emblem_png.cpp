@@ -10,7 +10,9 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: emblem_png OUTPUT_DIR\n  writes OUTPUT_DIR/hicolor/NxN/apps/pickstep.png\n");
+    std::fprintf(
+        stderr,
+        "usage: emblem_png OUTPUT_DIR\n  writes OUTPUT_DIR/hicolor/NxN/apps/pickstep.png\n");
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
