@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   // and Qt would otherwise take words of it such as "-style" as its options.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  QGuiApplication::setDesktopFileName("pickstep");  // matches the menu entry on Wayland
   platform::SetProcessArguments(argc, argv);
   Window window;
   // The registry's warning about an oversized STATUS databank is a modal box
