@@ -50,14 +50,28 @@ void FileLock::Release() {
 }
 
 FileLock LockFile(std::string_view path) {
-  std::string host = LocateHostPath(path);
-  int fd;
-  do {
-    fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  // The exact name first: looking for the file without regard to letter
+  // case is needed only when that name is missing.
+  auto open = [](const std::string& host) {
+    int fd;
+    do {
+      fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  };
+  std::string host = HostPathOf(path);
+  int fd = open(host);
+  int openError = fd < 0 ? errno : 0;
+  if (fd < 0 && (openError == ENOENT || openError == ENOTDIR)) {
+    std::string located = LocateHostPath(path);
+    if (located != host) {
+      fd = open(located);
+      openError = fd < 0 ? errno : 0;
+    }
+  }
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return FileLock();
-    FailErrno("lock", path, errno);
+    if (openError == ENOENT || openError == ENOTDIR) return FileLock();
+    FailErrno("lock", path, openError);
   }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

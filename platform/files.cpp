@@ -75,6 +75,9 @@ int OpenHost(std::string_view path, int flags, const char* action, FileInfo* inf
     if (ifFile && (error == ENOENT || error == ENOTDIR || error == EISDIR)) return -1;
     FailErrno(action, path, error);
   }
+  // A folder cannot be opened for writing (EISDIR), so only a read needs
+  // the look that tells a folder from a file.
+  if (!info && (flags & O_ACCMODE) != O_RDONLY) return fd;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     error = errno;
