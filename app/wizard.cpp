@@ -11,6 +11,7 @@
 #include "interface/paths.h"
 #include "log/writers.h"
 #include "platform/environment.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "status/registry.h"
@@ -73,6 +74,9 @@ void ShowStep(WizardView& view) {
     // The target is looked for where the store will write it: a bare name
     // lives in the program's directory, not in the working directory.
     Guarded("find target file", [&] {
+      // The host is asked directly here, so its failures are named for the
+      // step being shown.
+      platform::OperationScope operation("Prog");
       exists = !d.TargetFile.empty() &&
                platform::FileExists(Data::ResolveDatabankPath(d.TargetFile));
     });
@@ -123,7 +127,10 @@ void ShowIntroduction(WizardView& view, const std::string& intro) {
 std::string ChooseScript() {
   std::string commandLine = platform::CommandLine();
   bool exists = false;
-  Guarded("find wizard script", [&] { exists = platform::FileExists(commandLine); });
+  Guarded("find wizard script", [&] {
+    platform::OperationScope operation("Load");
+    exists = platform::FileExists(commandLine);
+  });
   if (!exists) return platform::ProgramDirectory() + "\\Default.txt";
   // A script found relative to the working directory is named by its full
   // path: the store would otherwise look for the name in the program's folder.

@@ -55,11 +55,14 @@ ScanResult Scan(const std::string& path, std::string_view key) {
 
 // Drops a key that was found with an empty value, unless another writer has
 // given it a value since the scan: the decision is taken again under the lock.
-void RemoveEmptyEntry(std::string_view databank, std::string_view key, const std::string& path) {
+// Returns whether it removed the key.
+bool RemoveEmptyEntry(std::string_view databank, std::string_view key, const std::string& path) {
   DatabankLock lock(path);
-  if (!lock.exists()) return;
+  if (!lock.exists()) return false;
   ScanResult again = Scan(path, TrimView(key));
-  if (again.found && again.value.empty()) RemoveEntry(databank, key);
+  if (!again.found || !again.value.empty()) return false;
+  RemoveEntry(databank, key);
+  return true;
 }
 
 }  // namespace
@@ -101,11 +104,16 @@ std::string Query(std::string_view databank, std::string_view key) {
   }
   if (info.length == 0) return "";
   ScanResult scan = Scan(path, trimmedKey);
-  if (scan.found && scan.value.empty()) RemoveEmptyEntry(databank, key, path);
-  if (!s.CachingOff) {
+  const bool removed = scan.found && scan.value.empty() && RemoveEmptyEntry(databank, key, path);
+  // The answer is kept only for the file it was read from: another program
+  // may have changed or removed the file during the scan, and the value read
+  // must not be trusted under the signature of its new content. Our own
+  // removal is the one change whose outcome (no value) is known.
+  platform::FileInfo after = s.CachingOff ? platform::FileInfo{} : platform::Stat(path);
+  if (after.IsFile() && (removed || SignatureOf(after) == signature)) {
     // Taken before the slot is touched: a failure must not leave a half-filled slot.
     std::string resolved = text::Trim(ResolveDatabankPath(databank));
-    FileSignature now = TakeFileSignature(path);
+    FileSignature now = SignatureOf(after);
     ValueSlot& slot = s.caches.read.Advance();
     slot.databank = std::move(resolved);
     slot.signature = now;
@@ -130,7 +138,8 @@ int32_t CountSeries(std::string_view databank, std::string_view prefix) {
     return true;
   };
   FileSignature signature;
-  if (!s.CachingOff && existingSignature(signature)) {
+  const bool existed = !s.CachingOff && existingSignature(signature);
+  if (existed) {
     for (const SeriesCountSlot& slot : s.caches.seriesCount.slots) {
       if (slot.databank == databank && slot.signature == signature && slot.prefix == prefix)
         return slot.count;
@@ -147,7 +156,9 @@ int32_t CountSeries(std::string_view databank, std::string_view prefix) {
     key += std::to_string(n);
     value = Query(databank, key);
   } while (!TrimView(value).empty());
-  if (!s.CachingOff && existingSignature(signature)) {
+  // A count is kept only for the file it was made on, as in Query.
+  FileSignature after;
+  if (existed && existingSignature(after) && after == signature) {
     SeriesCountSlot& slot = s.caches.seriesCount.Advance();
     slot.databank = std::string(databank);
     slot.signature = signature;

@@ -223,11 +223,20 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
 
 }  // namespace
 
+void RefuseLineBreaks(std::string_view path, std::string_view key, std::string_view value) {
+  constexpr std::string_view kBreaks = "\r\n";
+  if (key.find_first_of(kBreaks) != std::string_view::npos)
+    platform::Fail("write", path, "the key holds a line break");
+  if (value.find_first_of(kBreaks) != std::string_view::npos)
+    platform::Fail("write", path, "the value of key " + std::string(key) + " holds a line break");
+}
+
 void Set(std::string_view databank, std::string_view key, std::string& value) {
   platform::OperationScope operation("Set");
   if (TrimView(databank).empty() || TrimView(key).empty()) return;
   std::string path = ResolveDatabankPath(databank);
   if (path.empty() || path.back() == '\\') return;
+  RefuseLineBreaks(path, key, value);
   if (!TrimView(value).empty() && AnsweredByWriteCache(path, key, value)) return;
 
   Outcome out = WriteLocked(databank, path, key, value);

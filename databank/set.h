@@ -14,7 +14,12 @@
 namespace Data {
 
 // value is padded with spaces in the caller's text when written in place.
+// A key or value holding a CR or LF is refused (RefuseLineBreaks).
 void Set(std::string_view databank, std::string_view key, std::string& value);
+// Fails, naming the databank's path, when key or value holds a CR or LF: a
+// line is the unit of the file, so such a text would write extra lines and
+// could plant other keys.
+void RefuseLineBreaks(std::string_view path, std::string_view key, std::string_view value);
 // Removes every line of the key (by a rebuild through the swap file).
 void RemoveEntry(std::string_view databank, std::string_view key);
 

@@ -11,6 +11,8 @@ std::string Compose(const std::string& operation, const std::string& action,
   std::string text = operation.empty() ? action : operation + ": " + action;
   if (!path.empty()) text += " [" + path + "]";
   if (!reason.empty()) text += ": " + reason;
+  // what() is read as a C string: a NUL inside a name would cut it short.
+  for (size_t at; (at = text.find('\0')) != std::string::npos;) text.replace(at, 1, "\\0");
   return text;
 }
 }  // namespace

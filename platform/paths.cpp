@@ -83,6 +83,10 @@ bool Exists(const std::string& host) {
 }  // namespace
 
 std::string HostPathOf(std::string_view path) {
+  // The host would read such a name only up to the NUL and so name another
+  // file; no Windows name holds one.
+  if (path.find('\0') != std::string_view::npos)
+    Fail("name file", path, "the name holds a NUL character");
   std::string host;
   if (HasDrive(path)) {
     host = DriveFolder(path[0]);

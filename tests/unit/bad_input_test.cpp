@@ -1,0 +1,459 @@
+// Bad input of every kind that the store, the interface files and the step
+// engine meet from outside: odd bytes and line ends, huge lines, keys and
+// files, folders and vanishing files where databanks are expected, files that
+// another program changes while they are read, unusable drives and broken
+// wizard scripts. Each gives the right result or a failure that names its
+// operation, path and reason; the process goes on and no entry is lost.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/declarations.h"
+#include "app/headless_view.h"
+#include "app/wizard.h"
+#include "databank/lines.h"
+#include "databank/query.h"
+#include "databank/rebuild.h"
+#include "databank/serial.h"
+#include "databank/set.h"
+#include "databank/state.h"
+#include "platform/failure.h"
+#include "platform/host.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "Operation: action [path]: reason", the shape of every failure we report.
+const std::regex kFailureShape(R"([A-Z][A-Za-z]*: [^\[]+ \[.+\]: .+)");
+
+class BadInputTest : public ScratchTest {
+ protected:
+  void TearDown() override {
+    Data::SetRebuildHook({});
+    ScratchTest::TearDown();
+  }
+
+  std::string Set(const std::string& key, std::string value, const std::string& db = "cfg.txt") {
+    Data::Set(db, key, value);
+    return value;
+  }
+
+  // Runs call, which must fail as the operation on a path holding pathPart.
+  void ExpectFailure(const std::function<void()>& call, const std::string& operation,
+                     const std::string& pathPart) {
+    try {
+      call();
+      ADD_FAILURE() << operation << " did not fail";
+    } catch (const platform::Failure& failure) {
+      EXPECT_EQ(failure.operation(), operation) << failure.what();
+      EXPECT_NE(failure.path().find(pathPart), std::string::npos) << failure.what();
+      EXPECT_FALSE(failure.reason().empty()) << failure.what();
+      EXPECT_TRUE(std::regex_match(std::string(failure.what()), kFailureShape)) << failure.what();
+    }
+  }
+};
+
+struct OddBytes {
+  const char* what;
+  std::string bytes;
+  std::string key, value;  // Query(key) gives value
+  int32_t lines;           // LineCount
+  int32_t number;          // QueryByLineNumber(number) gives pair
+  text::TextPair pair;
+};
+
+TEST_F(BadInputTest, OddBytesAndLineEndsReadAsTheirLines) {
+  const std::vector<OddBytes> cases = {
+      {"NUL bytes",
+       std::string("a=1\r\nk\0y=v\0l\r\n\0=\0\r\n", 18),
+       std::string("k\0y", 3),
+       std::string("v\0l", 3),
+       3,
+       2,
+       {std::string("k\0y", 3), std::string("v\0l", 3)}},
+      {"CR only", "a=1\rb = 2 \rc=3", "B", "2", 3, 3, {"c", "3"}},
+      {"LF only", "a=1\nb=2\n\n", "b", "2", 2, 2, {"b", "2"}},
+      {"mixed ends", "a=1\r\n\rb=2\n\r\nc=3\r", "c", "3", 5, 3, {"b", "2"}},
+      {"UTF-8",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e=\xe6\x97\xa5\xe6\x9c\xac\r\n",
+       "GR\xc3\xb6\xc3\x9f"
+       "E",
+       "\xe6\x97\xa5\xe6\x9c\xac",
+       1,
+       1,
+       {"Gr\xc3\xb6\xc3\x9f"
+        "e",
+        "\xe6\x97\xa5\xe6\x9c\xac"}},
+      {"code page 1252",
+       "\xe9t\xe9=\x80\x9f\xff\r\n",
+       "\xc9T\xc9",
+       "\x80\x9f\xff",
+       1,
+       1,
+       {"\xe9t\xe9", "\x80\x9f\xff"}},
+  };
+  for (const OddBytes& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data::ResetState();
+    WriteDatabank("odd.txt", c.bytes);
+    EXPECT_EQ(Data::Query("odd.txt", c.key), c.value);
+    EXPECT_EQ(Data::LineCount("odd.txt"), c.lines);
+    EXPECT_EQ(Data::QueryByLineNumber("odd.txt", c.number), c.pair);
+  }
+}
+
+struct OddWrite {
+  const char* what;
+  std::string before;
+  std::string key, value;
+  std::string after;
+};
+
+TEST_F(BadInputTest, SetOnOddBytesKeepsEveryOtherEntry) {
+  const std::vector<OddWrite> cases = {
+      {"NUL bytes, in place", std::string("a=\0x\0\r\nb=22\r\n", 13), "b", "3",
+       std::string("a=\0x\0\r\nb=3 \r\n", 13)},
+      {"CR only, in place", "a=1\rb=22\rc=3", "b", "9", "a=1\rb=9 \rc=3"},
+      {"LF only, in place", "a=1\nb=22\nc=3\n", "B", "9", "a=1\nb=9 \nc=3\n"},
+      {"CR only, rebuilt", "a=1\rb=22\rc=3", "b", "longer", "a=1\r\nc=3\r\nb=longer\r\n"},
+      {"LF only, appended after a line without end", "a=1\nc=3", "b", "2", "a=1\nc=3\r\nb=2\r\n"},
+      {"UTF-8 key and value", "x=1\r\n",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e",
+       "\xe6\x97\xa5",
+       "x=1\r\nGr\xc3\xb6\xc3\x9f"
+       "e=\xe6\x97\xa5\r\n"},
+      {"code page 1252, other case", "\xe9t\xe9=old\r\n", "\xc9T\xc9", "\x80\xff",
+       "\xe9t\xe9=\x80\xff \r\n"},
+  };
+  for (const OddWrite& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data::ResetState();
+    WriteDatabank("cfg.txt", c.before);
+    Set(c.key, c.value);
+    EXPECT_EQ(ReadDatabank("cfg.txt"), c.after);
+    EXPECT_EQ(Data::Query("cfg.txt", c.key), c.value);
+  }
+}
+
+TEST_F(BadInputTest, LineBreaksInKeysOrValuesAreRefusedAndWriteNothing) {
+  const std::string before = "a=1\r\nb=2\r\n";
+  struct Refused {
+    std::string key, value;
+  };
+  for (const Refused& c : std::vector<Refused>{{"k", "v\r\nb=planted"},
+                                               {"k", "v\nb=planted"},
+                                               {"k", "v\rb=planted"},
+                                               {"b=planted\r\nk", "v"},
+                                               {"a", "\r\n"},
+                                               {"k\n", ""}}) {
+    SCOPED_TRACE(c.key + "|" + c.value);
+    WriteDatabank("cfg.txt", before);
+    ExpectFailure([&] { Set(c.key, c.value); }, "Set", "cfg.txt");
+    EXPECT_EQ(ReadDatabank("cfg.txt"), before);
+  }
+  std::string value = "x\r\nb=planted";
+  ExpectFailure([&] { Data::AppendSerial("cfg.txt", "Item", value); }, "AppendSerial", "cfg.txt");
+  ExpectFailure([&] { Data::SimpleAddSerial("cfg.txt", "Item", value, 7); }, "SimpleAddSerial",
+                "cfg.txt");
+  EXPECT_EQ(ReadDatabank("cfg.txt"), before);
+  EXPECT_EQ(Data::Query("cfg.txt", "b"), "2");
+}
+
+TEST_F(BadInputTest, ASingleLineOf64MiB) {
+  const size_t kBig = 64u << 20;
+  std::string bytes = "big=";
+  bytes.append(kBig, 'x');
+  bytes += "\r\nnext=1\r\n";
+  WriteDatabank("cfg.txt", bytes);
+  EXPECT_EQ(Data::Query("cfg.txt", "next"), "1");
+  EXPECT_EQ(Data::Query("cfg.txt", "big").size(), kBig);
+  EXPECT_EQ(Data::LineCount("cfg.txt"), 2);
+  EXPECT_EQ(Data::QueryByLineNumber("cfg.txt", 2), (text::TextPair{"next", "1"}));
+  EXPECT_EQ(Data::FindEntry("cfg.txt", "xxx"), "big");
+  Set("new", "v");                        // appended
+  Set("next", "a value that is longer");  // rebuilt: the big line is copied whole
+  EXPECT_EQ(ReadDatabank("cfg.txt").size(), bytes.size() - 8 + 7 + 29);
+  EXPECT_EQ(Data::Query("cfg.txt", "big").size(), kBig);
+  EXPECT_EQ(Data::Query("cfg.txt", "new"), "v");
+}
+
+TEST_F(BadInputTest, AKeyOf100000Characters) {
+  LogsOn();
+  const std::string key(100000, 'K');
+  WriteDatabank("cfg.txt", "a=1\r\n");
+  Set(key, "first");
+  EXPECT_EQ(Data::Query("cfg.txt", std::string(100000, 'k')), "first");
+  EXPECT_EQ(Set(key, "2"), "2    ");  // in place
+  Set(key, "a longer value");         // rebuilt
+  EXPECT_EQ(Data::FindEntry("cfg.txt", "longer"), key);
+  EXPECT_EQ(Data::QueryByLineNumber("cfg.txt", 2).first, key);
+  Data::RemoveEntry("cfg.txt", key);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "a=1\r\n");
+}
+
+TEST_F(BadInputTest, ADatabankOfOneMillionLines) {
+  const int kLines = 1000000;
+  std::string bytes;
+  bytes.reserve(kLines * 16);
+  for (int i = 0; i < kLines; ++i)
+    bytes += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
+  WriteDatabank("big.txt", bytes);
+  EXPECT_EQ(Data::Query("big.txt", "k999999"), "v999999");
+  EXPECT_EQ(Data::LineCount("big.txt"), kLines);
+  EXPECT_EQ(Data::QueryByLineNumber("big.txt", kLines), (text::TextPair{"k999999", "v999999"}));
+  EXPECT_EQ(Set("k500000", "w", "big.txt"), "w      ");
+  Data::RemoveEntry("big.txt", "k0");
+  EXPECT_EQ(Data::LineCount("big.txt"), kLines - 1);
+  EXPECT_EQ(Data::Query("big.txt", "k500000"), "w");
+  EXPECT_EQ(Data::Query("big.txt", "k999999"), "v999999");
+}
+
+TEST_F(BadInputTest, AFolderWhereADatabankIsExpected) {
+  fs::create_directories(Host("prog/cfg.txt"));
+  EXPECT_EQ(Data::Query("cfg.txt", "a"), "");
+  EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), 1);
+  EXPECT_EQ(Data::QueryByLineNumber("cfg.txt", 1), text::TextPair{});
+  EXPECT_EQ(Data::FindEntry("cfg.txt", "x"), "");
+  ExpectFailure([] { Data::LineCount("cfg.txt"); }, "LineCount", "cfg.txt");
+  ExpectFailure([&] { Set("a", "1"); }, "Set", "cfg.txt");
+  ExpectFailure([&] { Data::RemoveEntry("cfg.txt", "a"); }, "RemoveEntry", "cfg.txt");
+  ExpectFailure([] { Data::SimpleAddSerial("cfg.txt", "Item", "x", 1); }, "SimpleAddSerial",
+                "cfg.txt");
+  EXPECT_TRUE(fs::is_directory(Host("prog/cfg.txt")));
+  EXPECT_TRUE(fs::is_empty(Host("prog/cfg.txt")));
+}
+
+TEST_F(BadInputTest, ADatabankThatVanishesWhileSetRebuildsItLosesNoEntry) {
+  for (Data::RebuildStep step :
+       {Data::RebuildStep::kSwapCreated, Data::RebuildStep::kNewFileCreated,
+        Data::RebuildStep::kNewFileWritten}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    Data::ResetState();
+    WriteDatabank("cfg.txt", "a=1\r\nColour=red\r\nb=2\r\n");
+    Data::SetRebuildHook([&](Data::RebuildStep reached) {
+      if (reached == step) fs::remove(Host("prog/cfg.txt"));  // another program deletes it
+    });
+    Set("Colour", "a longer value");
+    Data::SetRebuildHook({});
+    EXPECT_EQ(ReadDatabank("cfg.txt"), "a=1\r\nb=2\r\nColour=a longer value\r\n");
+  }
+}
+
+TEST_F(BadInputTest, ReadersOfADatabankThatVanishedAfterItWasCached) {
+  WriteDatabank("cfg.txt", "a=1\r\n");
+  EXPECT_EQ(Data::Query("cfg.txt", "a"), "1");
+  EXPECT_EQ(Data::LineCount("cfg.txt"), 1);
+  EXPECT_EQ(Data::QueryByLineNumber("cfg.txt", 1), (text::TextPair{"a", "1"}));
+  fs::remove(Host("prog/cfg.txt"));
+  EXPECT_EQ(Data::Query("cfg.txt", "a"), "");
+  EXPECT_EQ(Data::QueryByLineNumber("cfg.txt", 1), text::TextPair{});
+  EXPECT_EQ(Data::CountSeries("cfg.txt", "a"), 1);
+  ExpectFailure([] { Data::LineCount("cfg.txt"); }, "LineCount", "cfg.txt");
+  EXPECT_EQ(Set("a", "2"), "2");
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "a=2\r\n");
+}
+
+// Another program rewrites the databank (whole new files under the name, as
+// its rebuilds do, and values changed in place) while this one reads it.
+// Every answer is a value the file held, and once the other program has
+// stopped, every reader gives the final content, not one cached meanwhile.
+TEST_F(BadInputTest, ADatabankChangedByAnotherProgramWhileItIsRead) {
+  const std::string path = Host("prog/cfg.txt").string();
+  const std::string filler(200000, 'f');
+  auto content = [&](int round) {
+    std::string value = round % 2 ? "odd" : "even";
+    return "x=" + filler + "\r\nv=" + value + "\r\n" + std::string(round % 7, '#') + "\r\n";
+  };
+  WriteDatabank("cfg.txt", content(0));
+  std::atomic<bool> stop{false};
+  const int kRounds = 400;
+  std::thread other([&] {
+    for (int round = 1; round <= kRounds; ++round) {
+      std::string staged = path + ".other";
+      {
+        std::string bytes = content(round);
+        int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+      }
+      if (round % 3 == 0) {
+        // In place: the value's bytes change under a reader's feet.
+        std::string bytes = content(round);
+        int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd >= 0) {
+          ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0),
+                    static_cast<ssize_t>(bytes.size()));
+          ::ftruncate(fd, static_cast<off_t>(bytes.size()));
+          ::close(fd);
+        }
+        ::unlink(staged.c_str());
+      } else {
+        ASSERT_EQ(::rename(staged.c_str(), path.c_str()), 0);
+      }
+    }
+    stop = true;
+  });
+  int reads = 0;
+  while (!stop) {
+    std::string value = Data::Query("cfg.txt", "v");
+    EXPECT_TRUE(value == "odd" || value == "even" || value.empty()) << value;
+    ++reads;
+  }
+  other.join();
+  const std::string last = kRounds % 2 ? "odd" : "even";
+  EXPECT_EQ(Data::Query("cfg.txt", "v"), last);
+  EXPECT_EQ(Data::QueryByLineNumber("cfg.txt", 2), (text::TextPair{"v", last}));
+  EXPECT_EQ(Data::LineCount("cfg.txt"), 3);
+  EXPECT_GT(reads, 0);
+}
+
+TEST_F(BadInputTest, ADriveRootThatCannotBeMadeOrWritten) {
+  WriteHostFile("not-a-folder", "a file where the drive root should be");
+  setenv("TALV_ROOT", Host("not-a-folder/drives").c_str(), 1);
+  platform::ResetHost();
+  // Databank access is set up once; its store to C:\FileLoc fails clearly.
+  ExpectFailure([] { Data::Query("D:\\cfg.txt", "a"); }, "Query", "C:\\");
+  EXPECT_EQ(Data::Query("D:\\cfg.txt", "a"), "");
+  ExpectFailure([&] { Set("a", "1", "D:\\cfg.txt"); }, "Set", "D:\\");
+  // The program's own folder still works.
+  EXPECT_EQ(Set("a", "1"), "1");
+  EXPECT_EQ(Data::Query("cfg.txt", "a"), "1");
+}
+
+// Wizard scripts with holes and nonsense. The engine shows what it can,
+// reports what fails with its operation, path and reason, and goes on.
+class BadScriptTest : public BadInputTest {
+ protected:
+  void Load(const std::string& script) {
+    WriteHostFile("work/script.txt", script);
+    platform::SetCommandLine("script.txt");
+    previous_ = std::cerr.rdbuf(reports_.rdbuf());
+    Wizard::Load(view);
+  }
+  void TearDown() override {
+    if (previous_) std::cerr.rdbuf(previous_);
+    BadInputTest::TearDown();
+  }
+  std::vector<std::string> Reports() {
+    std::vector<std::string> lines;
+    std::istringstream in(reports_.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  HeadlessView view;
+  std::ostringstream reports_;
+  std::streambuf* previous_ = nullptr;
+};
+
+TEST_F(BadScriptTest, StepsAfterAGapAreNotShown) {
+  WriteHostFile("prog/t.cfg", "");
+  Load("Text1=one\r\nFile1=t.cfg\r\nProperty1=P\r\nText3=three\r\nText4=four\r\n");
+  EXPECT_EQ(view.phase, "Step 0/1:");
+  Wizard::NextClicked(view);
+  EXPECT_EQ(view.phase, "Step 1/1:");
+  EXPECT_EQ(view.nextCaption, "Finnish");
+  Wizard::NextClicked(view);
+  EXPECT_TRUE(view.closed);
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(BadScriptTest, ADefaultBeyondESelectsAndWritesNothing) {
+  WriteHostFile("prog/t.cfg", "");
+  Load(
+      "Text1=one\r\nFile1=t.cfg\r\nProperty1=P\r\nOptionA1=a\r\nEffectA1=1\r\nDefault1=F\r\n"
+      "Text2=two\r\nFile2=t.cfg\r\nProperty2=Q\r\nEffectA2=1\r\nDefault2=\xff\r\n");
+  Wizard::NextClicked(view);
+  EXPECT_TRUE(view.defaultsVisible);
+  Wizard::DefaultsClicked(view);
+  EXPECT_EQ(ReadHostFile("prog/t.cfg"), "");
+  Wizard::NextClicked(view);  // leaving step 1 writes the option left selected
+  Wizard::DefaultsClicked(view);
+  EXPECT_EQ(view.phase, "Step 2/2:");
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(BadScriptTest, AFileNamingAFolderWritesNothingAndIsReported) {
+  // A folder is no databank file: its name is looked up in C:\FileLoc, which
+  // here maps another name to a folder, so the write itself meets it.
+  fs::create_directories(Host("prog/folder"));
+  fs::create_directories(Host("drives/c/mapped"));
+  WriteHostFile("drives/c/FileLoc", "Mapped=C:\\mapped\r\n");
+  Load(
+      "Text1=one\r\nFile1=folder\r\nProperty1=P\r\nOptionA1=a\r\nEffectA1=1\r\nDefault1=A\r\n"
+      "Text2=two\r\nFile2=Mapped\r\nProperty2=P\r\nOptionA2=a\r\nEffectA2=1\r\nDefault2=A\r\n");
+  Wizard::NextClicked(view);
+  EXPECT_EQ(view.phase, "Step 1/2:");
+  EXPECT_EQ(Declarations::state().TargetFile, "");
+  EXPECT_TRUE(Reports().empty());
+  Wizard::NextClicked(view);
+  EXPECT_EQ(view.phase, "Step 2/2:");
+  EXPECT_EQ(Declarations::state().TargetFile, "C:\\mapped");
+  std::vector<std::string> reports = Reports();
+  ASSERT_FALSE(reports.empty());
+  for (const std::string& report : reports) {
+    EXPECT_TRUE(std::regex_match(
+        report, std::regex(R"(pickstep: write option effect: Set: .+ \[C:\\mapped\]: .+)")))
+        << report;
+  }
+  EXPECT_TRUE(fs::is_empty(Host("prog/folder")));
+  EXPECT_TRUE(fs::is_empty(Host("drives/c/mapped")));
+}
+
+TEST_F(BadScriptTest, TenThousandSteps) {
+  WriteHostFile("prog/t.cfg", "");
+  std::string script = "Intro=many\r\n";
+  for (int n = 1; n <= 10000; ++n) {
+    std::string N = std::to_string(n);
+    script += "Text" + N + "=step " + N + "\r\nFile" + N + "=t.cfg\r\nProperty" + N + "=P" + N +
+              "\r\nOptionA" + N + "=a\r\nEffectA" + N + "=" + N + "\r\nDefault" + N + "=A\r\n";
+  }
+  Load(script);
+  Wizard::NextClicked(view);
+  EXPECT_EQ(view.phase, "Step 1/10000:");
+  Wizard::NextClicked(view);
+  EXPECT_EQ(view.phase, "Step 2/10000:");
+  EXPECT_EQ(Data::Query("t.cfg", "P2"), "2");
+  EXPECT_TRUE(Reports().empty());
+}
+
+// talvdb reports every failure with its operation, path and reason.
+TEST_F(BadInputTest, TalvdbNamesOperationPathAndReasonOfEveryFailure) {
+  fs::create_directories(Host("prog/folder.txt"));
+  std::string out;
+  ASSERT_EQ(RunTalvdb({"--batch"}, &out,
+                      "[\"set\",\"folder.txt\",\"a\",\"1\"]\n"
+                      "[\"line-count\",\"missing.txt\"]\n"
+                      "[\"set\",\"cfg.txt\",\"a\",\"x\\r\\nb=planted\"]\n"
+                      "[\"remove-entry\",\"folder.txt\",\"a\"]\n"),
+            0);
+  std::istringstream lines(out);
+  const std::string head = "{\"error\":\"", tail = "\"}";
+  int errors = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(line.starts_with(head) && line.ends_with(tail)) << line;
+    std::string message = line.substr(head.size(), line.size() - head.size() - tail.size());
+    EXPECT_TRUE(std::regex_match(message, kFailureShape)) << line;
+    ++errors;
+  }
+  EXPECT_EQ(errors, 4);
+  EXPECT_FALSE(HostFileExists("prog/cfg.txt"));
+}
+
+}  // namespace
