@@ -15,6 +15,11 @@ set(PICKSTEP_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointe
 
 if(PICKSTEP_SANITIZE)
   add_compile_options(${PICKSTEP_SANITIZER_FLAGS})
+  # Under ASan g++ loses track of std::function members inside std::regex
+  # and warns of uninitialised use that cannot happen.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 

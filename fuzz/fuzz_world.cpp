@@ -143,8 +143,9 @@ std::string ReferenceValue(std::string_view bytes, std::string_view key) {
 
 void Check(bool ok, const char* what, std::string_view detail) {
   if (ok) return;
-  std::fprintf(stderr, "FUZZ CHECK FAILED: %s\n  %.*s\n", what, static_cast<int>(detail.size()),
-               detail.data());
+  std::fprintf(stderr, "FUZZ CHECK FAILED: %s\n  ", what);
+  std::fwrite(detail.data(), 1, detail.size(), stderr);  // NUL bytes included
+  std::fputc('\n', stderr);
   std::abort();
 }
 

@@ -7,9 +7,9 @@
 // of them: the targets stay inside the fuzzer's own folder.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cctype>
 #include <cstdint>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -32,15 +32,31 @@ std::string Confined(std::string script) {
   return script;
 }
 
-// "pickstep: action: Operation: host action [path]: reason", path optional.
+// "Operation: host action [path]: reason", the path left out by failures
+// that concern no file.
+bool NamesOperationAndReason(std::string_view message) {
+  size_t colon = message.find(": ");
+  if (colon == std::string_view::npos || colon == 0 || message[0] < 'A' || message[0] > 'Z')
+    return false;
+  for (char c : message.substr(0, colon))
+    if (!std::isalpha(static_cast<unsigned char>(c))) return false;
+  std::string_view rest = message.substr(colon + 2);
+  size_t open = rest.find(" [");
+  size_t reason = open == std::string_view::npos ? rest.find(": ") : rest.rfind("]: ");
+  return reason != std::string_view::npos && reason > 0 &&
+         reason + (open == std::string_view::npos ? 2 : 3) < rest.size();
+}
+
+// "pickstep: action: " and a failure that names its operation and reason.
 void CheckReports(const std::string& reports) {
-  static const std::regex line(R"(pickstep: [a-zA-Z ]+: [A-Z][A-Za-z]*: [^\[\n]+( \[.*\])?: .+)");
   std::istringstream in(reports);
-  for (std::string report; std::getline(in, report);)
-    fuzz::Check(std::regex_match(report, line),
-                "a swallowed failure without its operation, "
-                "path or reason",
-                report);
+  for (std::string report; std::getline(in, report);) {
+    std::string_view line = report;
+    size_t colon = line.find(": ", 10);
+    fuzz::Check(line.starts_with("pickstep: ") && colon != std::string_view::npos &&
+                    NamesOperationAndReason(line.substr(colon + 2)),
+                "a swallowed failure without its operation, path or reason", reports);
+  }
 }
 
 void Click(HeadlessView& view, uint8_t click) {

@@ -11,6 +11,7 @@ seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
 ((${#targets[@]})) || targets=(databank_read set entries wizard)
+"$here/scripts/install-deps.sh"
 build=${FUZZ_BUILD_DIR:-$here/build-fuzz}
 out=${FUZZ_OUT:-$build/runs}
 cxx=${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++)}

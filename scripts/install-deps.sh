@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ccache clang-format
+  clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libinih-dev libsimpleini-dev

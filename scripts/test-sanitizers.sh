@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds every target with AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-asan/ (or $BUILD_DIR) and runs the whole test suite there, the
+# into build-asan/ (or $ASAN_BUILD_DIR) and runs the whole test suite there, the
 # window tests included (offscreen). Any memory fault, leak or undefined
 # behaviour fails the test that met it. Leaks inside Qt's and the system's
 # own libraries are suppressed by scripts/sanitizers/lsan.supp; none of ours.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$here/build-asan}
+"$here/scripts/install-deps.sh"
+build=${ASAN_BUILD_DIR:-$here/build-asan}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICKSTEP_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
