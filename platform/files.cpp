@@ -284,8 +284,8 @@ bool LineReader::Fill() {
   return true;
 }
 
-void LineReader::SkipToMark() {
-  if (pendingCr_ || begin_ >= end_) return;
+size_t LineReader::SkipToMark() {
+  if (pendingCr_ || begin_ >= end_) return kUnknown;
   const char* base = buffer_.get();
   size_t mark = end_;
   for (size_t i = 0; i < marks_.size(); ++i) {
@@ -299,9 +299,11 @@ void LineReader::SkipToMark() {
   // without a mark, the block's last line may go on in the next block.
   size_t start = mark;
   while (start > begin_ && base[start - 1] != '\n' && base[start - 1] != '\r') --start;
-  if (start == begin_) return;
-  begin_ = start;
-  pendingCr_ = begin_ == end_ && base[end_ - 1] == '\r';
+  if (start > begin_) {
+    begin_ = start;
+    pendingCr_ = begin_ == end_ && base[end_ - 1] == '\r';
+  }
+  return mark;
 }
 
 bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
@@ -316,10 +318,17 @@ bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
     std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
   }
   for (;;) {
-    SkipToMark();
+    const size_t mark = SkipToMark();
+    const size_t lineAt = begin_;
     if (!Next(line)) return false;
-    for (char mark : marks_)
-      if (std::memchr(line.data(), mark, line.size())) return true;
+    // A line taken whole from the block holds a mark exactly when the first
+    // mark found lies in its span; a line across a block's edge is searched.
+    if (mark != kUnknown && line.data() == buffer_.get() + lineAt && mark < begin_) {
+      if (mark - lineAt < line.size()) return true;
+      continue;
+    }
+    for (char m : marks_)
+      if (std::memchr(line.data(), m, line.size())) return true;
   }
 }
 

@@ -105,8 +105,9 @@ class LineReader {
 
   bool Fill();
   // Moves to the start of the first line in the block that holds a mark,
-  // or past the block's whole lines when none does.
-  void SkipToMark();
+  // or past the block's whole lines when none does; returns the mark's
+  // position in the block, end_ when none, or kUnknown when it did not look.
+  size_t SkipToMark();
 
   FileNumber number_;
   std::string path_;
