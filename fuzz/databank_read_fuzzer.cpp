@@ -2,7 +2,8 @@
 // QueryByLineNumber, LineCount and the serial scans must give the answers
 // that the file's lines give, the same again from their caches, and again
 // after another program changed the file; no reader may fail on a readable
-// file. Input: a flag byte, a line number, a key, then the file's bytes.
+// file. Input: a flag byte, a line number, a key, then the file's bytes
+// (with flag 32 and one more byte, behind a filler line near 64 KiB).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <climits>
@@ -143,7 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t number = input.ConsumeIntegralInRange<int32_t>(-2, 1000);
   if (flags & 8) number = (flags & 16) ? INT32_MAX : INT32_MIN;
   std::string key = input.ConsumeRandomLengthString(64);
+  uint8_t shift = (flags & 32) ? input.ConsumeIntegral<uint8_t>() : 0;
   std::string bytes = input.ConsumeRemainingBytesAsString();
+  if (flags & 32) bytes = fuzz::AcrossReadBlocks(bytes, shift);
 
   std::string host = fuzz::ProgramFile(kName);
   fuzz::WriteHost(host, bytes);

@@ -141,6 +141,20 @@ std::string ReferenceValue(std::string_view bytes, std::string_view key) {
   return "";
 }
 
+std::string AcrossReadBlocks(std::string_view bytes, uint8_t shift) {
+  constexpr size_t kBlock = 64 * 1024;
+  std::string filler;
+  if (shift & 64) {
+    // A line end split by the boundary: CR last in one block, LF first in the next.
+    filler.assign(kBlock - 1, 'f');
+  } else {
+    filler.assign(kBlock - 2 - shift % 64, 'f');
+  }
+  filler += "\r\n";
+  filler += bytes;
+  return filler;
+}
+
 void Check(bool ok, const char* what, std::string_view detail) {
   if (ok) return;
   std::fprintf(stderr, "FUZZ CHECK FAILED: %s\n  ", what);

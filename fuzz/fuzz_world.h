@@ -45,6 +45,11 @@ std::vector<Entry> FirstEntries(std::string_view bytes);
 // The value the readers give for key: its first line's value, or empty.
 std::string ReferenceValue(std::string_view bytes, std::string_view key);
 
+// bytes behind a filler line (no "=") that ends near 64 KiB, where the
+// readers fetch their next block, so the lines that follow straddle it;
+// shift moves the block boundary within the first 64 bytes of bytes.
+std::string AcrossReadBlocks(std::string_view bytes, uint8_t shift);
+
 // Stops the run with a finding when a check fails.
 void Check(bool ok, const char* what, std::string_view detail = {});
 

@@ -4,8 +4,9 @@
 // key or value that Set refuses must leave the file byte for byte as it
 // was. A rebuild may drop blank lines, lines without a key and lines with
 // empty values (and lines ending with "=", however long their value), so
-// entries are compared, not bytes. Input: a flag byte, the
-// key, the value, then the file's bytes.
+// entries are compared, not bytes. Input: a flag byte, the key, the value,
+// then the file's bytes (with flag 32 and one more byte, behind a filler
+// line near 64 KiB).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -80,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Data::state().WriteCachingOff = flags & 4;
   std::string key = input.ConsumeRandomLengthString(48);
   std::string value = input.ConsumeRandomLengthString(48);
+  uint8_t shift = (flags & 32) ? input.ConsumeIntegral<uint8_t>() : 0;
   std::string bytes = input.ConsumeRemainingBytesAsString();
+  if (flags & 32) bytes = fuzz::AcrossReadBlocks(bytes, shift);
 
   std::string host = fuzz::ProgramFile(kName);
   if (flags & 8) {
