@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "databank/key_marks.h"
 #include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/set.h"
@@ -26,20 +27,30 @@ const ValueSlot* Lookup(const Ring<ValueSlot>& ring, std::string_view path,
   return nullptr;
 }
 
+// Whether a slot names the databank and the key; only then can the ring
+// answer, once the file's signature is known.
+bool Names(const Ring<ValueSlot>& ring, std::string_view path, std::string_view key) {
+  for (const ValueSlot& slot : ring.slots) {
+    if (TrimView(slot.key) == key && TrimView(slot.databank) == path) return true;
+  }
+  return false;
+}
+
 struct ScanResult {
   bool found = false;
   std::string value;
   int fileNumber = 0;
 };
 
-// Reads the file up to the first line whose key matches.
-ScanResult Scan(const std::string& path, std::string_view key) {
+// Reads the file up to the first line whose key matches. Lines that cannot
+// be the key's are passed over by the reader's block search (key_marks.h).
+ScanResult Scan(platform::LineReader& reader, std::string_view key) {
   ScanResult result;
   std::string wanted = text::Upper(key);
-  platform::LineReader reader(path);
+  const std::string marks = KeyMarks(key);
   result.fileNumber = reader.number();
   std::string_view line;
-  while (reader.Next(line)) {
+  while (reader.NextHolding(marks, line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
     if (!eq) continue;
     size_t at = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
@@ -51,6 +62,11 @@ ScanResult Scan(const std::string& path, std::string_view key) {
     break;
   }
   return result;
+}
+
+ScanResult Scan(const std::string& path, std::string_view key) {
+  platform::LineReader reader(path);
+  return Scan(reader, key);
 }
 
 // Drops a key that was found with an empty value, unless another writer has
@@ -72,17 +88,16 @@ std::string Query(std::string_view databank, std::string_view key) {
   if (databank.empty() || key.empty()) return "";
   State& s = state();
   std::string path = ResolveDatabankPath(databank);
-  platform::FileInfo info = path.empty() ? platform::FileInfo{} : platform::Stat(path);
   std::string_view name = TrimView(databank);
   std::string_view trimmedKey = TrimView(key);
-  if (!info.IsFile()) {
+  auto notFound = [&] {
     if (s.DatabankLogOn) {
       WriteDatabankLog("Database " + std::string(name) + " serial  Query [" +
                        std::string(trimmedKey) + "] ==>> DATABANK NOT FOUND!!");
     }
-    return "";
-  }
-  FileSignature signature = SignatureOf(info);
+    return std::string();
+  };
+  if (path.empty()) return notFound();
   std::string_view trimmedPath = TrimView(path);
   // The write cache is asked first: it holds what this process wrote last.
   struct Source {
@@ -90,35 +105,57 @@ std::string Query(std::string_view databank, std::string_view key) {
     bool consulted;
     const char* name;
   };
-  for (const Source& source : {Source{s.caches.write, !s.CachingOff && !s.WriteCachingOff, "write"},
-                               Source{s.caches.read, !s.CachingOff, "read"}}) {
-    if (!source.consulted) continue;
-    if (const ValueSlot* slot = Lookup(source.ring, trimmedPath, signature, trimmedKey)) {
-      std::string value = text::Trim(slot->value);
-      if (s.DatabankLogOn) {
-        WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(trimmedKey) +
-                         "] ==>> DeCached from " + source.name + " cache [" + value + "]");
+  const Source sources[] = {Source{s.caches.write, !s.CachingOff && !s.WriteCachingOff, "write"},
+                            Source{s.caches.read, !s.CachingOff, "read"}};
+  // A cached answer costs one look at the file, and it is taken only when a
+  // slot names this databank and key; otherwise the scan's own open tells
+  // whether the file exists and gives its signature.
+  bool named = false;
+  for (const Source& source : sources)
+    named = named || (source.consulted && Names(source.ring, trimmedPath, trimmedKey));
+  if (named) {
+    platform::FileInfo info = platform::Stat(path);
+    if (!info.IsFile()) return notFound();
+    FileSignature signature = SignatureOf(info);
+    for (const Source& source : sources) {
+      if (!source.consulted) continue;
+      if (const ValueSlot* slot = Lookup(source.ring, trimmedPath, signature, trimmedKey)) {
+        std::string value = text::Trim(slot->value);
+        if (s.DatabankLogOn) {
+          WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(trimmedKey) +
+                           "] ==>> DeCached from " + source.name + " cache [" + value + "]");
+        }
+        return value;
       }
-      return value;
     }
   }
-  if (info.length == 0) return "";
-  ScanResult scan = Scan(path, trimmedKey);
+  ScanResult scan;
+  platform::FileInfo read;
+  {
+    // Closed again before a removal below, which rebuilds the file.
+    platform::LineReader reader(path, platform::LineReader::Missing::kStayClosed);
+    if (!reader.isOpen()) return notFound();
+    read = reader.info();
+    if (read.length == 0) return "";
+    scan = Scan(reader, trimmedKey);
+  }
   const bool removed = scan.found && scan.value.empty() && RemoveEmptyEntry(databank, key, path);
-  // The answer is kept only for the file it was read from: another program
-  // may have changed or removed the file during the scan, and the value read
-  // must not be trusted under the signature of its new content. Our own
-  // removal is the one change whose outcome (no value) is known.
-  platform::FileInfo after = s.CachingOff ? platform::FileInfo{} : platform::Stat(path);
-  if (after.IsFile() && (removed || SignatureOf(after) == signature)) {
-    // Taken before the slot is touched: a failure must not leave a half-filled slot.
-    std::string resolved = text::Trim(ResolveDatabankPath(databank));
-    FileSignature now = SignatureOf(after);
-    ValueSlot& slot = s.caches.read.Advance();
-    slot.databank = std::move(resolved);
-    slot.signature = now;
-    slot.key = std::string(trimmedKey);
-    slot.value = scan.value;
+  // The answer is kept only for the file it was read from, under the
+  // signature that file had when it was opened: a file that another program
+  // changes or replaces meanwhile has another signature, so the value read
+  // is never trusted for its new content. Our own removal is the one change
+  // whose outcome (no value) is known; then the new file's signature counts.
+  if (!s.CachingOff) {
+    platform::FileInfo kept = removed ? platform::Stat(path) : read;
+    if (kept.IsFile()) {
+      // Taken before the slot is touched: a failure must not leave a half-filled slot.
+      std::string resolved = text::Trim(ResolveDatabankPath(databank));
+      ValueSlot& slot = s.caches.read.Advance();
+      slot.databank = std::move(resolved);
+      slot.signature = SignatureOf(kept);
+      slot.key = std::string(trimmedKey);
+      slot.value = scan.value;
+    }
   }
   if (s.DatabankLogOn) {
     WriteDatabankLog("Database " + std::string(name) + " serial " +

@@ -307,6 +307,7 @@ size_t LineReader::SkipToMark() {
 }
 
 bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
+  if (marks.empty()) return Next(line);
   // Marks the block search cannot take are looked for line by line.
   if (marks.size() > kMaxMarks || marks.find_first_of("\r\n") != std::string_view::npos) {
     while (Next(line))

@@ -90,6 +90,7 @@ class LineReader {
   // marks: up to four marks are searched for in the whole block instead of
   // splitting it line by line. A search for a key gives the case forms of
   // one of its characters, as no line without them can be the key's.
+  // Without marks it is Next.
   bool NextHolding(std::string_view marks, std::string_view& line);
   // Byte offset (from 0) where the last line returned starts.
   uint64_t lineStart() const { return lineStart_; }
