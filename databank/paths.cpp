@@ -36,6 +36,10 @@ void DataInit() {
 }
 
 std::string ResolveDatabankPath(std::string_view name) {
+  return ResolvedDatabankPath(name);
+}
+
+const std::string& ResolvedDatabankPath(std::string_view name) {
   State& s = state();
   if (!s.CachingOff && name == s.LastResolvedName) return s.LastResolvedPath;
   if (s.TempDir.empty() && !s.DataInitRunning) DataInit();
@@ -47,8 +51,8 @@ std::string ResolveDatabankPath(std::string_view name) {
   }
   if (!path.empty() && path.front() == '\\') path = s.TempDir + path;
   s.LastResolvedName = std::string(name);
-  s.LastResolvedPath = path;
-  return path;
+  s.LastResolvedPath = std::move(path);
+  return s.LastResolvedPath;
 }
 
 std::string KeyOfLine(std::string_view line) {

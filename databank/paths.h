@@ -12,6 +12,9 @@ namespace Data {
 
 void DataInit();
 std::string ResolveDatabankPath(std::string_view name);
+// The same path as the store's memo of the last name resolved holds it:
+// valid until the next resolution, for a caller that needs no copy.
+const std::string& ResolvedDatabankPath(std::string_view name);
 // The text before the first "=", trimmed; a line without "=" is a failure.
 std::string KeyOfLine(std::string_view line);
 // The text after the first "=", trimmed; without "=", the whole line trimmed.

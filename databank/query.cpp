@@ -17,11 +17,19 @@ namespace {
 
 using text::TrimView;
 
+// Whether a slot's text, trimmed, is the trimmed text wanted. Slots mostly
+// hold trimmed texts, so texts of one length are simply compared.
+bool SameTrimmed(const std::string& field, std::string_view wanted) {
+  if (field.size() == wanted.size()) return field == wanted;
+  return field.size() > wanted.size() && TrimView(field) == wanted;
+}
+
 // The first slot whose databank, signature and key match, or null.
 const ValueSlot* Lookup(const Ring<ValueSlot>& ring, std::string_view path,
                         const FileSignature& signature, std::string_view key) {
   for (const ValueSlot& slot : ring.slots) {
-    if (slot.signature == signature && TrimView(slot.databank) == path && TrimView(slot.key) == key)
+    if (slot.signature == signature && SameTrimmed(slot.databank, path) &&
+        SameTrimmed(slot.key, key))
       return &slot;
   }
   return nullptr;
@@ -31,7 +39,7 @@ const ValueSlot* Lookup(const Ring<ValueSlot>& ring, std::string_view path,
 // answer, once the file's signature is known.
 bool Names(const Ring<ValueSlot>& ring, std::string_view path, std::string_view key) {
   for (const ValueSlot& slot : ring.slots) {
-    if (TrimView(slot.key) == key && TrimView(slot.databank) == path) return true;
+    if (SameTrimmed(slot.key, key) && SameTrimmed(slot.databank, path)) return true;
   }
   return false;
 }
@@ -87,7 +95,9 @@ std::string Query(std::string_view databank, std::string_view key) {
   platform::OperationScope operation("Query");
   if (databank.empty() || key.empty()) return "";
   State& s = state();
-  std::string path = ResolveDatabankPath(databank);
+  // Read in place until the scan, which copies it: nothing before resolves
+  // another name.
+  const std::string& resolved = ResolvedDatabankPath(databank);
   std::string_view name = TrimView(databank);
   std::string_view trimmedKey = TrimView(key);
   auto notFound = [&] {
@@ -97,8 +107,8 @@ std::string Query(std::string_view databank, std::string_view key) {
     }
     return std::string();
   };
-  if (path.empty()) return notFound();
-  std::string_view trimmedPath = TrimView(path);
+  if (resolved.empty()) return notFound();
+  std::string_view trimmedPath = TrimView(resolved);
   // The write cache is asked first: it holds what this process wrote last.
   struct Source {
     const Ring<ValueSlot>& ring;
@@ -114,7 +124,7 @@ std::string Query(std::string_view databank, std::string_view key) {
   for (const Source& source : sources)
     named = named || (source.consulted && Names(source.ring, trimmedPath, trimmedKey));
   if (named) {
-    platform::FileInfo info = platform::Stat(path);
+    platform::FileInfo info = platform::Stat(resolved);
     if (!info.IsFile()) return notFound();
     FileSignature signature = SignatureOf(info);
     for (const Source& source : sources) {
@@ -129,6 +139,7 @@ std::string Query(std::string_view databank, std::string_view key) {
       }
     }
   }
+  const std::string path = resolved;
   ScanResult scan;
   platform::FileInfo read;
   {
@@ -149,9 +160,9 @@ std::string Query(std::string_view databank, std::string_view key) {
     platform::FileInfo kept = removed ? platform::Stat(path) : read;
     if (kept.IsFile()) {
       // Taken before the slot is touched: a failure must not leave a half-filled slot.
-      std::string resolved = text::Trim(ResolveDatabankPath(databank));
+      std::string slotPath = text::Trim(ResolveDatabankPath(databank));
       ValueSlot& slot = s.caches.read.Advance();
-      slot.databank = std::move(resolved);
+      slot.databank = std::move(slotPath);
       slot.signature = SignatureOf(kept);
       slot.key = std::string(trimmedKey);
       slot.value = scan.value;

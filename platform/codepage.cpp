@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -38,17 +39,32 @@ int AnsiOf(uint32_t cp) {
   }
   return -1;
 }
+
+// How many bytes at the start are ASCII, which both encodings share;
+// looked at eight bytes at a time.
+size_t AsciiPrefix(std::string_view text) {
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 }  // namespace
 
-std::string AnsiToUtf8(std::string_view ansi) {
-  // Paths are converted on every file operation and are nearly always
-  // plain ASCII, which both encodings share: that part is copied whole.
-  size_t ascii = 0;
-  while (ascii < ansi.size() && static_cast<unsigned char>(ansi[ascii]) < 0x80) ++ascii;
-  std::string out(ansi.substr(0, ascii));
-  if (ascii == ansi.size()) return out;
-  out.reserve(ansi.size() + (ansi.size() - ascii) * 2);
+void AppendAnsiAsUtf8(std::string& out, std::string_view ansi) {
+  size_t ascii = AsciiPrefix(ansi);
+  out.append(ansi.data(), ascii);
   for (unsigned char c : ansi.substr(ascii)) AppendUtf8(out, CodePointOf(c));
+}
+
+std::string AnsiToUtf8(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size());
+  AppendAnsiAsUtf8(out, ansi);
   return out;
 }
 

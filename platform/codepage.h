@@ -8,6 +8,9 @@
 namespace platform {
 
 std::string AnsiToUtf8(std::string_view ansi);
+// The same, appended to out: file names are built this way on every file
+// operation, so the usual all-ASCII name is one copy.
+void AppendAnsiAsUtf8(std::string& out, std::string_view ansi);
 // Characters that Windows-1252 cannot hold become "?"; malformed UTF-8 bytes
 // are taken as Windows-1252 bytes, so no input is lost silently.
 std::string Utf8ToAnsi(std::string_view utf8);

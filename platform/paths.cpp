@@ -38,11 +38,11 @@ std::string DriveFolder(char letter) {
 
 // Appends the Windows-relative tail (after any drive) with "/" separators.
 void AppendTail(std::string& host, std::string_view tail) {
-  std::string converted = AnsiToUtf8(tail);
-  for (char& c : converted)
-    if (c == '\\') c = '/';
-  if (!converted.empty() && converted.front() != '/') host += '/';
-  host += converted;
+  if (!tail.empty() && !IsSeparator(tail.front())) host += '/';
+  const size_t from = host.size();
+  AppendAnsiAsUtf8(host, tail);
+  for (size_t at = from; at < host.size(); ++at)
+    if (host[at] == '\\') host[at] = '/';
 }
 
 bool NamesMatchIgnoringCase(std::string_view a, std::string_view b) {
@@ -90,6 +90,7 @@ std::string HostPathOf(std::string_view path) {
   std::string host;
   if (HasDrive(path)) {
     host = DriveFolder(path[0]);
+    host.reserve(host.size() + path.size() + 1);
     AppendTail(host, path.substr(2));
     if (host.empty()) host = "/";
     return host;
