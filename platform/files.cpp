@@ -19,6 +19,7 @@ namespace platform {
 namespace {
 
 constexpr size_t kReadBufferBytes = 64 * 1024;
+constexpr size_t kFirstReadBytes = 4 * 1024;
 
 std::vector<bool>& UsedNumbers() {
   static std::vector<bool> used(1, true);  // number 0 is never handed out
@@ -264,11 +265,15 @@ bool LineReader::Fill() {
     eof_ = true;
     return false;
   }
+  // A file larger than the buffer is first read in a small block, so a key
+  // near its start costs little more than in a small file.
+  const size_t asked =
+      consumed_ == 0 && end_ == 0 && info_.length >= capacity_ ? kFirstReadBytes : capacity_;
   consumed_ += end_;
   begin_ = end_ = 0;
   ssize_t n;
   do {
-    n = ::read(fd_, buffer_.get(), capacity_);
+    n = ::read(fd_, buffer_.get(), asked);
   } while (n < 0 && errno == EINTR);
   if (n < 0) FailErrno("read", path_, errno);
   if (n == 0) {
@@ -280,7 +285,7 @@ bool LineReader::Fill() {
   std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
   lastByte_ = buffer_[end_ - 1];
   // A regular file gives less than asked only at its end.
-  lastBlock_ = end_ < capacity_ && info_.isRegular;
+  lastBlock_ = end_ < asked && info_.isRegular;
   return true;
 }
 

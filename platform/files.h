@@ -64,8 +64,9 @@ class FileNumber {
 
 // Reads a file line by line. A line ends at CR LF, at a CR alone or at a LF
 // alone; the last line may lack its end. The file is read in blocks of up
-// to 64 KiB, so memory stays small whatever the file's size, and a read
-// that returns less than asked of a regular file is taken as its end.
+// to 64 KiB (a large file's first block is 4 KiB, so a line near its start
+// is found cheaply), memory stays small whatever the file's size, and a
+// read that returns less than asked of a regular file is taken as its end.
 class LineReader {
  public:
   // What the reader does when the path names no file.

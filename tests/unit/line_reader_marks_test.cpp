@@ -1,8 +1,8 @@
 // The line reader's quick paths: NextHolding skips lines without a mark by
-// searching whole blocks, a short read ends a file, and a reader may stay
-// closed on a missing file. Skipping must return exactly the lines that a
-// line-by-line read holding a mark would, with the same starts and ends,
-// whatever line ends the file uses and wherever the blocks split it.
+// searching whole blocks, a large file starts with a small block, a short
+// read ends a file, and a reader may stay closed on a missing file. Skipping must return exactly
+// the lines that a line-by-line read holding a mark would, with the same starts and ends, whatever
+// line ends the file uses and wherever the blocks split it.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -95,6 +95,25 @@ TEST_F(LineReaderMarksTest, SkippingAgreesWithReadingLineByLine) {
     for (const std::string marks : {"W", "wW", "aW"}) {
       EXPECT_EQ(Holding(marks), Expected(marks)) << "file " << file << " marks " << marks;
     }
+  }
+}
+
+// A large file is read first in a block of 4 KiB, then in blocks of 64 KiB;
+// a CR LF split by either edge is one line end.
+TEST_F(LineReaderMarksTest, ACrLfSplitByABlockEdgeIsOneLineEnd) {
+  for (size_t cr : {size_t{4095}, size_t{4096 + 65536 - 1}}) {
+    std::string bytes = std::string(cr, 'y') + "\r\nWz\r\n" + std::string(70000, 'q');
+    Write(bytes);
+    EXPECT_EQ(Holding("W"), (std::vector<Line>{{"Wz", cr + 2, true}})) << cr;
+    platform::LineReader reader("C:\\f");
+    std::vector<Line> lines;
+    std::string_view line;
+    while (reader.Next(line))
+      lines.push_back({std::string(line), reader.lineStart(), reader.lineEnded()});
+    ASSERT_EQ(lines.size(), 3u) << cr;
+    EXPECT_EQ(lines[0].text.size(), cr);
+    EXPECT_EQ(lines[1], (Line{"Wz", cr + 2, true}));
+    EXPECT_EQ(lines[2], (Line{std::string(70000, 'q'), cr + 6, false}));
   }
 }
 
