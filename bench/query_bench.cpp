@@ -96,8 +96,8 @@ void AddScan(uint64_t size) {
   Rows().push_back(std::move(row));
 }
 
-// The scan costs what lies before the key: per MiB it costs the same at
-// 1 MiB and at 16 MiB, and a key on the first line of 16 MiB is found as
+// The scan costs what lies before the key: from 1 MiB to 16 MiB it grows as
+// reading the bytes does, and a key on the first line of 16 MiB is found as
 // fast as the last key of 1 KiB.
 void AddLinearity() {
   const std::string db = QueryFile(16 * kMiB);
@@ -107,12 +107,13 @@ void AddLinearity() {
     TimeEach(state, Data::ClearCaches, [&] { value = Data::Query(db, key); });
     Expect(value == "Value of setting 0000001", "first key");
   });
-  Row& perMiB = AddRow("Query scan per MiB: 16 MiB (÷16) vs 1 MiB as floor");
-  perMiB.floor = {"query.scan.store.1MiB"};
-  perMiB.store = {"query.scan.store.16MiB", 1.0 / 16};
-  perMiB.maxOverFloor = 1.5;
-  perMiB.minOverFloor = 0.67;
-  Row& first = AddRow("Query scan, key first of 16 MiB vs key last of 1 KiB as floor");
+  Row& growth = AddRow("Query scan, growth from 1 MiB to 16 MiB", Unit::kFactor);
+  growth.floor = {"query.scan.floor.16MiB"};
+  growth.floor.per = "query.scan.floor.1MiB";
+  growth.store = {"query.scan.store.16MiB"};
+  growth.store.per = "query.scan.store.1MiB";
+  growth.maxOverFloor = 1.5;
+  Row& first = AddRow("Query scan, key first of 16 MiB (floor: key last of 1 KiB)");
   first.floor = {"query.scan.store.1KiB"};
   first.store = {"query.first.store.16MiB"};
   first.maxOverFloor = 1.5;

@@ -38,6 +38,7 @@ std::string ShowTime(double seconds) {
 std::string Show(Unit unit, std::optional<double> value) {
   if (!value) return "";
   if (unit == Unit::kBytes) return ThreeDigits(*value / (1024.0 * 1024.0)) + " MiB";
+  if (unit == Unit::kFactor) return ThreeDigits(*value) + "×";
   return ShowTime(*value);
 }
 
@@ -165,6 +166,10 @@ void PrintTable(const Collector& collector, std::ostream& out, int repetitions) 
                                   ? collector.Seconds(figure.name)
                                   : collector.Counter(figure.name, figure.counter);
     if (v) *v *= figure.scale;
+    if (v && !figure.per.empty()) {
+      std::optional<double> per = collector.Seconds(figure.per);
+      v = per && *per > 0 ? std::optional<double>(*v / *per) : std::nullopt;
+    }
     return v;
   };
   out << "Pickstep benchmarks, " << Today() << ", " << Cores()

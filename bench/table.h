@@ -34,7 +34,7 @@ class Collector : public benchmark::BenchmarkReporter {
 };
 
 // One figure of a row: a benchmark's time per iteration (or the counter
-// named), times scale.
+// named), times scale, or divided by another benchmark's time.
 struct Figure {
   Figure() = default;
   Figure(std::string name_, double scale_ = 1, std::string counter_ = "")
@@ -42,9 +42,11 @@ struct Figure {
   std::string name;
   double scale = 1;
   std::string counter;
+  std::string per;  // when set, the figure is divided by this benchmark's time
 };
 
-enum class Unit { kTime, kBytes };
+// kFactor: figures that are one time divided by another.
+enum class Unit { kTime, kBytes, kFactor };
 
 struct Row {
   explicit Row(std::string label_, Unit unit_ = Unit::kTime)
