@@ -79,6 +79,13 @@ struct Caches {
   Ring<LineCountSlot> lineCount;
 };
 
+// Whether a slot's text, trimmed, is the trimmed text wanted. Slots mostly
+// hold trimmed texts, so texts of one length are simply compared.
+inline bool SlotTextIs(const std::string& field, std::string_view wanted) {
+  if (field.size() == wanted.size()) return field == wanted;
+  return field.size() > wanted.size() && text::TrimView(field) == wanted;
+}
+
 // Empties every slot of every ring and sets the ring indices to 0.
 void ClearCaches();
 // Replaces text by its trimmed capitals and empties every slot whose

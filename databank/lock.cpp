@@ -54,14 +54,15 @@ void DatabankLock::Adopt(platform::FileLock lock) {
   }
 }
 
-void DatabankLock::Written() {
+platform::FileInfo DatabankLock::Written() {
   platform::FileInfo info = platform::Stat(path_);
-  if (!info.IsFile()) return;
+  if (!info.IsFile()) return info;
   if (info.modifiedNs <= lockedModifiedNs_) {
     platform::SetModifiedNs(path_, lockedModifiedNs_ + 1);
     info.modifiedNs = lockedModifiedNs_ + 1;
   }
   lockedModifiedNs_ = info.modifiedNs;
+  return info;
 }
 
 DatabankLock* DatabankLock::HeldFor(std::string_view path) {

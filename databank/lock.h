@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_lock.h"
+#include "platform/files.h"
 
 namespace Data {
 
@@ -37,7 +38,8 @@ class DatabankLock {
   // one it had when locked, should the host's coarse time stamps not have
   // moved on. Every write of this system thus changes the file's signature,
   // and no cache in any process keeps trusting a value that was overwritten.
-  void Written();
+  // Returns the file as it now stands, for the caller's own cache.
+  platform::FileInfo Written();
 
   // The lock this process holds on the databank file now at path, or null.
   static DatabankLock* HeldFor(std::string_view path);

@@ -17,19 +17,11 @@ namespace {
 
 using text::TrimView;
 
-// Whether a slot's text, trimmed, is the trimmed text wanted. Slots mostly
-// hold trimmed texts, so texts of one length are simply compared.
-bool SameTrimmed(const std::string& field, std::string_view wanted) {
-  if (field.size() == wanted.size()) return field == wanted;
-  return field.size() > wanted.size() && TrimView(field) == wanted;
-}
-
 // The first slot whose databank, signature and key match, or null.
 const ValueSlot* Lookup(const Ring<ValueSlot>& ring, std::string_view path,
                         const FileSignature& signature, std::string_view key) {
   for (const ValueSlot& slot : ring.slots) {
-    if (slot.signature == signature && SameTrimmed(slot.databank, path) &&
-        SameTrimmed(slot.key, key))
+    if (slot.signature == signature && SlotTextIs(slot.databank, path) && SlotTextIs(slot.key, key))
       return &slot;
   }
   return nullptr;
@@ -39,7 +31,7 @@ const ValueSlot* Lookup(const Ring<ValueSlot>& ring, std::string_view path,
 // answer, once the file's signature is known.
 bool Names(const Ring<ValueSlot>& ring, std::string_view path, std::string_view key) {
   for (const ValueSlot& slot : ring.slots) {
-    if (SameTrimmed(slot.key, key) && SameTrimmed(slot.databank, path)) return true;
+    if (SlotTextIs(slot.key, key) && SlotTextIs(slot.databank, path)) return true;
   }
   return false;
 }

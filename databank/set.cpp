@@ -1,8 +1,11 @@
 #include "databank/set.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "databank/caches.h"
+#include "databank/key_marks.h"
 #include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/rebuild.h"
@@ -43,13 +46,14 @@ struct MatchedLine {
 
 // The first line of the key. Offsets come from the line ends the file really
 // has (CR LF, LF or CR), so the in-place method hits the value in any file.
+// Lines that cannot be the key's are passed over (key_marks.h).
 MatchedLine ScanFor(const std::string& path, std::string_view key) {
   MatchedLine match;
   std::string_view wanted = TrimView(key);
+  const std::string marks = KeyMarks(wanted);
   platform::LineReader reader(path);
   std::string_view line;
-  while (reader.Next(line)) {
-    match.lastLineEnded = reader.lineEnded();
+  while (reader.NextHolding(marks, line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
     if (!eq) continue;
     size_t at = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
@@ -58,8 +62,9 @@ MatchedLine ScanFor(const std::string& path, std::string_view key) {
     match.valueOffset = reader.lineStart() + at + 1;
     match.room = line.size() - at - 1;
     match.storedValue = text::Trim(line.substr(at + 1));
-    break;
+    return match;
   }
+  match.lastLineEnded = reader.endedWithLineEnd();
   return match;
 }
 
@@ -112,13 +117,14 @@ void ForgetSameEntry(std::string_view databank, const std::string& path, std::st
 }
 
 // The closing step on the caches, taken while the lock is still held so the
-// signature stored is that of the file this call wrote.
+// signature stored is that of the file this call wrote: as the write left it
+// (written), or looked at now when this call wrote nothing.
 void StoreWriteCache(std::string_view databank, const std::string& path, std::string_view key,
-                     std::string_view value) {
+                     std::string_view value, const std::optional<platform::FileInfo>& written) {
   ForgetSameEntry(databank, path, key);
   State& s = state();
   if (s.CachingOff || s.WriteCachingOff) return;
-  platform::FileInfo info = platform::Stat(path);
+  platform::FileInfo info = written ? *written : platform::Stat(path);
   if (!info.IsFile()) return;  // a removal from a databank that does not exist
   ValueSlot& slot = s.caches.write.Advance();
   slot.databank = std::string(TrimView(path));
@@ -128,15 +134,21 @@ void StoreWriteCache(std::string_view databank, const std::string& path, std::st
 }
 
 // Whether the write cache says that the unchanged file holds the value.
+// The file is looked at only when a slot names this databank, key and value.
 bool AnsweredByWriteCache(const std::string& path, std::string_view key, std::string_view value) {
   State& s = state();
   if (s.CachingOff || s.WriteCachingOff) return false;
+  auto names = [&](const ValueSlot& slot) {
+    return SlotTextIs(slot.key, TrimView(key)) && SlotTextIs(slot.value, TrimView(value)) &&
+           SlotTextIs(slot.databank, TrimView(path));
+  };
+  const auto& slots = s.caches.write.slots;
+  if (std::none_of(slots.begin(), slots.end(), names)) return false;
   platform::FileInfo info = platform::Stat(path);
   if (!info.IsFile()) return false;
   FileSignature signature = SignatureOf(info);
-  for (const ValueSlot& slot : s.caches.write.slots) {
-    if (TrimView(slot.databank) == TrimView(path) && slot.signature == signature &&
-        TrimView(slot.key) == TrimView(key) && TrimView(slot.value) == TrimView(value)) {
+  for (const ValueSlot& slot : slots) {
+    if (slot.signature == signature && names(slot)) {
       if (s.DatabankLogOn) {
         WriteDatabankLog("Database " + std::string(TrimView(path)) + " Set [" +
                          std::string(TrimView(key)) + "] ==>> DeCached from write cache [" +
@@ -148,13 +160,15 @@ bool AnsweredByWriteCache(const std::string& path, std::string_view key, std::st
   return false;
 }
 
-// The standard method on a locked databank. False when the databank has gone
-// since it was locked (someone outside this system deleted it).
-bool Rebuild(Outcome& out, std::string_view databank, const std::string& path, std::string_view key,
-             std::string_view value, DatabankLock& lock) {
+// The standard method on a locked databank: the file as it now stands, or
+// nothing when the databank has gone since it was locked (someone outside
+// this system deleted it).
+std::optional<platform::FileInfo> Rebuild(Outcome& out, std::string_view databank,
+                                          const std::string& path, std::string_view key,
+                                          std::string_view value, DatabankLock& lock) {
   out.methods += kStandard;
   std::string swap = AllocateSwap(databank);
-  if (!platform::FileExists(path)) return false;
+  if (!platform::FileExists(path)) return std::nullopt;
   std::string lastLine;
   if (!value.empty()) lastLine = text::Trim(key) + "=" + text::Trim(value);
   RebuildNumbers numbers = RebuildDatabank(
@@ -162,8 +176,7 @@ bool Rebuild(Outcome& out, std::string_view databank, const std::string& path, s
       [databank] { return AllocateSwap(databank); });
   out.serial = numbers.serial;
   out.swapSerial = numbers.swapSerial;
-  lock.Written();
-  return true;
+  return lock.Written();
 }
 
 // Decides and makes the write under the databank's lock; the scan and the
@@ -174,6 +187,7 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
   for (;;) {
     DatabankLock lock(path);
     Outcome out;
+    std::optional<platform::FileInfo> written;
     if (!lock.exists()) {
       if (removal) {
         // The swap is still allocated (peers are waited for), but a removal
@@ -188,7 +202,7 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
     } else if (removal) {
       out.methods = kRemoving;
       // A databank deleted meanwhile leaves nothing to remove.
-      (void)Rebuild(out, databank, path, key, value, lock);
+      written = Rebuild(out, databank, path, key, value, lock);
     } else {
       MatchedLine match = ScanFor(path, key);
       if (!match.found) {
@@ -198,13 +212,14 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
         std::string text = match.lastLineEnded ? "" : "\r\n";
         text += std::string(key) + "=" + value + "\r\n";
         platform::AppendToFile(path, text);
-        lock.Written();
+        written = lock.Written();
       } else if (text::EqualsIgnoringCase(match.storedValue, TrimView(value))) {
         out.methods = kAlreadyRecorded;
       } else {
         out.methods = kOverwriting;
         if (value.size() > match.room) {
-          if (!Rebuild(out, databank, path, key, value, lock)) continue;
+          written = Rebuild(out, databank, path, key, value, lock);
+          if (!written) continue;
         } else {
           out.methods += kInscribing;
           if (value.size() < match.room) {
@@ -212,11 +227,11 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
             out.methods += "String enlarged (to " + std::to_string(match.room) + " bytes). ";
           }
           out.inscribed = Inscribe(path, match.valueOffset, value);
-          lock.Written();
+          written = lock.Written();
         }
       }
     }
-    StoreWriteCache(databank, path, key, value);
+    StoreWriteCache(databank, path, key, value, written);
     return out;
   }
 }
