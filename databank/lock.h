@@ -31,6 +31,11 @@ class DatabankLock {
 
   // Whether a databank file existed at the path and is locked.
   bool exists() const { return exists_; }
+  // The lock's own open of the databank file, through which the writer may
+  // read it; null when this lock shares an outer one or holds more files.
+  const platform::FileLock* file() const {
+    return owner_ || locks_.size() != 1 ? nullptr : &locks_.front();
+  }
   // Takes the lock of the file that is about to replace the databank, so the
   // lock is held over the moment it takes the databank's name.
   void Adopt(platform::FileLock lock);

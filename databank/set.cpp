@@ -40,6 +40,7 @@ struct MatchedLine {
   bool found = false;
   uint64_t valueOffset = 0;   // offset of the first byte after the line's first "="
   size_t room = 0;            // bytes after the first "="
+  std::string stored;         // the room's bytes as the scan read them
   std::string storedValue;    // trimmed
   bool lastLineEnded = true;  // when nothing matched: whether the last line has its end
 };
@@ -47,11 +48,10 @@ struct MatchedLine {
 // The first line of the key. Offsets come from the line ends the file really
 // has (CR LF, LF or CR), so the in-place method hits the value in any file.
 // Lines that cannot be the key's are passed over (key_marks.h).
-MatchedLine ScanFor(const std::string& path, std::string_view key) {
+MatchedLine ScanFor(platform::LineReader& reader, std::string_view key) {
   MatchedLine match;
   std::string_view wanted = TrimView(key);
   const std::string marks = KeyMarks(wanted);
-  platform::LineReader reader(path);
   std::string_view line;
   while (reader.NextHolding(marks, line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
@@ -61,21 +61,32 @@ MatchedLine ScanFor(const std::string& path, std::string_view key) {
     match.found = true;
     match.valueOffset = reader.lineStart() + at + 1;
     match.room = line.size() - at - 1;
-    match.storedValue = text::Trim(line.substr(at + 1));
+    match.stored = std::string(line.substr(at + 1));
+    match.storedValue = text::Trim(match.stored);
     return match;
   }
   match.lastLineEnded = reader.endedWithLineEnd();
   return match;
 }
 
-// Writes value over its room and returns how many bytes differed. The room
-// is read once; the bytes from the first to the last that differ go out in
-// one write, so a reader meets the old value or the new one, not a blend.
-// Equal bytes inside that span are written with their own value.
-size_t Inscribe(const std::string& path, uint64_t offset, std::string_view value) {
-  platform::ByteFile file(path);
-  std::string stored(value.size(), '\0');
-  stored.resize(file.ReadAt(offset, stored.data(), stored.size()));
+// The scan under the lock reads through the lock's own open of the file
+// when it has one, and opens the file otherwise.
+MatchedLine ScanFor(const std::string& path, std::string_view key, const DatabankLock& lock) {
+  if (const platform::FileLock* file = lock.file()) {
+    platform::LineReader reader(*file, path);
+    return ScanFor(reader, key);
+  }
+  platform::LineReader reader(path);
+  return ScanFor(reader, key);
+}
+
+// Writes value over its room and returns how many bytes differed from the
+// room as the scan read it under the same lock. The bytes from the first to
+// the last that differ go out in one write, so a reader meets the old value
+// or the new one, not a blend; equal bytes inside that span are written with
+// their own value.
+size_t Inscribe(const std::string& path, uint64_t offset, std::string_view value,
+                std::string_view stored) {
   size_t differing = 0, first = value.size(), last = 0;
   for (size_t i = 0; i < value.size(); ++i) {
     if (i < stored.size() && stored[i] == value[i]) continue;
@@ -83,7 +94,9 @@ size_t Inscribe(const std::string& path, uint64_t offset, std::string_view value
     if (first == value.size()) first = i;
     last = i;
   }
-  if (differing > 0) file.WriteAt(offset + first, value.substr(first, last - first + 1));
+  if (differing == 0) return 0;
+  platform::ByteFile file(path);
+  file.WriteAt(offset + first, value.substr(first, last - first + 1));
   file.Close();
   return differing;
 }
@@ -204,7 +217,7 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
       // A databank deleted meanwhile leaves nothing to remove.
       written = Rebuild(out, databank, path, key, value, lock);
     } else {
-      MatchedLine match = ScanFor(path, key);
+      MatchedLine match = ScanFor(path, key, lock);
       if (!match.found) {
         out.methods = kAppending;
         // A last line without its end is ended first, so the new line
@@ -226,7 +239,7 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
             value.append(match.room - value.size(), ' ');
             out.methods += "String enlarged (to " + std::to_string(match.room) + " bytes). ";
           }
-          out.inscribed = Inscribe(path, match.valueOffset, value);
+          out.inscribed = Inscribe(path, match.valueOffset, value, match.stored);
           written = lock.Written();
         }
       }

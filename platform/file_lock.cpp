@@ -19,6 +19,9 @@ FileLock::FileLock(int fd) : fd_(fd) {
     device_ = st.st_dev;
     inode_ = st.st_ino;
     modifiedNs_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    isDirectory_ = S_ISDIR(st.st_mode);
+    length_ = static_cast<uint64_t>(st.st_size);
+    isRegular_ = S_ISREG(st.st_mode);
   }
 }
 
@@ -27,17 +30,26 @@ FileLock::~FileLock() {
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : fd_(other.fd_), device_(other.device_), inode_(other.inode_), modifiedNs_(other.modifiedNs_) {
+    : isDirectory_(other.isDirectory_),
+      fd_(other.fd_),
+      device_(other.device_),
+      inode_(other.inode_),
+      modifiedNs_(other.modifiedNs_),
+      length_(other.length_),
+      isRegular_(other.isRegular_) {
   other.fd_ = -1;
 }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     Release();
+    isDirectory_ = other.isDirectory_;
     fd_ = other.fd_;
     device_ = other.device_;
     inode_ = other.inode_;
     modifiedNs_ = other.modifiedNs_;
+    length_ = other.length_;
+    isRegular_ = other.isRegular_;
     other.fd_ = -1;
   }
   return *this;
@@ -73,11 +85,6 @@ FileLock LockFile(std::string_view path) {
     if (openError == ENOENT || openError == ENOTDIR) return FileLock();
     FailErrno("lock", path, openError);
   }
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    Fail("lock", path, "Is a directory");
-  }
   int result;
   do {
     result = ::flock(fd, LOCK_EX);
@@ -87,8 +94,11 @@ FileLock LockFile(std::string_view path) {
     ::close(fd);
     FailErrno("lock", path, error);
   }
-  // Taken now, so the time stamp is the one after any writer before us.
-  return FileLock(fd);
+  // Taken now, so the time stamp is the one after any writer before us; the
+  // same look tells a folder (which flock locks as well) from a file.
+  FileLock lock(fd);
+  if (lock.isDirectory_) Fail("lock", path, "Is a directory");
+  return lock;
 }
 
 bool NamesLockedFile(std::string_view path, const FileLock& lock) {

@@ -23,17 +23,26 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   bool held() const { return fd_ >= 0; }
+  // The open that holds the lock; the locked file can be read through it.
+  int fd() const { return fd_; }
   // The identity of the locked file and its modification time when locked.
   uint64_t device() const { return device_; }
   uint64_t inode() const { return inode_; }
   int64_t modifiedNs() const { return modifiedNs_; }
+  // The file's length and kind when locked.
+  uint64_t length() const { return length_; }
+  bool isRegular() const { return isRegular_; }
   void Release();
 
  private:
+  friend FileLock LockFile(std::string_view path);
+  bool isDirectory_ = false;
   int fd_ = -1;
   uint64_t device_ = 0;
   uint64_t inode_ = 0;
   int64_t modifiedNs_ = 0;
+  uint64_t length_ = 0;
+  bool isRegular_ = false;
 };
 
 // Opens the file at path for reading and waits until that open holds the

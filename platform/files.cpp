@@ -14,6 +14,7 @@
 
 #include "platform/paths.h"
 #include "platform/failure.h"
+#include "platform/file_lock.h"
 
 namespace platform {
 namespace {
@@ -53,18 +54,29 @@ int OpenRetrying(const std::string& host, int flags) {
   return fd;
 }
 
-// Opens the host file of a path text. A file opened but not created is
-// tried under its exact name first, and looked for without regard to letter
-// case only when that name is missing, so the usual open is a single call.
+// Opens the host file of a path text. The exact name is tried first; the
+// file is looked for without regard to letter case (and, when creating,
+// created) only when that name is missing, so the usual open is one call.
 // With ifFile, a path that names no file or a folder gives -1 instead of a
 // failure. The file as opened is described in info.
 int OpenHost(std::string_view path, int flags, const char* action, FileInfo* info = nullptr,
              bool ifFile = false) {
   const bool creating = (flags & O_CREAT) != 0;
-  if (creating) EnsureDriveFolder(path);
-  std::string host = creating ? LocateHostPath(path) : HostPathOf(path);
-  int fd = OpenRetrying(host, flags);
-  int error = fd < 0 ? errno : 0;
+  std::string host = HostPathOf(path);
+  int fd = -1;
+  int error = 0;
+  if (creating && !(flags & O_EXCL)) {
+    fd = OpenRetrying(host, flags & ~O_CREAT);
+    error = fd < 0 ? errno : 0;
+  }
+  if (fd < 0 && creating) {
+    EnsureDriveFolder(path);
+    host = LocateHostPath(path);
+  }
+  if (fd < 0) {
+    fd = OpenRetrying(host, flags);
+    error = fd < 0 ? errno : 0;
+  }
   if (fd < 0 && !creating && (error == ENOENT || error == ENOTDIR)) {
     std::string located = LocateHostPath(path);
     if (located != host) {
@@ -247,6 +259,23 @@ LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
     eof_ = true;
     return;
   }
+  MakeBuffer();
+}
+
+LineReader::LineReader(const FileLock& lock, std::string_view path)
+    : path_(path), fd_(lock.fd()), borrowed_(true) {
+  // The lock looked at the file when it was taken; nobody of this system
+  // has written it since.
+  info_.exists = true;
+  info_.isRegular = lock.isRegular();
+  info_.length = lock.length();
+  info_.modifiedNs = lock.modifiedNs();
+  info_.device = lock.device();
+  info_.inode = lock.inode();
+  MakeBuffer();
+}
+
+void LineReader::MakeBuffer() {
   // Small files get a small buffer: a query of a short databank should not pay
   // for a large allocation. One byte more than the file lets the first read
   // come back short, which ends a regular file without another read.
@@ -256,7 +285,7 @@ LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
 }
 
 LineReader::~LineReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && !borrowed_) ::close(fd_);
 }
 
 bool LineReader::Fill() {
@@ -273,7 +302,9 @@ bool LineReader::Fill() {
   begin_ = end_ = 0;
   ssize_t n;
   do {
-    n = ::read(fd_, buffer_.get(), asked);
+    // A borrowed open is read at explicit offsets: its position is not ours.
+    n = borrowed_ ? ::pread(fd_, buffer_.get(), asked, static_cast<off_t>(consumed_))
+                  : ::read(fd_, buffer_.get(), asked);
   } while (n < 0 && errno == EINTR);
   if (n < 0) FailErrno("read", path_, errno);
   if (n == 0) {

@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class FileLock;
+
 struct FileInfo {
   bool exists = false;
   bool isDirectory = false;
@@ -76,6 +78,11 @@ class LineReader {
   // or a folder) leaves the reader closed, reading no lines, instead of
   // failing; the caller learns it from isOpen() without a look of its own.
   explicit LineReader(std::string_view path, Missing missing = Missing::kFail);
+  // Reads the file that lock holds through the lock's own open, which stays
+  // open: a writer holding a databank's lock reads it without opening it
+  // again. info() is the file as the lock found it. path names the file in
+  // failures.
+  LineReader(const FileLock& lock, std::string_view path);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -106,6 +113,7 @@ class LineReader {
   static constexpr size_t kUnknown = static_cast<size_t>(-1);
 
   bool Fill();
+  void MakeBuffer();
   // Moves to the start of the first line in the block that holds a mark,
   // or past the block's whole lines when none does; returns the mark's
   // position in the block, end_ when none, or kUnknown when it did not look.
@@ -114,6 +122,7 @@ class LineReader {
   FileNumber number_;
   std::string path_;
   int fd_ = -1;
+  bool borrowed_ = false;  // fd_ belongs to a lock and is not closed here
   FileInfo info_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
