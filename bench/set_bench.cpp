@@ -21,8 +21,9 @@
 namespace bench {
 namespace {
 
-constexpr const char* kAppendedKey = "Appended";
-constexpr const char* kAppendedLine = "Appended=new value\r\n";
+// A new key each time (Appended A to Z in turn), as the write cache's three
+// slots would otherwise know it; every line is as long as this one.
+constexpr const char* kAppendedLine = "AppendedA=new value\r\n";
 // In place: both values fill the room exactly.
 constexpr const char* kRoomA = "AAAAAA";
 constexpr const char* kRoomB = "BBBBBB";
@@ -66,11 +67,13 @@ void AddAppend(uint64_t size) {
       const uint64_t length = Databank(db, size, "last");
       DatabankLog log(logged);
       std::string host = HostPath(db);
+      int n = 0;
       TimeEach(
           state, [&] { floor::Truncate(host, length); },
           [&] {
-            std::string value = "new value";
-            Data::Set(db, kAppendedKey, value);
+            std::string key = "Appended", value = "new value";
+            key += static_cast<char>('A' + n++ % 26);
+            Data::Set(db, key, value);
           });
       Expect(Length(host) == length + std::string(kAppendedLine).size(), "append");
       floor::Truncate(host, length);
