@@ -116,9 +116,10 @@ bool KeptByRebuild(std::string_view line, std::string_view key) {
 // earlier value, whatever its letter case, whether or not caching is on now.
 // The line cache names a databank as its caller did, the others by its path.
 void ForgetSameEntry(std::string_view databank, const std::string& path, std::string_view key) {
-  auto same = [&](std::string_view slotDatabank, std::string_view slotKey) {
-    std::string_view named = TrimView(slotDatabank);
-    return (named == TrimView(path) || named == TrimView(databank)) && text::SameKey(slotKey, key);
+  const std::string_view trimmedPath = TrimView(path), trimmedName = TrimView(databank);
+  auto same = [&](const std::string& slotDatabank, std::string_view slotKey) {
+    return (SlotTextIs(slotDatabank, trimmedPath) || SlotTextIs(slotDatabank, trimmedName)) &&
+           text::SameKey(slotKey, key);
   };
   Caches& c = state().caches;
   for (ValueSlot& slot : c.write.slots)

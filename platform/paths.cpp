@@ -89,10 +89,19 @@ std::string HostPathOf(std::string_view path) {
     Fail("name file", path, "the name holds a NUL character");
   std::string host;
   if (HasDrive(path)) {
+    // A path with a drive depends on the drive root alone, and one store
+    // operation converts its databank's path several times: the last
+    // conversion is kept.
+    static std::string lastPath, lastRoot, lastHost;
+    const std::string& root = Host().driveRoot;
+    if (!lastHost.empty() && path == lastPath && root == lastRoot) return lastHost;
     host = DriveFolder(path[0]);
     host.reserve(host.size() + path.size() + 1);
     AppendTail(host, path.substr(2));
     if (host.empty()) host = "/";
+    lastPath.assign(path);
+    lastRoot = root;
+    lastHost = host;
     return host;
   }
   if (!path.empty() && IsSeparator(path[0])) {
