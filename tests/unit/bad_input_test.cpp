@@ -53,7 +53,7 @@ class BadInputTest : public ScratchTest {
 
   // Runs call, which must fail as the operation on a path holding pathPart.
   void ExpectFailure(const std::function<void()>& call, const std::string& operation,
-                     const std::string& pathPart) {
+                     const std::string& pathPart, const std::string& reason = "") {
     try {
       call();
       ADD_FAILURE() << operation << " did not fail";
@@ -61,6 +61,7 @@ class BadInputTest : public ScratchTest {
       EXPECT_EQ(failure.operation(), operation) << failure.what();
       EXPECT_NE(failure.path().find(pathPart), std::string::npos) << failure.what();
       EXPECT_FALSE(failure.reason().empty()) << failure.what();
+      if (!reason.empty()) EXPECT_EQ(failure.reason(), reason);
       EXPECT_TRUE(std::regex_match(std::string(failure.what()), kFailureShape)) << failure.what();
     }
   }
@@ -229,7 +230,7 @@ TEST_F(BadInputTest, AFolderWhereADatabankIsExpected) {
   EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), 1);
   EXPECT_EQ(Data::QueryByLineNumber("cfg.txt", 1), text::TextPair{});
   EXPECT_EQ(Data::FindEntry("cfg.txt", "x"), "");
-  ExpectFailure([] { Data::LineCount("cfg.txt"); }, "LineCount", "cfg.txt");
+  ExpectFailure([] { Data::LineCount("cfg.txt"); }, "LineCount", "cfg.txt", "Is a directory");
   ExpectFailure([&] { Set("a", "1"); }, "Set", "cfg.txt");
   ExpectFailure([&] { Data::RemoveEntry("cfg.txt", "a"); }, "RemoveEntry", "cfg.txt");
   ExpectFailure([] { Data::SimpleAddSerial("cfg.txt", "Item", "x", 1); }, "SimpleAddSerial",
