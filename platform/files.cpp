@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "platform/paths.h"
@@ -369,7 +370,9 @@ bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
   }
 }
 
-bool LineReader::Next(std::string_view& line) {
+// A line is held whole, so one longer than memory allows fails here as a
+// read of this file rather than as a bare allocation failure.
+bool LineReader::Next(std::string_view& line) try {
   carry_.clear();
   bool started = false;
   bool crossed = false;
@@ -422,6 +425,8 @@ bool LineReader::Next(std::string_view& line) {
     }
     return true;
   }
+} catch (const std::bad_alloc&) {
+  Fail("read", path_, "a line is too long to hold in memory");
 }
 
 AppendFile::AppendFile(std::string_view path) : path_(path) {
