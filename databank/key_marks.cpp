@@ -8,6 +8,11 @@
 namespace Data {
 namespace {
 
+// A mark held by more than this many other lines within this many bytes is
+// no filter worth its searching.
+constexpr int kMostMisses = 8;
+constexpr uint64_t kWindowBytes = 4096;
+
 // Bytes from the most common in databank lines to the least: separators,
 // digits (numbered keys and values), then letters by their frequency in
 // English text. Any byte not listed is taken as rarer than all of them.
@@ -49,16 +54,38 @@ const std::array<char, 256>& OtherForms() {
 
 }  // namespace
 
-std::string KeyMarks(std::string_view key) {
-  if (key.empty()) return "";
-  char rarest = key.front();
-  for (char c : key)
-    if (Commonness(c) < Commonness(rarest)) rarest = c;
+KeyMarks::KeyMarks(std::string_view key) {
+  // One character per letter (its case forms are marks together), ordered
+  // from the least common; insertion keeps the key's order among equals.
+  for (char c : key) {
+    bool seen = false;
+    for (char o : order_) seen = seen || text::UpperChar(o) == text::UpperChar(c);
+    if (seen) continue;
+    size_t at = order_.size();
+    while (at > 0 && Commonness(order_[at - 1]) > Commonness(c)) --at;
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), c);
+  }
+  Next();
+}
+
+void KeyMarks::Next() {
+  marks_.clear();
+  misses_ = 0;
+  if (next_ >= order_.size()) return;
+  char c = order_[next_++];
+  marks_ += c;
   // The code page gives each letter one other form at most.
-  std::string marks(1, rarest);
-  char other = OtherForms()[static_cast<unsigned char>(rarest)];
-  if (other != rarest) marks += other;
-  return marks;
+  char other = OtherForms()[static_cast<unsigned char>(c)];
+  if (other != c) marks_ += other;
+}
+
+void KeyMarks::Missed(uint64_t offset) {
+  if (marks_.empty()) return;
+  if (misses_ == 0 || offset - windowStart_ >= kWindowBytes) {
+    windowStart_ = offset;
+    misses_ = 0;
+  }
+  if (++misses_ > kMostMisses) Next();
 }
 
 }  // namespace Data

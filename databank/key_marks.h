@@ -1,18 +1,39 @@
 // The bytes by which a scan finds the line of a key without splitting the
 // whole file into lines. Every line of a key holds each character of the
 // key in one of its case forms, so a reader may pass over all lines that
-// hold no form of one chosen character (LineReader::NextHolding). The
-// character chosen is the one least likely in databank text, by a fixed
-// guess of how common each byte is; a poor guess costs speed, never a key.
+// hold no form of one chosen character (LineReader::NextHolding). The key's
+// characters are tried from the least common in databank text, by a fixed
+// guess of how common each byte is; a character that many lines hold is no
+// filter, so the scan moves on to the next, and after the last it reads
+// every line. A poor guess costs speed, never a key.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace Data {
 
-// The case forms of the key's least common character; empty for an empty
-// key. key is trimmed.
-std::string KeyMarks(std::string_view key);
+class KeyMarks {
+ public:
+  // key is trimmed.
+  explicit KeyMarks(std::string_view key);
+
+  // The bytes of which a line of the key holds one; empty: read every line.
+  const std::string& marks() const { return marks_; }
+  // Tells that the line at offset held a mark but was not the key's. When
+  // more than a few lines within a few KiB do so, the next character is
+  // tried.
+  void Missed(uint64_t offset);
+
+ private:
+  void Next();
+
+  std::string order_;  // the key's characters, one per letter, least common first
+  size_t next_ = 0;
+  std::string marks_;
+  uint64_t windowStart_ = 0;
+  int misses_ = 0;
+};
 
 }  // namespace Data

@@ -47,16 +47,17 @@ struct ScanResult {
 ScanResult Scan(platform::LineReader& reader, std::string_view key) {
   ScanResult result;
   std::string wanted = text::Upper(key);
-  const std::string marks = KeyMarks(key);
+  KeyMarks marks(key);
   result.fileNumber = reader.number();
   std::string_view line;
-  while (reader.NextHolding(marks, line)) {
+  while (reader.NextHolding(marks.marks(), line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
-    if (!eq) continue;
-    size_t at = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
-    std::string_view lineKey = TrimView(line.substr(0, at));
-    if (lineKey.size() != wanted.size()) continue;
-    if (!text::EqualsIgnoringCase(lineKey, wanted)) continue;
+    size_t at = eq ? static_cast<size_t>(static_cast<const char*>(eq) - line.data()) : 0;
+    std::string_view lineKey = eq ? TrimView(line.substr(0, at)) : std::string_view();
+    if (!eq || lineKey.size() != wanted.size() || !text::EqualsIgnoringCase(lineKey, wanted)) {
+      marks.Missed(reader.lineStart());
+      continue;
+    }
     result.found = true;
     result.value = text::Trim(line.substr(at + 1));
     break;

@@ -51,13 +51,15 @@ struct MatchedLine {
 MatchedLine ScanFor(platform::LineReader& reader, std::string_view key) {
   MatchedLine match;
   std::string_view wanted = TrimView(key);
-  const std::string marks = KeyMarks(wanted);
+  KeyMarks marks(wanted);
   std::string_view line;
-  while (reader.NextHolding(marks, line)) {
+  while (reader.NextHolding(marks.marks(), line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
-    if (!eq) continue;
-    size_t at = static_cast<size_t>(static_cast<const char*>(eq) - line.data());
-    if (!text::EqualsIgnoringCase(TrimView(line.substr(0, at)), wanted)) continue;
+    size_t at = eq ? static_cast<size_t>(static_cast<const char*>(eq) - line.data()) : 0;
+    if (!eq || !text::EqualsIgnoringCase(TrimView(line.substr(0, at)), wanted)) {
+      marks.Missed(reader.lineStart());
+      continue;
+    }
     match.found = true;
     match.valueOffset = reader.lineStart() + at + 1;
     match.room = line.size() - at - 1;

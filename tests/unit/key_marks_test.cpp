@@ -16,14 +16,30 @@ namespace {
 class KeyMarksTest : public ScratchTest {};
 
 TEST_F(KeyMarksTest, MarksAreTheFormsOfTheRarestCharacter) {
-  EXPECT_EQ(Data::KeyMarks("Wanted"), "Ww");
-  EXPECT_EQ(Data::KeyMarks("a=b"), "bB");
-  EXPECT_EQ(Data::KeyMarks("Text12"), "xX");
-  EXPECT_EQ(Data::KeyMarks("\366l"), "\366\326");  // ö, rarer than any listed letter, and Ö
-  EXPECT_EQ(Data::KeyMarks("\232"), "\232\212");   // š and Š
-  EXPECT_EQ(Data::KeyMarks("\377"), "\377\237");   // ÿ and Ÿ
-  EXPECT_EQ(Data::KeyMarks("12"), "2");  // digits have no other form
-  EXPECT_EQ(Data::KeyMarks(""), "");
+  auto first = [](std::string_view key) { return Data::KeyMarks(key).marks(); };
+  EXPECT_EQ(first("Wanted"), "Ww");
+  EXPECT_EQ(first("a=b"), "bB");
+  EXPECT_EQ(first("Text12"), "xX");
+  EXPECT_EQ(first("\366l"), "\366\326");  // ö, rarer than any listed letter, and Ö
+  EXPECT_EQ(first("\232"), "\232\212");   // š and Š
+  EXPECT_EQ(first("\377"), "\377\237");   // ÿ and Ÿ
+  EXPECT_EQ(first("12"), "2");            // digits have no other form
+  EXPECT_EQ(first(""), "");
+}
+
+// A mark that many lines close together hold gives way to the key's next
+// character, and after the last one every line is read.
+TEST_F(KeyMarksTest, MarksThatManyLinesHoldGiveWay) {
+  Data::KeyMarks marks("vVp");  // one letter in two cases, then p
+  EXPECT_EQ(marks.marks(), "vV");
+  for (uint64_t at = 0; at < 8; ++at) marks.Missed(at * 40);
+  EXPECT_EQ(marks.marks(), "vV");
+  marks.Missed(320);
+  EXPECT_EQ(marks.marks(), "pP");
+  for (uint64_t at = 1; at <= 20; ++at) marks.Missed(at * 5000);  // far apart: a good filter
+  EXPECT_EQ(marks.marks(), "pP");
+  for (uint64_t at = 0; at < 9; ++at) marks.Missed(200000 + at * 40);
+  EXPECT_EQ(marks.marks(), "");
 }
 
 TEST_F(KeyMarksTest, QueryAndSetFindEveryCaseOfAKeyAfterOtherLines) {
@@ -38,19 +54,24 @@ TEST_F(KeyMarksTest, QueryAndSetFindEveryCaseOfAKeyAfterOtherLines) {
       {"\377es", "\237ES", true},           {"Colours", "Colour", false},
       {"Colour", "Colours", false},         {"x", "X", true},
   };
-  // Filler long enough that the reader passes whole blocks over.
-  std::string filler;
-  for (int n = 0; filler.size() < 200000; ++n) filler += "Setting" + std::to_string(n) + "=v\r\n";
-  for (const Case& c : cases) {
-    WriteDatabank("k.txt", filler + c.stored + "=found\r\n");
-    EXPECT_EQ(Data::Query("k.txt", c.asked), c.found ? "found" : "") << c.stored;
-    std::string value = "again";
-    Data::Set("k.txt", c.asked, value);
-    const std::string tail = ReadDatabank("k.txt").substr(filler.size());
-    EXPECT_EQ(tail,
-              c.found ? c.stored + "=again\r\n" : c.stored + "=found\r\n" + c.asked + "=again\r\n")
-        << c.stored;
+  // Filler long enough that the reader passes whole blocks over; the second
+  // holds most letters of the keys in every line, so their marks give way.
+  std::string fillers[2];
+  for (int n = 0; fillers[0].size() < 200000; ++n) {
+    fillers[0] += "Setting" + std::to_string(n) + "=v\r\n";
+    fillers[1] += "\232\377\366Wanted big key Colours x" + std::to_string(n) + "=v\r\n";
   }
+  for (const std::string& filler : fillers)
+    for (const Case& c : cases) {
+      WriteDatabank("k.txt", filler + c.stored + "=found\r\n");
+      EXPECT_EQ(Data::Query("k.txt", c.asked), c.found ? "found" : "") << c.stored;
+      std::string value = "again";
+      Data::Set("k.txt", c.asked, value);
+      const std::string tail = ReadDatabank("k.txt").substr(filler.size());
+      EXPECT_EQ(tail, c.found ? c.stored + "=again\r\n"
+                              : c.stored + "=found\r\n" + c.asked + "=again\r\n")
+          << c.stored;
+    }
 }
 
 }  // namespace
