@@ -1,7 +1,8 @@
 // What every benchmark of the run shares: the sizes, the registration with
 // the run's repetitions, timing of one operation at a time (so preparation
 // such as emptying the caches or undoing an append stays outside the
-// figure), and switching the databank log on for the "log on" column.
+// figure), timing the store and its floor in turn, and switching the
+// databank log on for the "log on" column.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/table.h"
 #include "bench/world.h"
 
 namespace bench {
@@ -40,6 +42,44 @@ void TimeEach(benchmark::State& state, Prepare prepare, Op op) {
     auto stop = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
   }
+}
+
+// Times the store's operation and its floor in turn within each iteration,
+// each in a batch of count operations after its untimed preparation, so that
+// both meet the same moments of a shared machine and their ratio holds even
+// when the machine's speed does not. Reports the seconds per operation of
+// each as the counters "store" and "floor".
+template <class PrepareStore, class Store, class PrepareFloor, class Floor>
+void TimePair(benchmark::State& state, PrepareStore prepareStore, Store store,
+              PrepareFloor prepareFloor, Floor floor, int count = 1) {
+  using Clock = std::chrono::steady_clock;
+  double storeSeconds = 0, floorSeconds = 0;
+  for (auto _ : state) {
+    prepareStore();
+    auto start = Clock::now();
+    for (int i = 0; i < count; ++i) store();
+    auto middle = Clock::now();
+    prepareFloor();
+    auto floorStart = Clock::now();
+    for (int i = 0; i < count; ++i) floor();
+    auto stop = Clock::now();
+    double s = std::chrono::duration<double>(middle - start).count();
+    double f = std::chrono::duration<double>(stop - floorStart).count();
+    storeSeconds += s;
+    floorSeconds += f;
+    state.SetIterationTime(s + f);
+  }
+  const double operations = static_cast<double>(state.iterations()) * count;
+  state.counters["store"] = storeSeconds / operations;
+  state.counters["floor"] = floorSeconds / operations;
+}
+
+// The figures of a pair benchmark.
+inline Figure StoreOf(const std::string& pair) {
+  return {pair, 1, "store"};
+}
+inline Figure FloorOf(const std::string& pair) {
+  return {pair, 1, "floor"};
 }
 
 inline void Nothing() {}

@@ -19,11 +19,6 @@ constexpr uint64_t kBig = 256 * kMiB;
 constexpr int kMemoryRuns = 2;
 constexpr int kWindowRuns = 5;
 
-// One child per iteration; its wall time is the figure.
-void RunEach(benchmark::State& state, const std::vector<std::string>& argv) {
-  for (auto _ : state) state.SetIterationTime(RunChild(argv).seconds);
-}
-
 // The peak memory of one run of argv, taken by bench_peak.
 double PeakOf(const std::vector<std::string>& argv) {
   std::string result = HostPath("peak.txt");
@@ -74,21 +69,29 @@ void AddWizard() {
   fs::copy_file(PICKSTEP_SOURCE_DIR "/app/Default.txt", HostPath("Default.txt"),
                 fs::copy_options::overwrite_existing);
   std::ofstream(HostPath("Sample.cfg"), std::ios::binary);
-  auto add = [](const std::string& name, const std::string& program) {
-    AddCounted(
-        name,
-        [program](benchmark::State& state) {
-          setenv("QT_QPA_PLATFORM", "offscreen", 1);
-          RunChild({program});  // warms the libraries and the world
-          RunEach(state, {program});
-        },
-        kWindowRuns, kRepetitions);
-  };
-  add("wizard.floor", MINIMAL_WINDOW_PATH);
-  add("wizard.store", WIZARD_START_PATH);
+  // The wizard and the minimal window start in turn, as a pair.
+  AddCounted(
+      "wizard",
+      [](benchmark::State& state) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Warms the libraries and the wizard's world.
+        RunChild({WIZARD_START_PATH});
+        RunChild({MINIMAL_WINDOW_PATH});
+        double store = 0, floor = 0;
+        for (auto _ : state) {
+          double s = RunChild({WIZARD_START_PATH}).seconds;
+          double f = RunChild({MINIMAL_WINDOW_PATH}).seconds;
+          store += s;
+          floor += f;
+          state.SetIterationTime(s + f);
+        }
+        state.counters["store"] = store / static_cast<double>(state.iterations());
+        state.counters["floor"] = floor / static_cast<double>(state.iterations());
+      },
+      kWindowRuns, kRepetitions);
   Row& row = AddRow("Wizard start to first painted page");
-  row.floor = {"wizard.floor"};
-  row.store = {"wizard.store"};
+  row.floor = FloorOf("wizard");
+  row.store = StoreOf("wizard");
   row.maxOverFloor = 1.5;
 }
 #endif

@@ -29,47 +29,54 @@ void Expect(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("wrong result: ") + what);
 }
 
+// Batches of this many cached answers and stats are timed at a time, so the
+// clock's own cost stays out of the figures.
+constexpr int kBatch = 64;
+
 void AddCached() {
   const std::string db = QueryFile(kKiB);
-  Add("query.cached.floor", [db](benchmark::State& state) {
+  AddTimed("query.cached", [db](benchmark::State& state) {
     Databank(db, kKiB, kAnswer);
-    std::string host = HostPath(db);
-    for (auto _ : state) floor::StatOnce(host);
+    Data::ClearCaches();
+    std::string key = kWantedKey, host = HostPath(db);
+    Expect(Data::Query(db, key) == kAnswer, "cached query");
+    TimePair(
+        state, Nothing, [&] { benchmark::DoNotOptimize(Data::Query(db, key)); }, Nothing,
+        [&] { floor::StatOnce(host); }, kBatch);
   });
-  for (bool logged : {false, true}) {
-    Add("query.cached." + StoreName(logged), [db, logged](benchmark::State& state) {
-      Databank(db, kKiB, kAnswer);
-      DatabankLog log(logged);
-      Data::ClearCaches();
-      std::string key = kWantedKey;
-      Expect(Data::Query(db, key) == kAnswer, "cached query");
-      for (auto _ : state) benchmark::DoNotOptimize(Data::Query(db, key));
-    });
-  }
+  AddTimed("query.cached.store_log", [db](benchmark::State& state) {
+    Databank(db, kKiB, kAnswer);
+    DatabankLog log(true);
+    Data::ClearCaches();
+    std::string key = kWantedKey;
+    Expect(Data::Query(db, key) == kAnswer, "cached query");
+    TimeEach(state, Nothing, [&] { benchmark::DoNotOptimize(Data::Query(db, key)); });
+  });
   Row& row = AddRow("Query, cached answer");
-  row.floor = {"query.cached.floor"};
-  row.store = {"query.cached.store"};
+  row.floor = FloorOf("query.cached");
+  row.store = StoreOf("query.cached");
   row.storeLogged = {"query.cached.store_log"};
   row.maxOverFloor = 1.5;
 }
 
 void AddScan(uint64_t size) {
   const std::string db = QueryFile(size), tag = "." + SizeName(size);
-  AddTimed("query.scan.floor" + tag, [db, size](benchmark::State& state) {
+  AddTimed("query.scan" + tag, [db, size](benchmark::State& state) {
     Databank(db, size, kAnswer);
-    std::string host = HostPath(db);
+    std::string key = kWantedKey, value, host = HostPath(db);
     std::vector<char> buffer;
-    TimeEach(state, Nothing, [&] { benchmark::DoNotOptimize(floor::ReadAll(host, buffer)); });
+    TimePair(
+        state, Data::ClearCaches, [&] { value = Data::Query(db, key); }, Nothing,
+        [&] { benchmark::DoNotOptimize(floor::ReadAll(host, buffer)); });
+    Expect(value == kAnswer, "scan");
   });
-  for (bool logged : {false, true}) {
-    AddTimed("query.scan." + StoreName(logged) + tag, [db, size, logged](benchmark::State& state) {
-      Databank(db, size, kAnswer);
-      DatabankLog log(logged);
-      std::string key = kWantedKey, value;
-      TimeEach(state, Data::ClearCaches, [&] { value = Data::Query(db, key); });
-      Expect(value == kAnswer, "scan");
-    });
-  }
+  AddTimed("query.scan.store_log" + tag, [db, size](benchmark::State& state) {
+    Databank(db, size, kAnswer);
+    DatabankLog log(true);
+    std::string key = kWantedKey, value;
+    TimeEach(state, Data::ClearCaches, [&] { value = Data::Query(db, key); });
+    Expect(value == kAnswer, "scan");
+  });
   AddTimed("query.scan.simpleini" + tag, [db, size](benchmark::State& state) {
     Databank(db, size, kAnswer);
     std::string host = HostPath(db), value;
@@ -83,8 +90,8 @@ void AddScan(uint64_t size) {
     Expect(value == kAnswer, "inih");
   });
   Row row("Query, file scan, " + SizeName(size));
-  row.floor = {"query.scan.floor" + tag};
-  row.store = {"query.scan.store" + tag};
+  row.floor = FloorOf("query.scan" + tag);
+  row.store = StoreOf("query.scan" + tag);
   row.storeLogged = {"query.scan.store_log" + tag};
   row.simpleIni = {"query.scan.simpleini" + tag};
   row.inih = {"query.scan.inih" + tag};
@@ -100,55 +107,68 @@ void AddScan(uint64_t size) {
 // reading the bytes does, and a key on the first line of 16 MiB is found as
 // fast as the last key of 1 KiB.
 void AddLinearity() {
-  const std::string db = QueryFile(16 * kMiB);
-  AddTimed("query.first.store.16MiB", [db](benchmark::State& state) {
-    Databank(db, 16 * kMiB, kAnswer);
-    std::string key = "Setting0000001", value;
-    TimeEach(state, Data::ClearCaches, [&] { value = Data::Query(db, key); });
+  const std::string big = QueryFile(16 * kMiB), small = QueryFile(kKiB);
+  AddTimed("query.first.16MiB", [big, small](benchmark::State& state) {
+    Databank(big, 16 * kMiB, kAnswer);
+    Databank(small, kKiB, kAnswer);
+    std::string first = "Setting0000001", last = kWantedKey, value;
+    TimePair(
+        state, Data::ClearCaches, [&] { value = Data::Query(big, first); }, Data::ClearCaches,
+        [&] { benchmark::DoNotOptimize(Data::Query(small, last)); });
     Expect(value == "Value of setting 0000001", "first key");
   });
   Row& growth = AddRow("Query scan, growth from 1 MiB to 16 MiB", Unit::kFactor);
-  growth.floor = {"query.scan.floor.16MiB"};
-  growth.floor.per = "query.scan.floor.1MiB";
-  growth.store = {"query.scan.store.16MiB"};
-  growth.store.per = "query.scan.store.1MiB";
+  growth.floor = FloorOf("query.scan.16MiB");
+  growth.floor.perName = "query.scan.1MiB";
+  growth.floor.perCounter = "floor";
+  growth.store = StoreOf("query.scan.16MiB");
+  growth.store.perName = "query.scan.1MiB";
+  growth.store.perCounter = "store";
   growth.maxOverFloor = 1.5;
   Row& first = AddRow("Query scan, key first of 16 MiB (floor: key last of 1 KiB)");
-  first.floor = {"query.scan.store.1KiB"};
-  first.store = {"query.first.store.16MiB"};
+  first.floor = FloorOf("query.first.16MiB");
+  first.store = StoreOf("query.first.16MiB");
   first.maxOverFloor = 1.5;
 }
 
 void AddCountSeries() {
-  AddTimed("count.first.floor", [](benchmark::State& state) {
+  AddTimed("count.first", [](benchmark::State& state) {
     Series(kSeries, kPrefix, kMembers);
     std::string host = HostPath(kSeries);
     std::vector<char> buffer;
-    TimeEach(state, Nothing, [&] {
-      for (int n = 0; n <= kMembers; ++n) benchmark::DoNotOptimize(floor::ReadAll(host, buffer));
-    });
+    int32_t count = 0;
+    TimePair(
+        state, Data::ClearCaches, [&] { count = Data::CountSeries(kSeries, kPrefix); }, Nothing,
+        [&] {
+          for (int n = 0; n <= kMembers; ++n)
+            benchmark::DoNotOptimize(floor::ReadAll(host, buffer));
+        });
+    Expect(count == kMembers + 1, "count");
   });
-  Add("count.again.floor", [](benchmark::State& state) {
+  AddTimed("count.first.store_log", [](benchmark::State& state) {
     Series(kSeries, kPrefix, kMembers);
-    std::string host = HostPath(kSeries);
-    for (auto _ : state) floor::StatOnce(host);
+    DatabankLog log(true);
+    int32_t count = 0;
+    TimeEach(state, Data::ClearCaches, [&] { count = Data::CountSeries(kSeries, kPrefix); });
+    Expect(count == kMembers + 1, "count");
   });
-  for (bool logged : {false, true}) {
-    AddTimed("count.first." + StoreName(logged), [logged](benchmark::State& state) {
-      Series(kSeries, kPrefix, kMembers);
-      DatabankLog log(logged);
-      int32_t count = 0;
-      TimeEach(state, Data::ClearCaches, [&] { count = Data::CountSeries(kSeries, kPrefix); });
-      Expect(count == kMembers + 1, "count");
-    });
-    Add("count.again." + StoreName(logged), [logged](benchmark::State& state) {
-      Series(kSeries, kPrefix, kMembers);
-      DatabankLog log(logged);
-      Data::ClearCaches();
-      Expect(Data::CountSeries(kSeries, kPrefix) == kMembers + 1, "count");
-      for (auto _ : state) benchmark::DoNotOptimize(Data::CountSeries(kSeries, kPrefix));
-    });
-  }
+  AddTimed("count.again", [](benchmark::State& state) {
+    Series(kSeries, kPrefix, kMembers);
+    Data::ClearCaches();
+    std::string host = HostPath(kSeries);
+    Expect(Data::CountSeries(kSeries, kPrefix) == kMembers + 1, "count");
+    TimePair(
+        state, Nothing, [&] { benchmark::DoNotOptimize(Data::CountSeries(kSeries, kPrefix)); },
+        Nothing, [&] { floor::StatOnce(host); }, kBatch);
+  });
+  AddTimed("count.again.store_log", [](benchmark::State& state) {
+    Series(kSeries, kPrefix, kMembers);
+    DatabankLog log(true);
+    Data::ClearCaches();
+    Expect(Data::CountSeries(kSeries, kPrefix) == kMembers + 1, "count");
+    TimeEach(state, Nothing,
+             [&] { benchmark::DoNotOptimize(Data::CountSeries(kSeries, kPrefix)); });
+  });
   AddTimed("count.first.simpleini", [](benchmark::State& state) {
     Series(kSeries, kPrefix, kMembers);
     std::string host = HostPath(kSeries);
@@ -164,14 +184,14 @@ void AddCountSeries() {
     Expect(count == kMembers + 1, "inih count");
   });
   Row& first = AddRow("CountSeries, 1000 members, first");
-  first.floor = {"count.first.floor"};
-  first.store = {"count.first.store"};
+  first.floor = FloorOf("count.first");
+  first.store = StoreOf("count.first");
   first.storeLogged = {"count.first.store_log"};
   first.simpleIni = {"count.first.simpleini"};
   first.inih = {"count.first.inih"};
   Row& again = AddRow("CountSeries, 1000 members, repeated");
-  again.floor = {"count.again.floor"};
-  again.store = {"count.again.store"};
+  again.floor = FloorOf("count.again");
+  again.store = StoreOf("count.again");
   again.storeLogged = {"count.again.store_log"};
 }
 

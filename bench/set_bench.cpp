@@ -48,99 +48,122 @@ void Expect(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error("wrong result: " + what);
 }
 
-void AddAppend(uint64_t size) {
-  const std::string tag = "." + SizeName(size), db = "append" + SizeName(size) + ".txt",
-                    floorDb = "fappend" + SizeName(size) + ".txt";
-  AddTimed("set.append.floor" + tag, [floorDb, size](benchmark::State& state) {
-    const uint64_t length = Databank(floorDb, size, "last");
-    std::string host = HostPath(floorDb);
-    std::vector<char> buffer;
+// Each method's two sides work on files of their own: the store's Set, and
+// the floor's read and least write. Each side undoes or alternates its write
+// so that every iteration makes a real write of the method named.
+
+class AppendSides {
+ public:
+  explicit AppendSides(uint64_t size)
+      : db_("append" + SizeName(size) + ".txt"),
+        host_(HostPath(db_)),
+        floorHost_(HostPath("f" + db_)),
+        length_(Databank(db_, size, "last")) {
+    Databank("f" + db_, size, "last");
+  }
+  void PrepareStore() { floor::Truncate(host_, length_); }
+  void Store() {
+    std::string key = "Appended", value = "new value";
+    key += static_cast<char>('A' + n_++ % 26);
+    Data::Set(db_, key, value);
+  }
+  void PrepareFloor() { floor::Truncate(floorHost_, length_); }
+  void Floor() {
+    benchmark::DoNotOptimize(floor::ReadAll(floorHost_, buffer_));
+    floor::AppendText(floorHost_, kAppendedLine);
+  }
+  void Check() {
+    Expect(Length(host_) == length_ + std::string(kAppendedLine).size(), "append");
+    floor::Truncate(host_, length_);
+  }
+
+ private:
+  std::string db_, host_, floorHost_;
+  uint64_t length_;
+  int n_ = 0;
+  std::vector<char> buffer_;
+};
+
+class InPlaceSides {
+ public:
+  explicit InPlaceSides(uint64_t size)
+      : db_("inplace" + SizeName(size) + ".txt"), floorHost_(HostPath("f" + db_)) {
+    Databank(db_, size, kRoomA);
+    offset_ = Databank("f" + db_, size, kRoomA) - 2 - std::string(kRoomA).size();
+    a_ = Stored(db_) == kRoomA;
+  }
+  void PrepareStore() {}
+  void Store() {
+    last_ = (a_ = !a_) ? kRoomA : kRoomB;
+    std::string value = last_;
+    Data::Set(db_, kWantedKey, value);
+  }
+  void PrepareFloor() {}
+  void Floor() {
+    benchmark::DoNotOptimize(floor::ReadAll(floorHost_, buffer_));
+    floor::WriteAt(floorHost_, offset_, (floorA_ = !floorA_) ? kRoomB : kRoomA);
+  }
+  void Check() { Expect(Stored(db_) == last_, "in place"); }
+
+ private:
+  std::string db_, floorHost_, last_;
+  uint64_t offset_ = 0;
+  bool a_ = false, floorA_ = false;
+  std::vector<char> buffer_;
+};
+
+class RebuildSides {
+ public:
+  explicit RebuildSides(uint64_t size)
+      : db_("rebuild" + SizeName(size) + ".txt"),
+        host_(HostPath(db_)),
+        floorHost_(HostPath("f" + db_)) {
+    Databank(db_, size, "Z");
+    Databank("f" + db_, size, "Z");
+    length_ = Length(host_);
+    y_ = Stored(db_) == "Y";
+  }
+  void PrepareStore() {}
+  void Store() {
+    last_ = (y_ = !y_) ? "Y" : "Z";
+    std::string value = last_ + kPad;
+    Data::Set(db_, kWantedKey, value);
+  }
+  void PrepareFloor() {}
+  void Floor() {
+    size_t n = floor::ReadAll(floorHost_, buffer_);
+    char& letter = buffer_[n - 3];  // the value's one character, before CR LF
+    letter = letter == 'Y' ? 'Z' : 'Y';
+    floor::ReplaceWith(floorHost_, std::string_view(buffer_.data(), n));
+  }
+  void Check() { Expect(Stored(db_) == last_ && Length(host_) == length_, "rebuild"); }
+
+ private:
+  std::string db_, host_, floorHost_, last_;
+  uint64_t length_ = 0;
+  bool y_ = false;
+  std::vector<char> buffer_;
+};
+
+// The pair "set.METHOD.SIZE" (store beside floor) and the store alone with
+// the databank log on, "set.METHOD.store_log.SIZE".
+template <class Sides>
+void AddMethod(const std::string& method, uint64_t size) {
+  const std::string tag = "." + SizeName(size);
+  AddTimed("set." + method + tag, [size](benchmark::State& state) {
+    Sides sides(size);
+    TimePair(
+        state, [&] { sides.PrepareStore(); }, [&] { sides.Store(); }, [&] { sides.PrepareFloor(); },
+        [&] { sides.Floor(); });
+    sides.Check();
+  });
+  AddTimed("set." + method + ".store_log" + tag, [size](benchmark::State& state) {
+    Sides sides(size);
+    DatabankLog log(true);
     TimeEach(
-        state, [&] { floor::Truncate(host, length); },
-        [&] {
-          benchmark::DoNotOptimize(floor::ReadAll(host, buffer));
-          floor::AppendText(host, kAppendedLine);
-        });
+        state, [&] { sides.PrepareStore(); }, [&] { sides.Store(); });
+    sides.Check();
   });
-  for (bool logged : {false, true}) {
-    AddTimed("set.append." + StoreName(logged) + tag, [db, size, logged](benchmark::State& state) {
-      const uint64_t length = Databank(db, size, "last");
-      DatabankLog log(logged);
-      std::string host = HostPath(db);
-      int n = 0;
-      TimeEach(
-          state, [&] { floor::Truncate(host, length); },
-          [&] {
-            std::string key = "Appended", value = "new value";
-            key += static_cast<char>('A' + n++ % 26);
-            Data::Set(db, key, value);
-          });
-      Expect(Length(host) == length + std::string(kAppendedLine).size(), "append");
-      floor::Truncate(host, length);
-    });
-  }
-}
-
-void AddInPlace(uint64_t size) {
-  const std::string tag = "." + SizeName(size), db = "inplace" + SizeName(size) + ".txt",
-                    floorDb = "finplace" + SizeName(size) + ".txt";
-  AddTimed("set.inplace.floor" + tag, [floorDb, size](benchmark::State& state) {
-    const uint64_t length = Databank(floorDb, size, kRoomA);
-    std::string host = HostPath(floorDb);
-    std::vector<char> buffer;
-    const uint64_t offset = length - 2 - std::string(kRoomA).size();
-    bool a = false;
-    TimeEach(state, Nothing, [&] {
-      benchmark::DoNotOptimize(floor::ReadAll(host, buffer));
-      floor::WriteAt(host, offset, (a = !a) ? kRoomB : kRoomA);
-    });
-  });
-  for (bool logged : {false, true}) {
-    AddTimed("set.inplace." + StoreName(logged) + tag, [db, size, logged](benchmark::State& state) {
-      Databank(db, size, kRoomA);
-      DatabankLog log(logged);
-      bool a = Stored(db) == kRoomA;
-      std::string last;
-      TimeEach(state, Nothing, [&] {
-        last = (a = !a) ? kRoomA : kRoomB;
-        std::string value = last;
-        Data::Set(db, kWantedKey, value);
-      });
-      Expect(Stored(db) == last, "in place");
-    });
-  }
-}
-
-void AddRebuild(uint64_t size) {
-  const std::string tag = "." + SizeName(size), db = "rebuild" + SizeName(size) + ".txt",
-                    floorDb = "frebuild" + SizeName(size) + ".txt";
-  AddTimed("set.rebuild.floor" + tag, [floorDb, size](benchmark::State& state) {
-    Databank(floorDb, size, "Z");
-    std::string host = HostPath(floorDb);
-    std::vector<char> buffer;
-    TimeEach(state, Nothing, [&] {
-      size_t n = floor::ReadAll(host, buffer);
-      char& letter = buffer[n - 3];  // the value's one character, before CR LF
-      letter = letter == 'Y' ? 'Z' : 'Y';
-      floor::ReplaceWith(host, std::string_view(buffer.data(), n));
-    });
-  });
-  for (bool logged : {false, true}) {
-    AddTimed("set.rebuild." + StoreName(logged) + tag, [db, size, logged](benchmark::State& state) {
-      Databank(db, size, "Z");
-      DatabankLog log(logged);
-      std::string host = HostPath(db);
-      const uint64_t length = Length(host);
-      bool y = Stored(db) == "Y";
-      std::string last;
-      TimeEach(state, Nothing, [&] {
-        last = (y = !y) ? "Y" : "Z";
-        std::string value = last + kPad;
-        Data::Set(db, kWantedKey, value);
-      });
-      Expect(Stored(db) == last && Length(host) == length, "rebuild");
-    });
-  }
 }
 
 void AddSimpleIni(uint64_t size) {
@@ -157,8 +180,8 @@ void AddSimpleIni(uint64_t size) {
 Row SetRow(const std::string& method, const std::string& label, uint64_t size) {
   const std::string tag = "." + SizeName(size);
   Row row("Set " + label + ", " + SizeName(size));
-  row.floor = {"set." + method + ".floor" + tag};
-  row.store = {"set." + method + ".store" + tag};
+  row.floor = FloorOf("set." + method + tag);
+  row.store = StoreOf("set." + method + tag);
   row.storeLogged = {"set." + method + ".store_log" + tag};
   row.simpleIni = {"set.simpleini" + tag};
   row.maxOverFloor = 3;
@@ -169,9 +192,9 @@ Row SetRow(const std::string& method, const std::string& label, uint64_t size) {
 
 void AddSetBenchmarks() {
   for (uint64_t size : kSizes) {
-    AddAppend(size);
-    AddInPlace(size);
-    AddRebuild(size);
+    AddMethod<AppendSides>("append", size);
+    AddMethod<InPlaceSides>("inplace", size);
+    AddMethod<RebuildSides>("rebuild", size);
     AddSimpleIni(size);
   }
   for (uint64_t size : kSizes) Rows().push_back(SetRow("append", "append", size));

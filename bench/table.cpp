@@ -166,8 +166,10 @@ void PrintTable(const Collector& collector, std::ostream& out, int repetitions) 
                                   ? collector.Seconds(figure.name)
                                   : collector.Counter(figure.name, figure.counter);
     if (v) *v *= figure.scale;
-    if (v && !figure.per.empty()) {
-      std::optional<double> per = collector.Seconds(figure.per);
+    if (v && !figure.perName.empty()) {
+      std::optional<double> per = figure.perCounter.empty()
+                                      ? collector.Seconds(figure.perName)
+                                      : collector.Counter(figure.perName, figure.perCounter);
       v = per && *per > 0 ? std::optional<double>(*v / *per) : std::nullopt;
     }
     return v;

@@ -42,7 +42,8 @@ struct Figure {
   std::string name;
   double scale = 1;
   std::string counter;
-  std::string per;  // when set, the figure is divided by this benchmark's time
+  // When set, the figure is divided by this benchmark's time (or counter).
+  std::string perName, perCounter;
 };
 
 // kFactor: figures that are one time divided by another.
