@@ -61,7 +61,9 @@ class BadInputTest : public ScratchTest {
       EXPECT_EQ(failure.operation(), operation) << failure.what();
       EXPECT_NE(failure.path().find(pathPart), std::string::npos) << failure.what();
       EXPECT_FALSE(failure.reason().empty()) << failure.what();
-      if (!reason.empty()) EXPECT_EQ(failure.reason(), reason);
+      if (!reason.empty()) {
+        EXPECT_EQ(failure.reason(), reason);
+      }
       EXPECT_TRUE(std::regex_match(std::string(failure.what()), kFailureShape)) << failure.what();
     }
   }
@@ -335,6 +337,15 @@ TEST_F(BadInputTest, ADriveRootThatCannotBeMadeOrWritten) {
   // The program's own folder still works.
   EXPECT_EQ(Set("a", "1"), "1");
   EXPECT_EQ(Data::Query("cfg.txt", "a"), "1");
+}
+
+TEST_F(BadInputTest, ADriveRootThatDoesNotExistYetIsMadeOnFirstWrite) {
+  setenv("TALV_ROOT", Host("nowhere/yet/drives").c_str(), 1);
+  platform::ResetHost();
+  EXPECT_EQ(Data::Query("D:\\cfg.txt", "a"), "");
+  EXPECT_EQ(Set("a", "1", "D:\\cfg.txt"), "1");
+  EXPECT_EQ(ReadHostFile("nowhere/yet/drives/d/cfg.txt"), "a=1\r\n");
+  EXPECT_EQ(Data::Query("D:\\cfg.txt", "a"), "1");
 }
 
 // Wizard scripts with holes and nonsense. The engine shows what it can,
