@@ -13,6 +13,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/paths.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
@@ -21,6 +25,9 @@ namespace platform {
 namespace {
 
 constexpr size_t kReadBufferBytes = 64 * 1024;
+// A line reader's block: large enough that a databank of some dozens of KiB
+// is read in one call, small enough to stay in the processor's cache.
+constexpr size_t kLineBlockBytes = 128 * 1024;
 constexpr size_t kFirstReadBytes = 4 * 1024;
 
 std::vector<bool>& UsedNumbers() {
@@ -280,7 +287,7 @@ void LineReader::MakeBuffer() {
   // Small files get a small buffer: a query of a short databank should not pay
   // for a large allocation. One byte more than the file lets the first read
   // come back short, which ends a regular file without another read.
-  capacity_ = static_cast<size_t>(std::min<uint64_t>(info_.length + 1, kReadBufferBytes));
+  capacity_ = static_cast<size_t>(std::min<uint64_t>(info_.length + 1, kLineBlockBytes));
   capacity_ = std::max<size_t>(capacity_, 512);
   buffer_.reset(new char[capacity_]);
 }
@@ -314,24 +321,55 @@ bool LineReader::Fill() {
   }
   end_ = static_cast<size_t>(n);
   nextLf_ = 0;
-  std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
+  nextMark_ = kUnknown;
   lastByte_ = buffer_[end_ - 1];
   // A regular file gives less than asked only at its end.
   lastBlock_ = end_ < asked && info_.isRegular;
   return true;
 }
 
+namespace {
+
+// The first byte in [from, to) that is one of marks (one to four bytes), or
+// to. Two marks, the case forms of a letter, are looked for in one pass.
+const char* FindMark(const char* from, const char* to, const std::string& marks) {
+  if (marks.size() == 1) {
+    const void* at = std::memchr(from, marks[0], static_cast<size_t>(to - from));
+    return at ? static_cast<const char*>(at) : to;
+  }
+#ifdef __SSE2__
+  if (marks.size() == 2) {
+    const __m128i a = _mm_set1_epi8(marks[0]), b = _mm_set1_epi8(marks[1]);
+    auto hits = [&](const char* at) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b));
+    };
+    for (; to - from >= 64; from += 64) {
+      __m128i any = _mm_or_si128(_mm_or_si128(hits(from), hits(from + 16)),
+                                 _mm_or_si128(hits(from + 32), hits(from + 48)));
+      if (_mm_movemask_epi8(any)) break;
+    }
+    for (; to - from >= 16; from += 16) {
+      if (int found = _mm_movemask_epi8(hits(from))) return from + __builtin_ctz(found);
+    }
+  }
+#endif
+  const char* first = to;
+  for (char mark : marks) {
+    const void* at = std::memchr(from, mark, static_cast<size_t>(first - from));
+    if (at) first = static_cast<const char*>(at);
+  }
+  return first;
+}
+
+}  // namespace
+
 size_t LineReader::SkipToMark() {
   if (pendingCr_ || begin_ >= end_) return kUnknown;
   const char* base = buffer_.get();
-  size_t mark = end_;
-  for (size_t i = 0; i < marks_.size(); ++i) {
-    if (markAt_[i] == kUnknown || markAt_[i] < begin_) {
-      const void* at = std::memchr(base + begin_, marks_[i], end_ - begin_);
-      markAt_[i] = at ? static_cast<size_t>(static_cast<const char*>(at) - base) : end_;
-    }
-    mark = std::min(mark, markAt_[i]);
-  }
+  if (nextMark_ == kUnknown || nextMark_ < begin_)
+    nextMark_ = static_cast<size_t>(FindMark(base + begin_, base + end_, marks_) - base);
+  const size_t mark = nextMark_;
   // The line that holds the mark starts after the last line end before it;
   // without a mark, the block's last line may go on in the next block.
   size_t start = mark;
@@ -353,7 +391,7 @@ bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
   }
   if (marks != marks_) {
     marks_.assign(marks);
-    std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
+    nextMark_ = kUnknown;
   }
   for (;;) {
     const size_t mark = SkipToMark();

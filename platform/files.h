@@ -66,7 +66,7 @@ class FileNumber {
 
 // Reads a file line by line. A line ends at CR LF, at a CR alone or at a LF
 // alone; the last line may lack its end. The file is read in blocks of up
-// to 64 KiB (a large file's first block is 4 KiB, so a line near its start
+// to 128 KiB (a large file's first block is 4 KiB, so a line near its start
 // is found cheaply), memory stays small whatever the file's size, and a
 // read that returns less than asked of a regular file is taken as its end.
 class LineReader {
@@ -138,9 +138,9 @@ class LineReader {
   bool lineEnded_ = false;
   std::string carry_;
   std::string marks_;  // the marks NextHolding searches for
-  // Per mark, its next position at or after begin_ in the block, end_ when
+  // The next position of a mark at or after begin_ in the block, end_ when
   // it has none there, or kUnknown before the first search in the block.
-  size_t markAt_[kMaxMarks] = {kUnknown, kUnknown, kUnknown, kUnknown};
+  size_t nextMark_ = kUnknown;
 };
 
 // A file opened for appending (created when missing).

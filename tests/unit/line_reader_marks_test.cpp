@@ -74,13 +74,13 @@ TEST_F(LineReaderMarksTest, ReturnsTheLinesHoldingAMarkWithTheirStartsAndEnds) {
 }
 
 // Files of many lines with every kind of line end, long lines and marks
-// placed across the edges of the 64 KiB blocks.
+// placed across the edges of the reader's blocks.
 TEST_F(LineReaderMarksTest, SkippingAgreesWithReadingLineByLine) {
   std::mt19937 random(20240611);
   const std::string ends[] = {"\r\n", "\n", "\r"};
   for (int file = 0; file < 12; ++file) {
     std::string bytes;
-    const size_t size = file < 4 ? 300 : 65536 * 2 + 700;
+    const size_t size = file < 4 ? 300 : 131072 * 2 + 700;
     while (bytes.size() < size) {
       size_t length = random() % 7 == 0 ? 70000 + random() % 3 : random() % 60;
       if (file % 3 == 0) length = random() % 4;  // many short and empty lines
@@ -98,11 +98,11 @@ TEST_F(LineReaderMarksTest, SkippingAgreesWithReadingLineByLine) {
   }
 }
 
-// A large file is read first in a block of 4 KiB, then in blocks of 64 KiB;
+// A large file is read first in a block of 4 KiB, then in blocks of 128 KiB;
 // a CR LF split by either edge is one line end.
 TEST_F(LineReaderMarksTest, ACrLfSplitByABlockEdgeIsOneLineEnd) {
-  for (size_t cr : {size_t{4095}, size_t{4096 + 65536 - 1}}) {
-    std::string bytes = std::string(cr, 'y') + "\r\nWz\r\n" + std::string(70000, 'q');
+  for (size_t cr : {size_t{4095}, size_t{4096 + 131072 - 1}}) {
+    std::string bytes = std::string(cr, 'y') + "\r\nWz\r\n" + std::string(140000, 'q');
     Write(bytes);
     EXPECT_EQ(Holding("W"), (std::vector<Line>{{"Wz", cr + 2, true}})) << cr;
     platform::LineReader reader("C:\\f");
@@ -113,7 +113,7 @@ TEST_F(LineReaderMarksTest, ACrLfSplitByABlockEdgeIsOneLineEnd) {
     ASSERT_EQ(lines.size(), 3u) << cr;
     EXPECT_EQ(lines[0].text.size(), cr);
     EXPECT_EQ(lines[1], (Line{"Wz", cr + 2, true}));
-    EXPECT_EQ(lines[2], (Line{std::string(70000, 'q'), cr + 6, false}));
+    EXPECT_EQ(lines[2], (Line{std::string(140000, 'q'), cr + 6, false}));
   }
 }
 
