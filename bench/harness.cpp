@@ -1,5 +1,6 @@
 #include "bench/harness.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "databank/state.h"
@@ -37,6 +38,13 @@ benchmark::internal::Benchmark* AddCounted(const std::string& name, Body body, i
       ->UseManualTime()
       ->Iterations(iterations)
       ->Repetitions(repetitions);
+}
+
+double Median(std::vector<double>& samples) {
+  if (samples.empty()) return 0;
+  auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+  std::nth_element(samples.begin(), middle, samples.end());
+  return *middle;
 }
 
 DatabankLog::DatabankLog(bool on) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bench/table.h"
 #include "bench/world.h"
@@ -32,28 +33,37 @@ benchmark::internal::Benchmark* AddTimed(const std::string& name, Body body);
 benchmark::internal::Benchmark* AddCounted(const std::string& name, Body body, int iterations,
                                            int repetitions);
 
-// Runs prepare untimed and op timed, once per iteration.
+// The median of samples; a stall of a shared machine or of its disk in a
+// few iterations moves it little.
+double Median(std::vector<double>& samples);
+
+// Runs prepare untimed and op timed, once per iteration; the figure is the
+// median time (the counter "median").
 template <class Prepare, class Op>
 void TimeEach(benchmark::State& state, Prepare prepare, Op op) {
+  std::vector<double> samples;
   for (auto _ : state) {
     prepare();
     auto start = std::chrono::steady_clock::now();
     op();
     auto stop = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    double seconds = std::chrono::duration<double>(stop - start).count();
+    samples.push_back(seconds);
+    state.SetIterationTime(seconds);
   }
+  state.counters["median"] = Median(samples);
 }
 
 // Times the store's operation and its floor in turn within each iteration,
 // each in a batch of count operations after its untimed preparation, so that
 // both meet the same moments of a shared machine and their ratio holds even
-// when the machine's speed does not. Reports the seconds per operation of
-// each as the counters "store" and "floor".
+// when the machine's speed does not. Reports the median seconds per
+// operation of each as the counters "store" and "floor".
 template <class PrepareStore, class Store, class PrepareFloor, class Floor>
 void TimePair(benchmark::State& state, PrepareStore prepareStore, Store store,
               PrepareFloor prepareFloor, Floor floor, int count = 1) {
   using Clock = std::chrono::steady_clock;
-  double storeSeconds = 0, floorSeconds = 0;
+  std::vector<double> stores, floors;
   for (auto _ : state) {
     prepareStore();
     auto start = Clock::now();
@@ -65,13 +75,12 @@ void TimePair(benchmark::State& state, PrepareStore prepareStore, Store store,
     auto stop = Clock::now();
     double s = std::chrono::duration<double>(middle - start).count();
     double f = std::chrono::duration<double>(stop - floorStart).count();
-    storeSeconds += s;
-    floorSeconds += f;
+    stores.push_back(s / count);
+    floors.push_back(f / count);
     state.SetIterationTime(s + f);
   }
-  const double operations = static_cast<double>(state.iterations()) * count;
-  state.counters["store"] = storeSeconds / operations;
-  state.counters["floor"] = floorSeconds / operations;
+  state.counters["store"] = Median(stores);
+  state.counters["floor"] = Median(floors);
 }
 
 // The figures of a pair benchmark.

@@ -77,16 +77,16 @@ void AddWizard() {
         // Warms the libraries and the wizard's world.
         RunChild({WIZARD_START_PATH});
         RunChild({MINIMAL_WINDOW_PATH});
-        double store = 0, floor = 0;
+        std::vector<double> stores, floors;
         for (auto _ : state) {
           double s = RunChild({WIZARD_START_PATH}).seconds;
           double f = RunChild({MINIMAL_WINDOW_PATH}).seconds;
-          store += s;
-          floor += f;
+          stores.push_back(s);
+          floors.push_back(f);
           state.SetIterationTime(s + f);
         }
-        state.counters["store"] = store / static_cast<double>(state.iterations());
-        state.counters["floor"] = floor / static_cast<double>(state.iterations());
+        state.counters["store"] = Median(stores);
+        state.counters["floor"] = Median(floors);
       },
       kWindowRuns, kRepetitions);
   Row& row = AddRow("Wizard start to first painted page");
