@@ -13,10 +13,6 @@
 #include <new>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "platform/paths.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
@@ -283,17 +279,47 @@ LineReader::LineReader(const FileLock& lock, std::string_view path)
   MakeBuffer();
 }
 
+namespace {
+
+// The block of the last reader that ended, kept for the next one: a large
+// block allocated afresh for every scan would cost the host's page faults
+// each time. At most one block of kLineBlockBytes is kept.
+struct SpareBlock {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+};
+
+SpareBlock& Spare() {
+  static SpareBlock spare;
+  return spare;
+}
+
+}  // namespace
+
 void LineReader::MakeBuffer() {
   // Small files get a small buffer: a query of a short databank should not pay
   // for a large allocation. One byte more than the file lets the first read
   // come back short, which ends a regular file without another read.
   capacity_ = static_cast<size_t>(std::min<uint64_t>(info_.length + 1, kLineBlockBytes));
   capacity_ = std::max<size_t>(capacity_, 512);
-  buffer_.reset(new char[capacity_]);
+  SpareBlock& spare = Spare();
+  if (spare.size >= capacity_) {
+    buffer_ = std::move(spare.data);
+    bufferSize_ = spare.size;
+    spare.size = 0;
+  } else {
+    buffer_.reset(new char[capacity_]);
+    bufferSize_ = capacity_;
+  }
 }
 
 LineReader::~LineReader() {
   if (fd_ >= 0 && !borrowed_) ::close(fd_);
+  SpareBlock& spare = Spare();
+  if (buffer_ && bufferSize_ > spare.size) {
+    spare.data = std::move(buffer_);
+    spare.size = bufferSize_;
+  }
 }
 
 bool LineReader::Fill() {
@@ -321,55 +347,26 @@ bool LineReader::Fill() {
   }
   end_ = static_cast<size_t>(n);
   nextLf_ = 0;
-  nextMark_ = kUnknown;
+  std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
   lastByte_ = buffer_[end_ - 1];
   // A regular file gives less than asked only at its end.
   lastBlock_ = end_ < asked && info_.isRegular;
   return true;
 }
 
-namespace {
-
-// The first byte in [from, to) that is one of marks (one to four bytes), or
-// to. Two marks, the case forms of a letter, are looked for in one pass.
-const char* FindMark(const char* from, const char* to, const std::string& marks) {
-  if (marks.size() == 1) {
-    const void* at = std::memchr(from, marks[0], static_cast<size_t>(to - from));
-    return at ? static_cast<const char*>(at) : to;
-  }
-#ifdef __SSE2__
-  if (marks.size() == 2) {
-    const __m128i a = _mm_set1_epi8(marks[0]), b = _mm_set1_epi8(marks[1]);
-    auto hits = [&](const char* at) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      return _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b));
-    };
-    for (; to - from >= 64; from += 64) {
-      __m128i any = _mm_or_si128(_mm_or_si128(hits(from), hits(from + 16)),
-                                 _mm_or_si128(hits(from + 32), hits(from + 48)));
-      if (_mm_movemask_epi8(any)) break;
-    }
-    for (; to - from >= 16; from += 16) {
-      if (int found = _mm_movemask_epi8(hits(from))) return from + __builtin_ctz(found);
-    }
-  }
-#endif
-  const char* first = to;
-  for (char mark : marks) {
-    const void* at = std::memchr(from, mark, static_cast<size_t>(first - from));
-    if (at) first = static_cast<const char*>(at);
-  }
-  return first;
-}
-
-}  // namespace
-
 size_t LineReader::SkipToMark() {
   if (pendingCr_ || begin_ >= end_) return kUnknown;
   const char* base = buffer_.get();
-  if (nextMark_ == kUnknown || nextMark_ < begin_)
-    nextMark_ = static_cast<size_t>(FindMark(base + begin_, base + end_, marks_) - base);
-  const size_t mark = nextMark_;
+  // Each mark's next place is kept, so a mark that many lines hold does not
+  // make the others be searched for again at every line.
+  size_t mark = end_;
+  for (size_t i = 0; i < marks_.size(); ++i) {
+    if (markAt_[i] == kUnknown || markAt_[i] < begin_) {
+      const void* at = std::memchr(base + begin_, marks_[i], end_ - begin_);
+      markAt_[i] = at ? static_cast<size_t>(static_cast<const char*>(at) - base) : end_;
+    }
+    mark = std::min(mark, markAt_[i]);
+  }
   // The line that holds the mark starts after the last line end before it;
   // without a mark, the block's last line may go on in the next block.
   size_t start = mark;
@@ -391,7 +388,7 @@ bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
   }
   if (marks != marks_) {
     marks_.assign(marks);
-    nextMark_ = kUnknown;
+    std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
   }
   for (;;) {
     const size_t mark = SkipToMark();

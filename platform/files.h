@@ -125,6 +125,7 @@ class LineReader {
   bool borrowed_ = false;  // fd_ belongs to a lock and is not closed here
   FileInfo info_;
   std::unique_ptr<char[]> buffer_;
+  size_t bufferSize_ = 0;  // as allocated; capacity_ is the part used
   size_t capacity_ = 0;
   size_t begin_ = 0;  // first unread byte in buffer_
   size_t end_ = 0;    // end of valid bytes in buffer_
@@ -138,9 +139,9 @@ class LineReader {
   bool lineEnded_ = false;
   std::string carry_;
   std::string marks_;  // the marks NextHolding searches for
-  // The next position of a mark at or after begin_ in the block, end_ when
+  // Per mark, its next position at or after begin_ in the block, end_ when
   // it has none there, or kUnknown before the first search in the block.
-  size_t nextMark_ = kUnknown;
+  size_t markAt_[kMaxMarks] = {kUnknown, kUnknown, kUnknown, kUnknown};
 };
 
 // A file opened for appending (created when missing).
