@@ -91,6 +91,20 @@ inline Figure FloorOf(const std::string& pair) {
   return {pair, 1, "floor"};
 }
 
+// A pair's name, with ".log" for the one with the databank log on.
+inline std::string PairName(const std::string& pair, bool logged) {
+  return logged ? pair + ".log" : pair;
+}
+
+// A row's store and floor from the pair, and its log-on figures from the
+// pair's logged twin.
+inline void SetPairs(Row& row, const std::string& pair) {
+  row.floor = FloorOf(pair);
+  row.store = StoreOf(pair);
+  row.floorLogged = FloorOf(PairName(pair, true));
+  row.storeLogged = StoreOf(PairName(pair, true));
+}
+
 inline void Nothing() {}
 
 // Switches the databank log on (from an empty log) or off for its lifetime.
@@ -101,10 +115,5 @@ class DatabankLog {
   DatabankLog(const DatabankLog&) = delete;
   DatabankLog& operator=(const DatabankLog&) = delete;
 };
-
-// The name of the store's figure: "store" or "store_log".
-inline std::string StoreName(bool logged) {
-  return logged ? "store_log" : "store";
-}
 
 }  // namespace bench

@@ -35,48 +35,37 @@ constexpr int kBatch = 64;
 
 void AddCached() {
   const std::string db = QueryFile(kKiB);
-  AddTimed("query.cached", [db](benchmark::State& state) {
-    Databank(db, kKiB, kAnswer);
-    Data::ClearCaches();
-    std::string key = kWantedKey, host = HostPath(db);
-    Expect(Data::Query(db, key) == kAnswer, "cached query");
-    TimePair(
-        state, Nothing, [&] { benchmark::DoNotOptimize(Data::Query(db, key)); }, Nothing,
-        [&] { floor::StatOnce(host); }, kBatch);
-  });
-  AddTimed("query.cached.store_log", [db](benchmark::State& state) {
-    Databank(db, kKiB, kAnswer);
-    DatabankLog log(true);
-    Data::ClearCaches();
-    std::string key = kWantedKey;
-    Expect(Data::Query(db, key) == kAnswer, "cached query");
-    TimeEach(state, Nothing, [&] { benchmark::DoNotOptimize(Data::Query(db, key)); });
-  });
+  for (bool logged : {false, true}) {
+    AddTimed(PairName("query.cached", logged), [db, logged](benchmark::State& state) {
+      Databank(db, kKiB, kAnswer);
+      DatabankLog log(logged);
+      Data::ClearCaches();
+      std::string key = kWantedKey, host = HostPath(db);
+      Expect(Data::Query(db, key) == kAnswer, "cached query");
+      TimePair(
+          state, Nothing, [&] { benchmark::DoNotOptimize(Data::Query(db, key)); }, Nothing,
+          [&] { floor::StatOnce(host); }, kBatch);
+    });
+  }
   Row& row = AddRow("Query, cached answer");
-  row.floor = FloorOf("query.cached");
-  row.store = StoreOf("query.cached");
-  row.storeLogged = {"query.cached.store_log"};
+  SetPairs(row, "query.cached");
   row.maxOverFloor = 1.5;
 }
 
 void AddScan(uint64_t size) {
   const std::string db = QueryFile(size), tag = "." + SizeName(size);
-  AddTimed("query.scan" + tag, [db, size](benchmark::State& state) {
-    Databank(db, size, kAnswer);
-    std::string key = kWantedKey, value, host = HostPath(db);
-    std::vector<char> buffer;
-    TimePair(
-        state, Data::ClearCaches, [&] { value = Data::Query(db, key); }, Nothing,
-        [&] { benchmark::DoNotOptimize(floor::ReadAll(host, buffer)); });
-    Expect(value == kAnswer, "scan");
-  });
-  AddTimed("query.scan.store_log" + tag, [db, size](benchmark::State& state) {
-    Databank(db, size, kAnswer);
-    DatabankLog log(true);
-    std::string key = kWantedKey, value;
-    TimeEach(state, Data::ClearCaches, [&] { value = Data::Query(db, key); });
-    Expect(value == kAnswer, "scan");
-  });
+  for (bool logged : {false, true}) {
+    AddTimed(PairName("query.scan" + tag, logged), [db, size, logged](benchmark::State& state) {
+      Databank(db, size, kAnswer);
+      DatabankLog log(logged);
+      std::string key = kWantedKey, value, host = HostPath(db);
+      std::vector<char> buffer;
+      TimePair(
+          state, Data::ClearCaches, [&] { value = Data::Query(db, key); }, Nothing,
+          [&] { benchmark::DoNotOptimize(floor::ReadAll(host, buffer)); });
+      Expect(value == kAnswer, "scan");
+    });
+  }
   AddTimed("query.scan.simpleini" + tag, [db, size](benchmark::State& state) {
     Databank(db, size, kAnswer);
     std::string host = HostPath(db), value;
@@ -90,9 +79,7 @@ void AddScan(uint64_t size) {
     Expect(value == kAnswer, "inih");
   });
   Row row("Query, file scan, " + SizeName(size));
-  row.floor = FloorOf("query.scan" + tag);
-  row.store = StoreOf("query.scan" + tag);
-  row.storeLogged = {"query.scan.store_log" + tag};
+  SetPairs(row, "query.scan" + tag);
   row.simpleIni = {"query.scan.simpleini" + tag};
   row.inih = {"query.scan.inih" + tag};
   row.maxOverFloor = 2;
@@ -132,43 +119,32 @@ void AddLinearity() {
 }
 
 void AddCountSeries() {
-  AddTimed("count.first", [](benchmark::State& state) {
-    Series(kSeries, kPrefix, kMembers);
-    std::string host = HostPath(kSeries);
-    std::vector<char> buffer;
-    int32_t count = 0;
-    TimePair(
-        state, Data::ClearCaches, [&] { count = Data::CountSeries(kSeries, kPrefix); }, Nothing,
-        [&] {
-          for (int n = 0; n <= kMembers; ++n)
-            benchmark::DoNotOptimize(floor::ReadAll(host, buffer));
-        });
-    Expect(count == kMembers + 1, "count");
-  });
-  AddTimed("count.first.store_log", [](benchmark::State& state) {
-    Series(kSeries, kPrefix, kMembers);
-    DatabankLog log(true);
-    int32_t count = 0;
-    TimeEach(state, Data::ClearCaches, [&] { count = Data::CountSeries(kSeries, kPrefix); });
-    Expect(count == kMembers + 1, "count");
-  });
-  AddTimed("count.again", [](benchmark::State& state) {
-    Series(kSeries, kPrefix, kMembers);
-    Data::ClearCaches();
-    std::string host = HostPath(kSeries);
-    Expect(Data::CountSeries(kSeries, kPrefix) == kMembers + 1, "count");
-    TimePair(
-        state, Nothing, [&] { benchmark::DoNotOptimize(Data::CountSeries(kSeries, kPrefix)); },
-        Nothing, [&] { floor::StatOnce(host); }, kBatch);
-  });
-  AddTimed("count.again.store_log", [](benchmark::State& state) {
-    Series(kSeries, kPrefix, kMembers);
-    DatabankLog log(true);
-    Data::ClearCaches();
-    Expect(Data::CountSeries(kSeries, kPrefix) == kMembers + 1, "count");
-    TimeEach(state, Nothing,
-             [&] { benchmark::DoNotOptimize(Data::CountSeries(kSeries, kPrefix)); });
-  });
+  for (bool logged : {false, true}) {
+    AddTimed(PairName("count.first", logged), [logged](benchmark::State& state) {
+      Series(kSeries, kPrefix, kMembers);
+      DatabankLog log(logged);
+      std::string host = HostPath(kSeries);
+      std::vector<char> buffer;
+      int32_t count = 0;
+      TimePair(
+          state, Data::ClearCaches, [&] { count = Data::CountSeries(kSeries, kPrefix); }, Nothing,
+          [&] {
+            for (int n = 0; n <= kMembers; ++n)
+              benchmark::DoNotOptimize(floor::ReadAll(host, buffer));
+          });
+      Expect(count == kMembers + 1, "count");
+    });
+    AddTimed(PairName("count.again", logged), [logged](benchmark::State& state) {
+      Series(kSeries, kPrefix, kMembers);
+      DatabankLog log(logged);
+      Data::ClearCaches();
+      std::string host = HostPath(kSeries);
+      Expect(Data::CountSeries(kSeries, kPrefix) == kMembers + 1, "count");
+      TimePair(
+          state, Nothing, [&] { benchmark::DoNotOptimize(Data::CountSeries(kSeries, kPrefix)); },
+          Nothing, [&] { floor::StatOnce(host); }, kBatch);
+    });
+  }
   AddTimed("count.first.simpleini", [](benchmark::State& state) {
     Series(kSeries, kPrefix, kMembers);
     std::string host = HostPath(kSeries);
@@ -184,15 +160,11 @@ void AddCountSeries() {
     Expect(count == kMembers + 1, "inih count");
   });
   Row& first = AddRow("CountSeries, 1000 members, first");
-  first.floor = FloorOf("count.first");
-  first.store = StoreOf("count.first");
-  first.storeLogged = {"count.first.store_log"};
+  SetPairs(first, "count.first");
   first.simpleIni = {"count.first.simpleini"};
   first.inih = {"count.first.inih"};
   Row& again = AddRow("CountSeries, 1000 members, repeated");
-  again.floor = FloorOf("count.again");
-  again.store = StoreOf("count.again");
-  again.storeLogged = {"count.again.store_log"};
+  SetPairs(again, "count.again");
 }
 
 }  // namespace

@@ -145,25 +145,21 @@ class RebuildSides {
   std::vector<char> buffer_;
 };
 
-// The pair "set.METHOD.SIZE" (store beside floor) and the store alone with
-// the databank log on, "set.METHOD.store_log.SIZE".
+// The pairs "set.METHOD.SIZE" (store beside floor) and
+// "set.METHOD.SIZE.log" (the same with the databank log on).
 template <class Sides>
 void AddMethod(const std::string& method, uint64_t size) {
-  const std::string tag = "." + SizeName(size);
-  AddTimed("set." + method + tag, [size](benchmark::State& state) {
-    Sides sides(size);
-    TimePair(
-        state, [&] { sides.PrepareStore(); }, [&] { sides.Store(); }, [&] { sides.PrepareFloor(); },
-        [&] { sides.Floor(); });
-    sides.Check();
-  });
-  AddTimed("set." + method + ".store_log" + tag, [size](benchmark::State& state) {
-    Sides sides(size);
-    DatabankLog log(true);
-    TimeEach(
-        state, [&] { sides.PrepareStore(); }, [&] { sides.Store(); });
-    sides.Check();
-  });
+  for (bool logged : {false, true}) {
+    AddTimed(PairName("set." + method + "." + SizeName(size), logged),
+             [size, logged](benchmark::State& state) {
+               Sides sides(size);
+               DatabankLog log(logged);
+               TimePair(
+                   state, [&] { sides.PrepareStore(); }, [&] { sides.Store(); },
+                   [&] { sides.PrepareFloor(); }, [&] { sides.Floor(); });
+               sides.Check();
+             });
+  }
 }
 
 void AddSimpleIni(uint64_t size) {
@@ -180,9 +176,7 @@ void AddSimpleIni(uint64_t size) {
 Row SetRow(const std::string& method, const std::string& label, uint64_t size) {
   const std::string tag = "." + SizeName(size);
   Row row("Set " + label + ", " + SizeName(size));
-  row.floor = FloorOf("set." + method + tag);
-  row.store = StoreOf("set." + method + tag);
-  row.storeLogged = {"set." + method + ".store_log" + tag};
+  SetPairs(row, "set." + method + tag);
   row.simpleIni = {"set.simpleini" + tag};
   row.maxOverFloor = 3;
   return row;

@@ -186,15 +186,19 @@ void PrintTable(const Collector& collector, std::ostream& out, int repetitions) 
   out << "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|---|\n";
   for (const Row& row : Rows()) {
     auto floor = value(row.floor), store = value(row.store), logged = value(row.storeLogged);
+    auto loggedFloor = row.floorLogged.name.empty() ? floor : value(row.floorLogged);
     auto simpleIni = value(row.simpleIni), inih = value(row.inih);
     out << "| " << row.label << " | " << Show(row.unit, floor) << " | " << Show(row.unit, store)
         << " | " << ShowRatio(store, floor) << " | " << Show(row.unit, logged) << " | "
-        << ShowRatio(logged, floor) << " | " << Show(row.unit, simpleIni) << " | "
+        << ShowRatio(logged, loggedFloor) << " | " << Show(row.unit, simpleIni) << " | "
         << ShowRatio(simpleIni, store) << " | " << Show(row.unit, inih) << " | "
         << ShowRatio(inih, store) << " | " << TargetText(row) << " | "
         << Verdict(row, floor, store, simpleIni, inih) << " |\n";
   }
-  out << "\n";
+  out << "\nEach store figure is timed in turn with its floor within every iteration (the log-on "
+         "column with a floor of its own), so each ratio comes from the same moments of the "
+         "machine; times differ between runs and machines, ratios are what to compare. "
+         "SimpleIni and inih: ÷store is their time over the store's.\n";
   for (const std::string& note : Notes()) out << note << "\n";
   for (const auto& [name, message] : collector.errors())
     out << "FAILED " << name << ": " << message << "\n";

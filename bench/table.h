@@ -55,8 +55,9 @@ struct Row {
   std::string label;
   Unit unit = Unit::kTime;
   Figure floor, store, storeLogged, simpleIni, inih;
-  std::optional<double> maxOverFloor;      // store ÷ floor at most this
-  std::optional<double> minOverFloor;      // and at least this (linearity rows)
+  Figure floorLogged;                  // the floor timed beside storeLogged, when it has its own
+  std::optional<double> maxOverFloor;  // store ÷ floor at most this
+  std::optional<double> minOverFloor;  // and at least this (linearity rows)
   std::optional<double> minSimpleIniOver;  // SimpleIni ÷ store at least this
   std::optional<double> minInihOver;       // inih ÷ store at least this
   std::optional<double> maxStore;          // store itself at most this (bytes)
