@@ -57,10 +57,12 @@ const std::array<char, 256>& OtherForms() {
 KeyMarks::KeyMarks(std::string_view key) {
   // One character per letter (its case forms are marks together), ordered
   // from the least common; insertion keeps the key's order among equals.
+  const std::array<char, 256>& forms = OtherForms();
+  std::array<bool, 256> seen{};
   for (char c : key) {
-    bool seen = false;
-    for (char o : order_) seen = seen || text::UpperChar(o) == text::UpperChar(c);
-    if (seen) continue;
+    if (seen[static_cast<unsigned char>(c)]) continue;
+    seen[static_cast<unsigned char>(c)] = true;
+    seen[static_cast<unsigned char>(forms[static_cast<unsigned char>(c)])] = true;
     size_t at = order_.size();
     while (at > 0 && Commonness(order_[at - 1]) > Commonness(c)) --at;
     order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), c);

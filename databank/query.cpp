@@ -153,7 +153,7 @@ std::string Query(std::string_view databank, std::string_view key) {
     platform::FileInfo kept = removed ? platform::Stat(path) : read;
     if (kept.IsFile()) {
       // Taken before the slot is touched: a failure must not leave a half-filled slot.
-      std::string slotPath = text::Trim(ResolveDatabankPath(databank));
+      std::string slotPath(TrimView(path));
       ValueSlot& slot = s.caches.read.Advance();
       slot.databank = std::move(slotPath);
       slot.signature = SignatureOf(kept);

@@ -118,6 +118,8 @@ class LineReader {
   // or past the block's whole lines when none does; returns the mark's
   // position in the block, end_ when none, or kUnknown when it did not look.
   size_t SkipToMark();
+  // The next position of a mark at or after begin_ in the block, or end_.
+  size_t FindMark();
 
   FileNumber number_;
   std::string path_;
