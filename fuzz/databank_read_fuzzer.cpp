@@ -3,7 +3,8 @@
 // that the file's lines give, the same again from their caches, and again
 // after another program changed the file; no reader may fail on a readable
 // file. Input: a flag byte, a line number, a key, then the file's bytes
-// (with flag 32 and one more byte, behind a filler line near 64 KiB).
+// (with flag 32 and one more byte, behind a filler line that ends near
+// the end of a read block).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <climits>

@@ -142,13 +142,16 @@ std::string ReferenceValue(std::string_view bytes, std::string_view key) {
 }
 
 std::string AcrossReadBlocks(std::string_view bytes, uint8_t shift) {
-  constexpr size_t kBlock = 64 * 1024;
+  // Where a reader's blocks may end: after a small first read, after one
+  // block of either size the readers have used, after a first read and a block.
+  constexpr size_t kBoundaries[] = {4 * 1024, 64 * 1024, 128 * 1024, (4 + 128) * 1024};
+  const size_t boundary = kBoundaries[(shift >> 6) & 3];
   std::string filler;
-  if (shift & 64) {
+  if (shift & 32) {
     // A line end split by the boundary: CR last in one block, LF first in the next.
-    filler.assign(kBlock - 1, 'f');
+    filler.assign(boundary - 1, 'f');
   } else {
-    filler.assign(kBlock - 2 - shift % 64, 'f');
+    filler.assign(boundary - 2 - shift % 32, 'f');
   }
   filler += "\r\n";
   filler += bytes;

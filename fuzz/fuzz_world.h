@@ -45,9 +45,10 @@ std::vector<Entry> FirstEntries(std::string_view bytes);
 // The value the readers give for key: its first line's value, or empty.
 std::string ReferenceValue(std::string_view bytes, std::string_view key);
 
-// bytes behind a filler line (no "=") that ends near 64 KiB, where the
-// readers fetch their next block, so the lines that follow straddle it;
-// shift moves the block boundary within the first 64 bytes of bytes.
+// bytes behind a filler line (no "=") that ends near a boundary where the
+// readers may fetch their next block (4, 64, 128 or 132 KiB, chosen by
+// shift), so the lines that follow straddle it; shift also moves the
+// boundary within the first 32 bytes of bytes, or splits a CR LF over it.
 std::string AcrossReadBlocks(std::string_view bytes, uint8_t shift);
 
 // Stops the run with a finding when a check fails.

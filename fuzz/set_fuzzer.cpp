@@ -6,7 +6,7 @@
 // empty values (and lines ending with "=", however long their value), so
 // entries are compared, not bytes. Input: a flag byte, the key, the value,
 // then the file's bytes (with flag 32 and one more byte, behind a filler
-// line near 64 KiB).
+// line that ends near the end of a read block).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
