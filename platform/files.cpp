@@ -5,21 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <iterator>
 #include <new>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
-#include "platform/paths.h"
+#include "platform/either_case_search.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
+#include "platform/paths.h"
 
 namespace platform {
 namespace {
@@ -147,7 +144,9 @@ FileInfo Stat(std::string_view path) {
   return FileInfo{};
 }
 
-bool FileExists(std::string_view path) { return !path.empty() && Stat(path).IsFile(); }
+bool FileExists(std::string_view path) {
+  return !path.empty() && Stat(path).IsFile();
+}
 
 std::string StoredFileName(std::string_view path) {
   if (!FileExists(path)) return "";
@@ -160,7 +159,8 @@ void RenameFile(std::string_view from, std::string_view to) {
   std::string hostTo = LocateHostPath(to);
   if (::renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE) == 0)
     return;
-  if (errno != EINVAL && errno != ENOSYS) FailErrno("rename", std::string(from) + " to " + std::string(to), errno);
+  if (errno != EINVAL && errno != ENOSYS)
+    FailErrno("rename", std::string(from) + " to " + std::string(to), errno);
   // File systems without an exclusive rename: a hard link fails when the name exists.
   if (::link(hostFrom.c_str(), hostTo.c_str()) != 0)
     FailErrno("rename", std::string(from) + " to " + std::string(to), errno);
@@ -232,15 +232,17 @@ void SetModifiedNs(std::string_view path, int64_t modifiedNs) {
     FailErrno("set modification time", path, errno);
 }
 
-long ProcessId() { return static_cast<long>(::getpid()); }
+long ProcessId() {
+  return static_cast<long>(::getpid());
+}
 
 std::string ModificationText(const FileInfo& info) {
   time_t seconds = static_cast<time_t>(info.modifiedNs / 1'000'000'000);
   struct tm local;
   localtime_r(&seconds, &local);
   char text[64];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", local.tm_mon + 1,
-                local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 
@@ -259,7 +261,9 @@ FileNumber::FileNumber() {
   value_ = static_cast<int>(n);
 }
 
-FileNumber::~FileNumber() { UsedNumbers()[static_cast<size_t>(value_)] = false; }
+FileNumber::~FileNumber() {
+  UsedNumbers()[static_cast<size_t>(value_)] = false;
+}
 
 LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
   fd_ = OpenHost(path, O_RDONLY, "open for reading", &info_, missing == Missing::kStayClosed);
@@ -358,68 +362,8 @@ bool LineReader::Fill() {
   return true;
 }
 
-namespace {
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The first byte in [from, to) whose value, with the bit 0x20 set, is
-// lower: the two case forms of a letter in one pass, 128 bytes a step.
-__attribute__((target("avx2"))) const char* FindEitherCaseAvx2(const char* from, const char* to,
-                                                                char lower) {
-  const __m256i fold = _mm256_set1_epi8(0x20), want = _mm256_set1_epi8(lower);
-#define PICKSTEP_HITS(at) \
-  _mm256_cmpeq_epi8(      \
-      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), fold), want)
-  for (; to - from >= 128; from += 128) {
-    __m256i any = _mm256_or_si256(_mm256_or_si256(PICKSTEP_HITS(from), PICKSTEP_HITS(from + 32)),
-                                  _mm256_or_si256(PICKSTEP_HITS(from + 64), PICKSTEP_HITS(from + 96)));
-    if (!_mm256_testz_si256(any, any)) break;
-  }
-  for (; to - from >= 32; from += 32) {
-    if (unsigned hits = static_cast<unsigned>(_mm256_movemask_epi8(PICKSTEP_HITS(from))))
-      return from + __builtin_ctz(hits);
-  }
-#undef PICKSTEP_HITS
-  for (; from < to; ++from)
-    if ((*from | 0x20) == lower) return from;
-  return to;
-}
-
-// The same, 256 bytes a step, where the processor has AVX-512.
-__attribute__((target("avx512bw"))) const char* FindEitherCaseAvx512(const char* from,
-                                                                      const char* to, char lower) {
-  const __m512i fold = _mm512_set1_epi8(0x20), want = _mm512_set1_epi8(lower);
-#define PICKSTEP_HITS(at) \
-  _mm512_cmpeq_epi8_mask( \
-      _mm512_or_si512(_mm512_loadu_si512(reinterpret_cast<const void*>(at)), fold), want)
-  for (; to - from >= 256; from += 256) {
-    if (PICKSTEP_HITS(from) | PICKSTEP_HITS(from + 64) | PICKSTEP_HITS(from + 128) |
-        PICKSTEP_HITS(from + 192))
-      break;
-  }
-  for (; to - from >= 64; from += 64) {
-    if (uint64_t hits = PICKSTEP_HITS(from)) return from + __builtin_ctzll(hits);
-  }
-#undef PICKSTEP_HITS
-  for (; from < to; ++from)
-    if ((*from | 0x20) == lower) return from;
-  return to;
-}
-
-// The widest of the searches above that the processor has, or null.
-using EitherCaseSearch = const char* (*)(const char*, const char*, char);
-EitherCaseSearch EitherCaseSearchOfThisProcessor() {
-  static const EitherCaseSearch search = __builtin_cpu_supports("avx512bw") ? FindEitherCaseAvx512
-                                         : __builtin_cpu_supports("avx2")   ? FindEitherCaseAvx2
-                                                                            : nullptr;
-  return search;
-}
-#endif
-
-}  // namespace
-
 size_t LineReader::FindMark() {
   const char* base = buffer_.get();
-#if defined(__x86_64__) && defined(__GNUC__)
   // Two marks that differ in the bit 0x20 alone (the case forms of a letter)
   // are found together in one pass: with that bit set, both are the same.
   EitherCaseSearch search = EitherCaseSearchOfThisProcessor();
@@ -430,7 +374,6 @@ size_t LineReader::FindMark() {
     }
     return markAt_[0];
   }
-#endif
   // Each mark's next place is kept, so a mark that many lines hold does not
   // make the others be searched for again at every line.
   size_t mark = end_;
@@ -553,9 +496,13 @@ AppendFile::~AppendFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void AppendFile::Write(std::string_view text) { WriteAll(fd_, text, path_); }
+void AppendFile::Write(std::string_view text) {
+  WriteAll(fd_, text, path_);
+}
 
-void AppendFile::Close() { CloseChecked(fd_, path_); }
+void AppendFile::Close() {
+  CloseChecked(fd_, path_);
+}
 
 ByteFile::ByteFile(std::string_view path) : path_(path) {
   fd_ = OpenHost(path, O_RDWR, "open for reading and writing");
@@ -583,6 +530,8 @@ void ByteFile::WriteAt(uint64_t offset, std::string_view data) {
   WriteAll(fd_, data, path_, static_cast<int64_t>(offset));
 }
 
-void ByteFile::Close() { CloseChecked(fd_, path_); }
+void ByteFile::Close() {
+  CloseChecked(fd_, path_);
+}
 
 }  // namespace platform
