@@ -22,9 +22,13 @@ namespace {
 constexpr const char* kFinnish = "Finnish";
 constexpr const char* kNext = "Next >>";
 
-std::string Letter(int index) { return std::string(1, static_cast<char>('A' + index)); }
+std::string Letter(int index) {
+  return std::string(1, static_cast<char>('A' + index));
+}
 
-std::string StepDigits() { return std::to_string(Declarations::state().CurrentStep); }
+std::string StepDigits() {
+  return std::to_string(Declarations::state().CurrentStep);
+}
 
 // The program ends: unregister, let the window go and run no further code.
 [[noreturn]] void Unload(WizardView& view) {
@@ -63,9 +67,8 @@ void ShowStep(WizardView& view) {
   const std::string n = StepDigits();
   int32_t m = 0;
   bool haveCount = Guarded("count steps", [&] { m = Data::CountSeries(d.ScriptPath, "Text") - 1; });
-  Guarded("set next caption", [&] {
-    view.SetNextCaption(haveCount && d.CurrentStep >= m ? kFinnish : kNext);
-  });
+  Guarded("set next caption",
+          [&] { view.SetNextCaption(haveCount && d.CurrentStep >= m ? kFinnish : kNext); });
   if (haveCount) view.SetPhase("Step " + n + "/" + std::to_string(m) + ":");
   Guarded("read step text", [&] { view.SetText(Data::Query(d.ScriptPath, "Text" + n)); });
   Guarded("read target file", [&] { d.TargetFile = Data::Query(d.ScriptPath, "File" + n); });
@@ -77,8 +80,8 @@ void ShowStep(WizardView& view) {
       // The host is asked directly here, so its failures are named for the
       // step being shown.
       platform::OperationScope operation("Prog");
-      exists = !d.TargetFile.empty() &&
-               platform::FileExists(Data::ResolveDatabankPath(d.TargetFile));
+      exists =
+          !d.TargetFile.empty() && platform::FileExists(Data::ResolveDatabankPath(d.TargetFile));
     });
     if (!exists) d.TargetFile = Data::Query("C:\\FileLoc", d.TargetFile);
   });

@@ -6,8 +6,8 @@
 namespace Data {
 
 std::string FileSignature::Text() const {
-  return std::to_string(modifiedNs) + " " + std::to_string(length) + " " +
-         std::to_string(device) + ":" + std::to_string(inode);
+  return std::to_string(modifiedNs) + " " + std::to_string(length) + " " + std::to_string(device) +
+         ":" + std::to_string(inode);
 }
 
 FileSignature SignatureOf(const platform::FileInfo& info) {
@@ -20,16 +20,19 @@ FileSignature TakeFileSignature(std::string_view path) {
   return SignatureOf(info);
 }
 
-void ClearCaches() { state().caches = Caches{}; }
+void ClearCaches() {
+  state().caches = Caches{};
+}
 
 void ForgetCached(std::string& name) {
   name = text::Upper(text::TrimView(name));
-  auto names = [&name](std::string_view field) { return text::Upper(text::TrimView(field)) == name; };
+  auto names = [&name](std::string_view field) {
+    return text::Upper(text::TrimView(field)) == name;
+  };
   Caches& c = state().caches;
   for (size_t i = 0; i < 4; ++i) {
     if (names(c.read.slots[i].databank) || names(c.read.slots[i].key)) c.read.slots[i] = {};
-    if (names(c.line.slots[i].databank) || names(c.line.slots[i].entry.first))
-      c.line.slots[i] = {};
+    if (names(c.line.slots[i].databank) || names(c.line.slots[i].entry.first)) c.line.slots[i] = {};
     if (names(c.write.slots[i].databank) || names(c.write.slots[i].key)) c.write.slots[i] = {};
     if (names(c.seriesCount.slots[i].databank) || names(c.seriesCount.slots[i].prefix))
       c.seriesCount.slots[i] = {};

@@ -5,8 +5,12 @@ namespace {
 State the_state;
 }
 
-State& state() { return the_state; }
+State& state() {
+  return the_state;
+}
 
-void ResetState() { the_state = State{}; }
+void ResetState() {
+  the_state = State{};
+}
 
 }  // namespace Data

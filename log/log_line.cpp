@@ -18,7 +18,9 @@ std::string TimeFraction(float reading) {
   return out;
 }
 
-std::string TimeFraction() { return TimeFraction(platform::SecondsSinceMidnight()); }
+std::string TimeFraction() {
+  return TimeFraction(platform::SecondsSinceMidnight());
+}
 
 std::string LogLine(std::string_view message) {
   std::string fraction = TimeFraction();

@@ -1,8 +1,8 @@
 #include "log/writers.h"
 
+#include "databank/state.h"
 #include "interface/paths.h"
 #include "interface/state.h"
-#include "databank/state.h"
 #include "log/log_line.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -35,7 +35,9 @@ void WriteDatabankLog(std::string_view message) {
   platform::AppendToFile(platform::ProgramDirectory() + "\\Database_IO.log", line);
 }
 
-void ResetDatabankLog(bool rotate) { ResetLog("Database_IO.log", rotate, state().DatabankLogOn); }
+void ResetDatabankLog(bool rotate) {
+  ResetLog("Database_IO.log", rotate, state().DatabankLogOn);
+}
 
 }  // namespace Data
 
@@ -55,12 +57,16 @@ void AppendLine(std::string& name, std::string_view line) {
   platform::AppendToFile(name, text);
 }
 
-void ResetInterfaceLog(bool rotate) { ResetLog("BXQ_use.log", rotate, state().InterfaceLogOn); }
+void ResetInterfaceLog(bool rotate) {
+  ResetLog("BXQ_use.log", rotate, state().InterfaceLogOn);
+}
 
 }  // namespace File
 
 namespace STATUS {
 
-void ResetStatusLog(bool rotate) { ResetLog("STATUS.log", rotate, state().StatusLogOn); }
+void ResetStatusLog(bool rotate) {
+  ResetLog("STATUS.log", rotate, state().StatusLogOn);
+}
 
 }  // namespace STATUS

@@ -26,7 +26,7 @@ LocalTime FromLocalSeconds(double seconds) {
   time_t t = static_cast<time_t>(whole);
   struct tm parts;
   gmtime_r(&t, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,  parts.tm_hour,
           parts.tm_min,         parts.tm_sec,     seconds - whole};
 }
 }  // namespace
@@ -37,8 +37,13 @@ LocalTime Now() {
   clock_gettime(CLOCK_REALTIME, &now);
   struct tm parts;
   localtime_r(&now.tv_sec, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-          parts.tm_min,         parts.tm_sec,     static_cast<double>(now.tv_nsec) / 1e9};
+  return {parts.tm_year + 1900,
+          parts.tm_mon + 1,
+          parts.tm_mday,
+          parts.tm_hour,
+          parts.tm_min,
+          parts.tm_sec,
+          static_cast<double>(now.tv_nsec) / 1e9};
 }
 
 std::string DateText(const LocalTime& t) {
@@ -71,8 +76,12 @@ void UseFakeClock(const LocalTime& start) {
   fake_seconds = LocalSecondsOf(start);
 }
 
-void AdvanceFakeClock(double seconds) { fake_seconds += seconds; }
+void AdvanceFakeClock(double seconds) {
+  fake_seconds += seconds;
+}
 
-void UseRealClock() { fake = false; }
+void UseRealClock() {
+  fake = false;
+}
 
 }  // namespace platform

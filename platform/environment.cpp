@@ -19,12 +19,20 @@ std::string Environment(std::string_view name) {
   return Utf8ToAnsi(text);
 }
 
-std::string ProgramDirectory() { return WindowsFormOf(Host().programDirHost); }
+std::string ProgramDirectory() {
+  return WindowsFormOf(Host().programDirHost);
+}
 
-std::string LaunchDirectory() { return WindowsFormOf(Host().launchDirHost); }
+std::string LaunchDirectory() {
+  return WindowsFormOf(Host().launchDirHost);
+}
 
-std::string ProgramFileName() { return Utf8ToAnsi(Host().programFileName); }
+std::string ProgramFileName() {
+  return Utf8ToAnsi(Host().programFileName);
+}
 
-std::string CommandLine() { return Utf8ToAnsi(Host().commandLine); }
+std::string CommandLine() {
+  return Utf8ToAnsi(Host().commandLine);
+}
 
 }  // namespace platform

@@ -37,8 +37,12 @@ OperationScope::OperationScope(const char* name) : previous_(current_operation) 
   if (!current_operation) current_operation = name;
 }
 
-OperationScope::~OperationScope() { current_operation = previous_; }
+OperationScope::~OperationScope() {
+  current_operation = previous_;
+}
 
-const char* CurrentOperation() { return current_operation; }
+const char* CurrentOperation() {
+  return current_operation;
+}
 
 }  // namespace platform

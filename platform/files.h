@@ -129,13 +129,13 @@ class LineReader {
   std::unique_ptr<char[]> buffer_;
   size_t bufferSize_ = 0;  // as allocated; capacity_ is the part used
   size_t capacity_ = 0;
-  size_t begin_ = 0;  // first unread byte in buffer_
-  size_t end_ = 0;    // end of valid bytes in buffer_
+  size_t begin_ = 0;   // first unread byte in buffer_
+  size_t end_ = 0;     // end of valid bytes in buffer_
   size_t nextLf_ = 0;  // position of the next LF at or after begin_, or end_ when none
   bool eof_ = false;
   bool lastBlock_ = false;  // the last read was short: the file ends with this block
   bool pendingCr_ = false;  // a CR ended the previous buffer; a LF may follow
-  char lastByte_ = '\n';   // the last byte read so far
+  char lastByte_ = '\n';    // the last byte read so far
   uint64_t consumed_ = 0;   // file offset of buffer_[0]
   uint64_t lineStart_ = 0;
   bool lineEnded_ = false;

@@ -59,7 +59,9 @@ HostSettings& Host() {
   return *settings;
 }
 
-void ResetHost() { settings.reset(); }
+void ResetHost() {
+  settings.reset();
+}
 
 void SetProcessArguments(int argc, char** argv) {
   recorded_command_line.clear();
@@ -80,8 +82,9 @@ void SetCommandLine(const std::string& commandLine) {
 }
 
 void SetProgramDirHost(const std::string& hostFolder) {
-  program_dir_override =
-      hostFolder.empty() ? "" : StripTrailingSlashes(std::filesystem::absolute(hostFolder).string());
+  program_dir_override = hostFolder.empty()
+                             ? ""
+                             : StripTrailingSlashes(std::filesystem::absolute(hostFolder).string());
   settings.reset();
 }
 

@@ -16,13 +16,21 @@
 namespace platform {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
-bool HasDrive(std::string_view path) { return path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':'; }
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':';
+}
 
 std::string HostWorkingDirectory() {
   char buffer[PATH_MAX];
@@ -194,6 +202,8 @@ void EnsureDriveFolder(std::string_view windowsPath) {
   }
 }
 
-std::string WorkingDirectory() { return WindowsFormOf(HostWorkingDirectory()); }
+std::string WorkingDirectory() {
+  return WindowsFormOf(HostWorkingDirectory());
+}
 
 }  // namespace platform

@@ -81,9 +81,13 @@ std::vector<std::string> ScratchTest::LogMessages(const std::string& log) const 
   return messages;
 }
 
-std::string ScratchTest::ProgramDir() const { return platform::WindowsFormOf((root_ / "prog").string()); }
+std::string ScratchTest::ProgramDir() const {
+  return platform::WindowsFormOf((root_ / "prog").string());
+}
 
-std::string ScratchTest::TempDir() const { return platform::WindowsFormOf((root_ / "tmp").string()); }
+std::string ScratchTest::TempDir() const {
+  return platform::WindowsFormOf((root_ / "tmp").string());
+}
 
 void ScratchTest::LogsOn() const {
   Data::state().DatabankLogOn = true;

@@ -1,8 +1,8 @@
 // The cache rings: their order, their switches and when they are trusted.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "databank/caches.h"
 #include "databank/paths.h"
@@ -89,8 +89,9 @@ TEST_F(CachesTest, CachingOffStoresAndConsultsNothing) {
   LogsOn();
   Data::Query("cfg.txt", "a");
   Data::Query("cfg.txt", "a");
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Database cfg.txt serial 1 Query [a] ==>> [1]",
-                                                     "Database cfg.txt serial 1 Query [a] ==>> [1]"}));
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{"Database cfg.txt serial 1 Query [a] ==>> [1]",
+                                      "Database cfg.txt serial 1 Query [a] ==>> [1]"}));
   EXPECT_EQ(caches().read.index, 0);
 }
 
@@ -100,8 +101,7 @@ TEST_F(CachesTest, AQueryAfterSetIsAnsweredFromTheWriteCacheUnlessItIsOff) {
   std::string value = "2";
   Data::Set("cfg.txt", "a", value);
   EXPECT_EQ(Data::Query("cfg.txt", "a"), "2");
-  EXPECT_EQ(LogMessages().back(),
-            "Database cfg.txt Query [a] ==>> DeCached from write cache [2]");
+  EXPECT_EQ(LogMessages().back(), "Database cfg.txt Query [a] ==>> DeCached from write cache [2]");
   Data::state().WriteCachingOff = true;
   value = "3";
   Data::Set("cfg.txt", "a", value);

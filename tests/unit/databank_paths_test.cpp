@@ -62,14 +62,16 @@ struct TempDirCase {
   bool writtenBack;
 };
 
-class DataInitChoiceTest : public ScratchTest,
-                           public ::testing::WithParamInterface<TempDirCase> {};
+class DataInitChoiceTest : public ScratchTest, public ::testing::WithParamInterface<TempDirCase> {};
 
 TEST_P(DataInitChoiceTest, ChoosesTheTemporaryDirectory) {
   const TempDirCase& c = GetParam();
   if (c.location) WriteHostFile("drives/c/FileLoc", c.location);
   auto put = [](const char* name, const char* value) {
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   };
   put("TALV", c.talv);
   put("TEMP", c.temp);
@@ -81,7 +83,8 @@ TEST_P(DataInitChoiceTest, ChoosesTheTemporaryDirectory) {
   EXPECT_EQ(Data::state().RunPath, ProgramDir());
   std::string stored = ReadHostFile("drives/c/FileLoc");
   if (c.writtenBack) {
-    EXPECT_EQ(stored, std::string(c.location ? c.location : "") + "Temporary path=" + expected + "\r\n");
+    EXPECT_EQ(stored,
+              std::string(c.location ? c.location : "") + "Temporary path=" + expected + "\r\n");
   } else {
     EXPECT_EQ(stored, c.location ? c.location : "");
   }
@@ -94,13 +97,12 @@ TEST_P(DataInitChoiceTest, ChoosesTheTemporaryDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, DataInitChoiceTest,
-    ::testing::Values(
-        TempDirCase{"Location", "Temporary path=D:\\Shared\r\n", "T:\\x", "Z:\\t", nullptr,
-                    "D:\\Shared", false},
-        TempDirCase{"Talv", nullptr, "T:\\x", "Z:\\t", "Z:\\u", "T:\\x", true},
-        TempDirCase{"Temp", "Other=1\r\n", nullptr, "Z:\\t", "Z:\\u", "Z:\\t", true},
-        TempDirCase{"Tmp", nullptr, nullptr, nullptr, "Z:\\u", "Z:\\u", true},
-        TempDirCase{"ProgramDir", nullptr, nullptr, nullptr, nullptr, "PROG", true}),
+    ::testing::Values(TempDirCase{"Location", "Temporary path=D:\\Shared\r\n", "T:\\x", "Z:\\t",
+                                  nullptr, "D:\\Shared", false},
+                      TempDirCase{"Talv", nullptr, "T:\\x", "Z:\\t", "Z:\\u", "T:\\x", true},
+                      TempDirCase{"Temp", "Other=1\r\n", nullptr, "Z:\\t", "Z:\\u", "Z:\\t", true},
+                      TempDirCase{"Tmp", nullptr, nullptr, nullptr, "Z:\\u", "Z:\\u", true},
+                      TempDirCase{"ProgramDir", nullptr, nullptr, nullptr, nullptr, "PROG", true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DatabankPathsTest, KeyAndValueOfALine) {

@@ -37,7 +37,8 @@ TEST_F(HostPathsTest, WindowsFormGivesDriveLettersBack) {
   EXPECT_EQ(platform::WindowsFormOf(drives + "/c/FileLoc"), "C:\\FileLoc");
   EXPECT_EQ(platform::WindowsFormOf(drives + "/c"), "C:\\");
   EXPECT_EQ(platform::WindowsFormOf("/home/user/cfg.txt"), "Z:\\home\\user\\cfg.txt");
-  EXPECT_EQ(platform::WindowsFormOf(drives + "/z/x"), "Z:" + platform::WindowsFormOf(drives).substr(2) + "\\z\\x");
+  EXPECT_EQ(platform::WindowsFormOf(drives + "/z/x"),
+            "Z:" + platform::WindowsFormOf(drives).substr(2) + "\\z\\x");
 }
 
 TEST_F(HostPathsTest, DriveFoldersAreCreatedOtherFoldersAreNot) {

@@ -86,13 +86,13 @@ TEST_P(InterfaceTempChoiceTest, ChoosesAndRecordsTheTemporaryDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, InterfaceTempChoiceTest,
-    ::testing::Values(
-        InterfaceTempCase{"Location", "Temporary path=D:\\Q\r\n", "T:\\x", nullptr, nullptr,
-                          "D:\\Q", false},
-        InterfaceTempCase{"Talv", nullptr, "T:\\x", "Z:\\t", nullptr, "T:\\x", true},
-        InterfaceTempCase{"Temp", nullptr, nullptr, "Z:\\t", "Z:\\u", "Z:\\t", true},
-        InterfaceTempCase{"Tmp", nullptr, "", "", "Z:\\u", "Z:\\u", true},
-        InterfaceTempCase{"ProgramDir", nullptr, nullptr, nullptr, nullptr, "PROG", true}),
+    ::testing::Values(InterfaceTempCase{"Location", "Temporary path=D:\\Q\r\n", "T:\\x", nullptr,
+                                        nullptr, "D:\\Q", false},
+                      InterfaceTempCase{"Talv", nullptr, "T:\\x", "Z:\\t", nullptr, "T:\\x", true},
+                      InterfaceTempCase{"Temp", nullptr, nullptr, "Z:\\t", "Z:\\u", "Z:\\t", true},
+                      InterfaceTempCase{"Tmp", nullptr, "", "", "Z:\\u", "Z:\\u", true},
+                      InterfaceTempCase{"ProgramDir", nullptr, nullptr, nullptr, nullptr, "PROG",
+                                        true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(InterfaceSetupTest, WithTheLogOffNothingIsLogged) {

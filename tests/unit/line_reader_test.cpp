@@ -24,7 +24,8 @@ class LineReaderTest : public ScratchTest {
     platform::LineReader reader("C:\\f");
     std::vector<Line> lines;
     std::string_view line;
-    while (reader.Next(line)) lines.push_back({std::string(line), reader.lineStart(), reader.lineEnded()});
+    while (reader.Next(line))
+      lines.push_back({std::string(line), reader.lineStart(), reader.lineEnded()});
     return lines;
   }
 };
@@ -32,7 +33,8 @@ class LineReaderTest : public ScratchTest {
 TEST_F(LineReaderTest, LineEndsOfEveryKind) {
   EXPECT_EQ(ReadAll(""), (std::vector<Line>{}));
   EXPECT_EQ(ReadAll("a=1\r\nb=2\r\n"), (std::vector<Line>{{"a=1", 0, true}, {"b=2", 5, true}}));
-  EXPECT_EQ(ReadAll("a\rb\nc"), (std::vector<Line>{{"a", 0, true}, {"b", 2, true}, {"c", 4, false}}));
+  EXPECT_EQ(ReadAll("a\rb\nc"),
+            (std::vector<Line>{{"a", 0, true}, {"b", 2, true}, {"c", 4, false}}));
   EXPECT_EQ(ReadAll("a\r\n\r\n"), (std::vector<Line>{{"a", 0, true}, {"", 3, true}}));
   EXPECT_EQ(ReadAll("\n\n"), (std::vector<Line>{{"", 0, true}, {"", 1, true}}));
 }

@@ -18,8 +18,11 @@ TEST_F(LogTest, TheFractionOfTheSecondInSinglePrecision) {
   struct Case {
     float reading;
     const char* fraction;
-  } cases[] = {{45296.5f, ".5"}, {45296.33f, ".328125"}, {36000.123f, ".1210938"},
-               {45296.0f, ""},   {0.25f, ".25"}};
+  } cases[] = {{45296.5f, ".5"},
+               {45296.33f, ".328125"},
+               {36000.123f, ".1210938"},
+               {45296.0f, ""},
+               {0.25f, ".25"}};
   for (const Case& c : cases) EXPECT_EQ(Log::TimeFraction(c.reading), c.fraction) << c.reading;
 }
 

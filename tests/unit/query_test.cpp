@@ -6,8 +6,8 @@
 
 #include "databank/lock.h"
 #include "databank/paths.h"
-#include "databank/set.h"
 #include "databank/query.h"
+#include "databank/set.h"
 #include "databank/state.h"
 #include "platform/failure.h"
 #include "tests/support/scratch.h"
@@ -26,8 +26,9 @@ class QueryTest : public ScratchTest {
 TEST_F(QueryTest, FirstLineOfAKeyCountsWhateverItsCaseAndSpaces) {
   WriteDatabank("cfg.txt", "colour = Dark blue \r\nCOLOUR=Red\r\n");
   EXPECT_EQ(Data::Query("cfg.txt", "COLOUR"), "Dark blue");
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{
-                               "Database cfg.txt serial 1 Query [COLOUR] ==>> [Dark blue]"}));
+  EXPECT_EQ(
+      LogMessages(),
+      (std::vector<std::string>{"Database cfg.txt serial 1 Query [COLOUR] ==>> [Dark blue]"}));
 }
 
 TEST_F(QueryTest, LinesEndedByLineFeedsAloneReadAsLines) {
@@ -57,11 +58,12 @@ TEST_F(QueryTest, ARepeatedQueryOfAnUnchangedFileIsAnsweredFromTheReadCache) {
   EXPECT_EQ(Data::Query("cfg.txt", "Colour"), "Red");
   EXPECT_EQ(Data::Query("cfg.txt", "Colour"), "Red");
   EXPECT_EQ(Data::Query("cfg.txt", "COLOUR"), "Red");  // cache keys compare exactly
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{
-                               "Database cfg.txt serial 1 Query [Colour] ==>> [Red]",
-                               "Database cfg.txt Query [Colour] ==>> DeCached from read cache [Red]",
-                               "Database cfg.txt serial 1 Query [COLOUR] ==>> [Red]",
-                           }));
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{
+                "Database cfg.txt serial 1 Query [Colour] ==>> [Red]",
+                "Database cfg.txt Query [Colour] ==>> DeCached from read cache [Red]",
+                "Database cfg.txt serial 1 Query [COLOUR] ==>> [Red]",
+            }));
 }
 
 TEST_F(QueryTest, AFolderWhereADatabankIsExpectedReadsAsMissing) {

@@ -20,30 +20,12 @@ std::string Lines(std::initializer_list<const char*> lines) {
 }
 
 const std::string kThreeSteps = Lines({
-    "Intro=Welcome",
-    "Text1=Pick a colour",
-    "File1=C:\\Data\\cfg.txt",
-    "Property1=Colour",
-    "OptionA1=Red",
-    "EffectA1=red",
-    "OptionB1=Blue",
-    "EffectB1=blue",
-    "Default1=B",
-    "Text2=Pick a size",
-    "File2=C:\\Data\\cfg.txt",
-    "Property2=Size",
-    "OptionA2=Small",
-    "EffectA2=S",
-    "OptionC2=Large",
-    "EffectC2=L",
-    "Default2=C",
-    "Text3=Pick a mode",
-    "File3=C:\\Data\\cfg.txt",
-    "Property3=Mode",
-    "OptionA3=Fast",
-    "EffectA3=fast",
-    "OptionB3=Safe",
-    "EffectB3=safe",
+    "Intro=Welcome",  "Text1=Pick a colour", "File1=C:\\Data\\cfg.txt", "Property1=Colour",
+    "OptionA1=Red",   "EffectA1=red",        "OptionB1=Blue",           "EffectB1=blue",
+    "Default1=B",     "Text2=Pick a size",   "File2=C:\\Data\\cfg.txt", "Property2=Size",
+    "OptionA2=Small", "EffectA2=S",          "OptionC2=Large",          "EffectC2=L",
+    "Default2=C",     "Text3=Pick a mode",   "File3=C:\\Data\\cfg.txt", "Property3=Mode",
+    "OptionA3=Fast",  "EffectA3=fast",       "OptionB3=Safe",           "EffectB3=safe",
 });
 
 class WizardTest : public ScratchTest {
@@ -174,8 +156,8 @@ TEST_F(WizardTest, BackOnTheStepZeroPageShowsItAgain) {
 }
 
 TEST_F(WizardTest, AHiddenOptionStillWritesItsEffectWhenLeftSelected) {
-  Load(Lines({"Text1=a", "File1=C:\\Data\\cfg.txt", "Property1=P", "EffectA1=hidden",
-              "OptionB1=b", "EffectB1=shown", "Text2=end"}));
+  Load(Lines({"Text1=a", "File1=C:\\Data\\cfg.txt", "Property1=P", "EffectA1=hidden", "OptionB1=b",
+              "EffectB1=shown", "Text2=end"}));
   Wizard::NextClicked(view);
   EXPECT_FALSE(view.options[0].visible);
   EXPECT_EQ(view.selected, 0);
@@ -186,9 +168,9 @@ TEST_F(WizardTest, AHiddenOptionStillWritesItsEffectWhenLeftSelected) {
 TEST_F(WizardTest, TargetsAreLookedUpInTheLocationDatabank) {
   WriteHostFile("drives/c/FileLoc", "Settings=C:\\Data\\cfg.txt\r\n");
   WriteHostFile("work/Unknown", "");  // the working directory is not where targets live
-  Load(Lines({"Text1=a", "File1=Settings", "Property1=P", "OptionA1=a", "EffectA1=1",
-              "Default1=A", "Text2=b", "File2=Unknown", "Property2=Q", "OptionA2=a",
-              "EffectA2=2", "Default2=A"}));
+  Load(
+      Lines({"Text1=a", "File1=Settings", "Property1=P", "OptionA1=a", "EffectA1=1", "Default1=A",
+             "Text2=b", "File2=Unknown", "Property2=Q", "OptionA2=a", "EffectA2=2", "Default2=A"}));
   Wizard::NextClicked(view);
   EXPECT_EQ(Declarations::state().TargetFile, "C:\\Data\\cfg.txt");
   Wizard::NextClicked(view);
@@ -218,8 +200,8 @@ TEST_F(WizardTest, AnEmptyOrMissingScriptShowsStepZeroOfZeroAndNextCloses) {
 
 TEST_F(WizardTest, ABareTargetNameLivesInTheProgramDirectory) {
   WriteDatabank("Sample.cfg", "");
-  Load(Lines({"Text1=a", "File1=Sample.cfg", "Property1=P", "OptionA1=a", "EffectA1=1",
-              "Default1=A"}));
+  Load(Lines(
+      {"Text1=a", "File1=Sample.cfg", "Property1=P", "OptionA1=a", "EffectA1=1", "Default1=A"}));
   Wizard::NextClicked(view);
   EXPECT_EQ(ReadDatabank("Sample.cfg"), "P=1\r\n");
 }
@@ -235,7 +217,8 @@ TEST_F(WizardTest, StartUpWritesTheSetUpLinesToTheLogs) {
   Load(kThreeSteps);
   EXPECT_EQ(ReadDatabank("Database_IO.log.x"), "previous run\r\n");
   auto log = LogMessages();
-  const std::string fileLoc = "Database C:\\FileLoc serial  Query [Temporary path] ==>> DATABANK NOT FOUND!!";
+  const std::string fileLoc =
+      "Database C:\\FileLoc serial  Query [Temporary path] ==>> DATABANK NOT FOUND!!";
   const std::string init = "Innitialized databank access with tempdir [" + TempDir() +
                            "], runpath [" + ProgramDir() + "]";
   ASSERT_GE(log.size(), 7u);

@@ -32,8 +32,8 @@ const Registrar kLogCommands{
     {"resolve-interface", "NAME",
      "Completes an interface-file name to its path; a bare name is completed in place.", 1, 1,
      [](Args& a) { return Result::Text(File::ResolveInterfacePath(a[0])); }},
-    {"interface-swap-name", "NAME", "A free swap name in the temporary directory for a file.", 1,
-     1, [](Args& a) { return Result::Text(File::InterfaceSwapName(a[0])); }},
+    {"interface-swap-name", "NAME", "A free swap name in the temporary directory for a file.", 1, 1,
+     [](Args& a) { return Result::Text(File::InterfaceSwapName(a[0])); }},
 };
 
 }  // namespace

@@ -56,23 +56,34 @@ Result Run(const Command& c, Args& args) {
 
 void PrintResult(const Result& r) {
   switch (r.kind) {
-    case Result::Kind::kNone: break;
-    case Result::Kind::kText: std::cout << platform::AnsiToUtf8(r.text) << '\n'; break;
-    case Result::Kind::kNumber: std::cout << r.number << '\n'; break;
-    case Result::Kind::kFlag: std::cout << (r.flag ? "True" : "False") << '\n'; break;
+    case Result::Kind::kNone:
+      break;
+    case Result::Kind::kText:
+      std::cout << platform::AnsiToUtf8(r.text) << '\n';
+      break;
+    case Result::Kind::kNumber:
+      std::cout << r.number << '\n';
+      break;
+    case Result::Kind::kFlag:
+      std::cout << (r.flag ? "True" : "False") << '\n';
+      break;
     case Result::Kind::kPair:
-      std::cout << platform::AnsiToUtf8(r.pair.first) << '\t'
-                << platform::AnsiToUtf8(r.pair.second) << '\n';
+      std::cout << platform::AnsiToUtf8(r.pair.first) << '\t' << platform::AnsiToUtf8(r.pair.second)
+                << '\n';
       break;
   }
 }
 
 nlohmann::json JsonOf(const Result& r) {
   switch (r.kind) {
-    case Result::Kind::kNone: return nullptr;
-    case Result::Kind::kText: return platform::AnsiToUtf8(r.text);
-    case Result::Kind::kNumber: return r.number;
-    case Result::Kind::kFlag: return r.flag;
+    case Result::Kind::kNone:
+      return nullptr;
+    case Result::Kind::kText:
+      return platform::AnsiToUtf8(r.text);
+    case Result::Kind::kNumber:
+      return r.number;
+    case Result::Kind::kFlag:
+      return r.flag;
     case Result::Kind::kPair:
       return nlohmann::json::array(
           {platform::AnsiToUtf8(r.pair.first), platform::AnsiToUtf8(r.pair.second)});
