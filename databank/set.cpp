@@ -107,10 +107,13 @@ size_t Inscribe(const std::string& path, uint64_t offset, std::string_view value
 // with "=" (no key, or an empty value) and every line of the key itself.
 bool KeptByRebuild(std::string_view line, std::string_view key) {
   std::string_view trimmed = TrimView(line);
-  if (trimmed.empty() || trimmed.front() == '=' || trimmed.back() == '=') return false;
+  if (trimmed.empty() || trimmed.front() == '=') return false;
   size_t eq = line.find('=');
-  if (eq != std::string_view::npos && text::SameKey(line.substr(0, eq), key)) return false;
-  return true;
+  if (eq == std::string_view::npos) return true;
+  // Only a truly empty value goes: a value that itself ends with "=" (as
+  // base64 texts do) is a value like any other.
+  if (TrimView(line.substr(eq + 1)).empty()) return false;
+  return !text::SameKey(line.substr(0, eq), key);
 }
 
 // An in-place write keeps the length, and the host's time stamps are coarse:

@@ -125,7 +125,7 @@ std::vector<Entry> FirstEntries(std::string_view bytes) {
     std::string key = text::Upper(text::TrimView(line.substr(0, eq)));
     if (key.empty() || !seen.insert(key).second) continue;
     std::string value = text::Trim(line.substr(eq + 1));
-    if (!value.empty()) entries.push_back({key, value, text::TrimView(line).ends_with('=')});
+    if (!value.empty()) entries.push_back({key, value});
   }
   return entries;
 }

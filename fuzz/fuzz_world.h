@@ -38,8 +38,6 @@ std::vector<std::string_view> SplitLines(std::string_view bytes);
 struct Entry {
   std::string key;    // trimmed, in capitals
   std::string value;  // trimmed
-  // The line ends with "=" (a=b=): a rebuild drops it like an empty value.
-  bool endsWithEquals = false;
 };
 std::vector<Entry> FirstEntries(std::string_view bytes);
 // The value the readers give for key: its first line's value, or empty.

@@ -31,8 +31,6 @@ bool HasLineBreak(std::string_view s) {
 void CheckOthersKept(std::string_view before, std::string_view after, std::string_view key) {
   for (const fuzz::Entry& entry : fuzz::FirstEntries(before)) {
     if (text::SameKey(entry.key, key)) continue;
-    // Left to the rebuild's rule: a line whose value ends with "=" goes.
-    if (entry.endsWithEquals) continue;
     std::string now = fuzz::ReferenceValue(after, entry.key);
     fuzz::Check(now == entry.value, "another entry changed", entry.key + " = " + now);
   }

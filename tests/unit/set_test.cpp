@@ -153,12 +153,15 @@ TEST_F(SetTest, ARebuildKeepsOtherLinesByteForByteAndMovesTheKeyToTheEnd) {
                 "  Size = 9  \r\n"
                 " COLOUR =second\r\n"
                 "a=b=\r\n"
+                "token = abc== \r\n"
                 "Last=line without end");
   std::string value = "  A much longer value  ";
   Data::Set("cfg.txt", "Colour", value);
   EXPECT_EQ(ReadDatabank("cfg.txt"),
             "# no equals sign  \r\n"
             "  Size = 9  \r\n"
+            "a=b=\r\n"
+            "token = abc== \r\n"
             "Last=line without end\r\n"
             "Colour=A much longer value\r\n");
   EXPECT_EQ(value, "  A much longer value  ");
