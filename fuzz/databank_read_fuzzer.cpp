@@ -139,9 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   fuzz::ResetModules();
   uint8_t flags = input.ConsumeIntegral<uint8_t>();
-  Data::state().CachingOff = flags & 1;
-  Data::state().DatabankLogOn = flags & 2;
-  Data::state().WriteCachingOff = flags & 4;
+  fuzz::SetStoreSwitches(flags);
   int32_t number = input.ConsumeIntegralInRange<int32_t>(-2, 1000);
   if (flags & 8) number = (flags & 16) ? INT32_MAX : INT32_MIN;
   std::string key = input.ConsumeRandomLengthString(64);

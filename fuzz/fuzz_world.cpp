@@ -116,6 +116,12 @@ std::vector<std::string_view> SplitLines(std::string_view bytes) {
   return lines;
 }
 
+void SetStoreSwitches(uint8_t flags) {
+  Data::state().CachingOff = flags & 1;
+  Data::state().DatabankLogOn = flags & 2;
+  Data::state().WriteCachingOff = flags & 4;
+}
+
 std::vector<Entry> FirstEntries(std::string_view bytes) {
   std::vector<Entry> entries;
   std::unordered_set<std::string> seen;

@@ -8,6 +8,7 @@
 // Also the few reference rules the targets check the system against.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ const std::string& World();
 // set-up of databank and interface access is kept (it reads and writes only
 // the world's own C:\FileLoc, the same in every execution); removes the logs.
 void ResetModules();
+// Sets the store's switches from the low bits of flags: 1 CachingOff,
+// 2 DatabankLogOn, 4 WriteCachingOff.
+void SetStoreSwitches(uint8_t flags);
 // Host path of a file in the program's directory (where bare names live).
 std::string ProgramFile(const std::string& name);
 void WriteHost(const std::string& hostPath, std::string_view bytes);

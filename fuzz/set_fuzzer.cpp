@@ -74,9 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   fuzz::ResetModules();
   uint8_t flags = input.ConsumeIntegral<uint8_t>();
-  Data::state().CachingOff = flags & 1;
-  Data::state().DatabankLogOn = flags & 2;
-  Data::state().WriteCachingOff = flags & 4;
+  fuzz::SetStoreSwitches(flags);
   std::string key = input.ConsumeRandomLengthString(48);
   std::string value = input.ConsumeRandomLengthString(48);
   uint8_t shift = (flags & 32) ? input.ConsumeIntegral<uint8_t>() : 0;
