@@ -14,6 +14,7 @@
 #include "app/window/window.h"
 #include "app/wizard.h"
 #include "platform/host.h"
+#include "tests/window/controls.h"
 #include "tests/window/scratch_world.h"
 
 namespace {
@@ -54,13 +55,9 @@ class KeyboardTest : public QObject {
  private:
   template <class T = QWidget>
   T* Control(const QString& name) const {
-    T* control = window_->findChild<T*>(name);
-    if (!control) qFatal("no control %s", qPrintable(name));
-    return control;
+    return FindControl<T>(window_.get(), name);
   }
-  QRadioButton* Option(int k) const {
-    return Control<QRadioButton>(QStringLiteral("xOption%1").arg(k));
-  }
+  QRadioButton* Option(int k) const { return FindOption(window_.get(), k); }
   // Loads the script, shows the window and makes it the active one.
   void Load();
   void Press(int key) const { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); }

@@ -13,6 +13,7 @@
 #include "app/window/window.h"
 #include "app/wizard.h"
 #include "platform/host.h"
+#include "tests/window/controls.h"
 #include "tests/window/scratch_world.h"
 
 namespace {
@@ -58,13 +59,9 @@ class WindowTest : public QObject {
  private:
   template <class T = QWidget>
   T* Control(const QString& name) const {
-    T* control = window_->findChild<T*>(name);
-    if (!control) qFatal("no control %s", qPrintable(name));
-    return control;
+    return FindControl<T>(window_.get(), name);
   }
-  QRadioButton* Option(int k) const {
-    return Control<QRadioButton>(QStringLiteral("xOption%1").arg(k));
-  }
+  QRadioButton* Option(int k) const { return FindOption(window_.get(), k); }
   QString Caption(const QString& name) const;
   void Click(const QString& name) const;
   // Loads the test script through the command line, as main() does.
