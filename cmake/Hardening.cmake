@@ -5,7 +5,8 @@
 # needs clang, and then instruments every target for coverage as well, so the
 # fuzzers see into the libraries they drive. Both turn on the standard
 # library's own bounds checks, which catch an index past a string's end that
-# stays inside its allocation.
+# stays inside its allocation. Fuzzing builds also shrink the host layer's
+# read and write blocks (platform/block_sizes.h).
 
 option(PICKSTEP_SANITIZE "Instrument all targets with AddressSanitizer and UBSan" OFF)
 option(PICKSTEP_BUILD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
@@ -28,6 +29,9 @@ if(PICKSTEP_BUILD_FUZZ)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(PICKSTEP_FUZZ_ENABLED ON)
     add_compile_options(-fsanitize=fuzzer-no-link ${PICKSTEP_SANITIZER_FLAGS})
+    # Read and write blocks 32 times smaller: inputs of a few KiB then reach
+    # every block boundary, and each execution stays short.
+    add_compile_definitions(PICKSTEP_BLOCK_SHIFT=5)
     add_link_options(-fsanitize=address,undefined)
   else()
     message(WARNING "PICKSTEP_BUILD_FUZZ needs clang (CXX=clang++-14); no fuzz targets are built")

@@ -1,5 +1,6 @@
 #include "databank/rebuild.h"
 
+#include "platform/block_sizes.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/staged_file.h"
@@ -7,7 +8,6 @@
 namespace Data {
 namespace {
 
-constexpr size_t kWriteBlockBytes = 64 * 1024;
 // Each retry waits in AllocateSwap first, so this bound is only reached when
 // other writers keep taking the swap name.
 constexpr int kSwapAttempts = 100;
@@ -54,7 +54,7 @@ RebuildNumbers RebuildDatabank(const std::string& path, std::string swap,
       if (!keep(line)) continue;
       block.append(line);
       block += "\r\n";
-      if (block.size() >= kWriteBlockBytes) {
+      if (block.size() >= platform::kWriteBlockBytes) {
         fresh.Write(block);
         block.clear();
       }

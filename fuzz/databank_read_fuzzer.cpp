@@ -23,25 +23,16 @@ namespace {
 
 constexpr const char* kName = "read.db";
 
-struct Reference {
-  std::string bytes;
-  std::vector<std::string_view> lines;
-};
+using fuzz::Model;
 
-Reference Load(const std::string& host) {
-  Reference r{fuzz::ReadHost(host), {}};
-  r.lines = fuzz::SplitLines(r.bytes);
-  return r;
+int32_t ReferenceCount(const Model& r) {
+  if (r.lines().empty()) return 0;
+  return static_cast<int32_t>(r.lines().size()) - (r.lines().back().empty() ? 1 : 0);
 }
 
-int32_t ReferenceCount(const Reference& r) {
-  if (r.lines.empty()) return 0;
-  return static_cast<int32_t>(r.lines.size()) - (r.lines.back().empty() ? 1 : 0);
-}
-
-text::TextPair ReferencePair(const Reference& r, int32_t number) {
-  if (number < 1 || static_cast<size_t>(number) > r.lines.size()) return {};
-  std::string_view line = r.lines[static_cast<size_t>(number) - 1];
+text::TextPair ReferencePair(const Model& r, int32_t number) {
+  if (number < 1 || static_cast<size_t>(number) > r.lines().size()) return {};
+  std::string_view line = r.lines()[static_cast<size_t>(number) - 1];
   size_t eq = line.find('=');
   if (eq == std::string_view::npos) return {};
   return {text::Trim(line.substr(0, eq)), text::Trim(line.substr(eq + 1))};
@@ -52,9 +43,9 @@ bool Contains(std::string_view hay, std::string_view needle) {
   return text::Upper(hay).find(text::Upper(needle)) != std::string::npos;
 }
 
-std::string ReferenceFindEntry(const Reference& r, std::string_view search) {
+std::string ReferenceFindEntry(const Model& r, std::string_view search) {
   std::string found;
-  for (std::string_view line : r.lines) {
+  for (std::string_view line : r.lines()) {
     size_t eq = line.find('=');
     if (eq != std::string_view::npos && Contains(line.substr(eq + 1), text::TrimView(search)))
       found = text::Trim(line.substr(0, eq));
@@ -62,10 +53,9 @@ std::string ReferenceFindEntry(const Reference& r, std::string_view search) {
   return found;
 }
 
-std::string ReferenceFindSerial(const Reference& r, std::string_view prefix,
-                                std::string_view value) {
+std::string ReferenceFindSerial(const Model& r, std::string_view prefix, std::string_view value) {
   std::string found;
-  for (std::string_view line : r.lines) {
+  for (std::string_view line : r.lines()) {
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
     std::string_view key = text::TrimView(line.substr(0, eq));
@@ -76,23 +66,25 @@ std::string ReferenceFindSerial(const Reference& r, std::string_view prefix,
   return found;
 }
 
+// Each check reads the file afresh: a Query of a key whose value is empty
+// takes that line out of the file.
 void CheckLines(const std::string& host, int32_t number) {
-  Reference r = Load(host);
+  const Model r(fuzz::ReadHost(host));
   for (int round = 0; round < 2; ++round) {  // the second answers from the caches
     text::TextPair pair = Data::QueryByLineNumber(kName, number);
     fuzz::Check(pair == ReferencePair(r, number), "QueryByLineNumber", pair.first);
     fuzz::Check(Data::LineCount(kName) == ReferenceCount(r), "LineCount");
   }
-  if (!r.lines.empty()) {
-    int32_t last = static_cast<int32_t>(r.lines.size());
+  if (!r.lines().empty()) {
+    int32_t last = static_cast<int32_t>(r.lines().size());
     fuzz::Check(Data::QueryByLineNumber(kName, last) == ReferencePair(r, last),
                 "QueryByLineNumber of the last line");
   }
 }
 
 void CheckQuery(const std::string& host, std::string_view key) {
-  Reference r = Load(host);
-  std::string expected = fuzz::ReferenceValue(r.bytes, key);
+  const Model r(fuzz::ReadHost(host));
+  std::string expected = r.Value(key);
   for (int round = 0; round < 2; ++round) {
     std::string value = Data::Query(kName, key);
     fuzz::Check(key.empty() ? value.empty() : value == expected, "Query", key);
@@ -100,7 +92,7 @@ void CheckQuery(const std::string& host, std::string_view key) {
 }
 
 void CheckSerials(const std::string& host, std::string_view prefix, std::string_view value) {
-  Reference r = Load(host);
+  const Model r(fuzz::ReadHost(host));
   fuzz::Check(Data::FindEntry(kName, value) == ReferenceFindEntry(r, value), "FindEntry", value);
   std::string serial = Data::FindSerial(kName, prefix, value);
   fuzz::Check(serial == ReferenceFindSerial(r, prefix, value), "FindSerial", serial);
@@ -112,16 +104,16 @@ void CheckSerials(const std::string& host, std::string_view prefix, std::string_
                 "FindSerialNumber failure names its operation and reason", failure.what());
   }
   int32_t n = 1;
-  while (!fuzz::ReferenceValue(r.bytes, std::string(prefix) + std::to_string(n)).empty()) ++n;
+  while (!r.Value(std::string(prefix) + std::to_string(n)).empty()) ++n;
   fuzz::Check(Data::CountSeries(kName, prefix) == n, "CountSeries", prefix);
 }
 
 void CheckAll(const std::string& host, int32_t number, std::string_view key) {
   CheckLines(host, number);
   // A key that the file holds, so the fuzzer need not guess one.
-  Reference r = Load(host);
-  if (!r.lines.empty()) {
-    std::string_view line = r.lines[static_cast<uint32_t>(number) % r.lines.size()];
+  const Model r(fuzz::ReadHost(host));
+  if (!r.lines().empty()) {
+    std::string_view line = r.lines()[static_cast<uint32_t>(number) % r.lines().size()];
     size_t eq = line.find('=');
     if (eq != std::string_view::npos) {
       std::string lineKey(line.substr(0, eq));

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <unordered_set>
 
 #include "app/declarations.h"
 #include "databank/state.h"
 #include "interface/state.h"
+#include "platform/block_sizes.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "status/state.h"
@@ -90,10 +89,15 @@ void WriteHost(const std::string& hostPath, std::string_view bytes) {
 }
 
 std::string ReadHost(const std::string& hostPath) {
+  std::string bytes;
+  std::error_code error;
+  const uintmax_t size = fs::file_size(hostPath, error);
+  if (error) return bytes;
+  bytes.resize(size);
   std::ifstream in(hostPath, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
 }
 
 void RemoveHost(const std::string& hostPath) {
@@ -102,16 +106,17 @@ void RemoveHost(const std::string& hostPath) {
 }
 
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  // A plain loop rather than find_first_of: that calls memchr once per byte,
+  // and under AddressSanitizer each call is checked on its own.
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(bytes.substr(start));
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at < end) {
+    const char* stop = at;
+    while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+    lines.emplace_back(at, static_cast<size_t>(stop - at));
+    if (stop == end) break;
+    at = stop + (*stop == '\r' && stop + 1 < end && stop[1] == '\n' ? 2 : 1);
   }
   return lines;
 }
@@ -122,35 +127,28 @@ void SetStoreSwitches(uint8_t flags) {
   Data::state().WriteCachingOff = flags & 4;
 }
 
-std::vector<Entry> FirstEntries(std::string_view bytes) {
-  std::vector<Entry> entries;
-  std::unordered_set<std::string> seen;
-  for (std::string_view line : SplitLines(bytes)) {
+Model::Model(std::string bytes) : bytes_(std::move(bytes)), lines_(SplitLines(bytes_)) {
+  for (std::string_view line : lines_) {
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
     std::string key = text::Upper(text::TrimView(line.substr(0, eq)));
-    if (key.empty() || !seen.insert(key).second) continue;
-    std::string value = text::Trim(line.substr(eq + 1));
-    if (!value.empty()) entries.push_back({key, value});
+    auto [at, first] = first_.try_emplace(key, text::Trim(line.substr(eq + 1)));
+    if (first && !key.empty() && !at->second.empty()) entries_.push_back({key, at->second});
   }
-  return entries;
 }
 
-std::string ReferenceValue(std::string_view bytes, std::string_view key) {
-  std::string wanted = text::Upper(text::TrimView(key));
-  for (std::string_view line : SplitLines(bytes)) {
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    if (text::Upper(text::TrimView(line.substr(0, eq))) == wanted)
-      return text::Trim(line.substr(eq + 1));
-  }
-  return "";
+std::string Model::Value(std::string_view key) const {
+  auto at = first_.find(text::Upper(text::TrimView(key)));
+  return at == first_.end() ? std::string() : at->second;
 }
 
 std::string AcrossReadBlocks(std::string_view bytes, uint8_t shift) {
-  // Where a reader's blocks may end: after a small first read, after one
-  // block of either size the readers have used, after a first read and a block.
-  constexpr size_t kBoundaries[] = {4 * 1024, 64 * 1024, 128 * 1024, (4 + 128) * 1024};
+  // Where blocks may end: after a line reader's small first read, after a
+  // written or copied block, after a full line block, after a first read
+  // and a line block.
+  using namespace platform;
+  constexpr size_t kBoundaries[] = {kFirstReadBytes, kWriteBlockBytes, kLineBlockBytes,
+                                    kFirstReadBytes + kLineBlockBytes};
   const size_t boundary = kBoundaries[(shift >> 6) & 3];
   std::string filler;
   if (shift & 32) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "databank/text.h"
@@ -36,20 +37,38 @@ void RemoveHost(const std::string& hostPath);
 // LF; the last line may lack its end.
 std::vector<std::string_view> SplitLines(std::string_view bytes);
 
-// The value of the first line of each key (keys trimmed, in capitals), as
-// the readers answer them; keys whose first line has an empty value count as
-// absent and are left out, and so is the empty key.
 struct Entry {
   std::string key;    // trimmed, in capitals
   std::string value;  // trimmed
 };
-std::vector<Entry> FirstEntries(std::string_view bytes);
-// The value the readers give for key: its first line's value, or empty.
-std::string ReferenceValue(std::string_view bytes, std::string_view key);
+
+// What the readers must answer for a file's bytes, worked out once per
+// content: its lines and the value of the first line of each key.
+class Model {
+ public:
+  explicit Model(std::string bytes);
+  Model(const Model&) = delete;  // lines_ views into bytes_
+  Model& operator=(const Model&) = delete;
+
+  const std::string& bytes() const { return bytes_; }
+  const std::vector<std::string_view>& lines() const { return lines_; }
+  // The value the readers give for key: its first line's value, or empty.
+  std::string Value(std::string_view key) const;
+  // Each key whose first line has a value, in file order; a key whose first
+  // line has an empty value counts as absent, and so does the empty key.
+  const std::vector<Entry>& Entries() const { return entries_; }
+
+ private:
+  std::string bytes_;
+  std::vector<std::string_view> lines_;
+  std::unordered_map<std::string, std::string> first_;
+  std::vector<Entry> entries_;
+};
 
 // bytes behind a filler line (no "=") that ends near a boundary where the
-// readers may fetch their next block (4, 64, 128 or 132 KiB, chosen by
-// shift), so the lines that follow straddle it; shift also moves the
+// readers may fetch their next block (one of the sizes, or sums of them, in
+// platform/block_sizes.h, chosen by shift), so the lines that follow
+// straddle it; shift also moves the
 // boundary within the first 32 bytes of bytes, or splits a CR LF over it.
 std::string AcrossReadBlocks(std::string_view bytes, uint8_t shift);
 

@@ -28,16 +28,16 @@ bool HasLineBreak(std::string_view s) {
 }
 
 // Every entry of before, other than key's, reads the same in after.
-void CheckOthersKept(std::string_view before, std::string_view after, std::string_view key) {
-  for (const fuzz::Entry& entry : fuzz::FirstEntries(before)) {
+void CheckOthersKept(const fuzz::Model& before, const fuzz::Model& after, std::string_view key) {
+  for (const fuzz::Entry& entry : before.Entries()) {
     if (text::SameKey(entry.key, key)) continue;
-    std::string now = fuzz::ReferenceValue(after, entry.key);
+    std::string now = after.Value(entry.key);
     fuzz::Check(now == entry.value, "another entry changed", entry.key + " = " + now);
   }
 }
 
 void CheckOne(const std::string& host, std::string key, std::string value) {
-  std::string before = fuzz::ReadHost(host);
+  const fuzz::Model before(fuzz::ReadHost(host));
   std::string original = value;
   try {
     Data::Set(kName, key, value);
@@ -46,12 +46,12 @@ void CheckOne(const std::string& host, std::string key, std::string value) {
     fuzz::Check(
         failure.operation() == "Set" && !failure.path().empty() && !failure.reason().empty(),
         "Set's refusal names operation, path and reason", failure.what());
-    fuzz::Check(fuzz::ReadHost(host) == before, "a refused Set changed the file");
+    fuzz::Check(fuzz::ReadHost(host) == before.bytes(), "a refused Set changed the file");
     return;
   }
-  std::string after = fuzz::ReadHost(host);
+  const fuzz::Model after(fuzz::ReadHost(host));
   if (text::TrimView(key).empty()) {
-    fuzz::Check(after == before, "Set with a blank key changed the file");
+    fuzz::Check(after.bytes() == before.bytes(), "Set with a blank key changed the file");
     return;
   }
   fuzz::Check(!HasLineBreak(key) && !HasLineBreak(original), "Set took a line break");
@@ -60,7 +60,7 @@ void CheckOne(const std::string& host, std::string key, std::string value) {
               "Set changed the value beyond padding it", value);
   CheckOthersKept(before, after, key);
   if (key.find('=') != std::string::npos) return;  // such a key is never found
-  std::string stored = fuzz::ReferenceValue(after, key);
+  std::string stored = after.Value(key);
   fuzz::Check(text::Upper(stored) == text::Upper(text::TrimView(original)),
               "the key does not read as written", stored);
   std::string queried = Data::Query(kName, key);

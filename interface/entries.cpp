@@ -8,6 +8,7 @@
 #include "interface/state.h"
 #include "log/log_line.h"
 #include "log/writers.h"
+#include "platform/block_sizes.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kHeader = "--- Entry by BXQ Default on ";
-constexpr size_t kWriteBlockBytes = 64 * 1024;
 
 bool IsBoundary(std::string_view line) {
   return line.starts_with("---");
@@ -54,7 +54,7 @@ void CopyAllButTheFirstEntry(platform::LineReader& in, platform::StagedFile& out
     if (boundaries < 2) continue;
     block.append(line);
     block += kLineEnd;
-    if (block.size() >= kWriteBlockBytes) {
+    if (block.size() >= platform::kWriteBlockBytes) {
       out.Write(block);
       block.clear();
     }

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/block_sizes.h"
 #include "platform/either_case_search.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
@@ -20,12 +21,6 @@
 
 namespace platform {
 namespace {
-
-constexpr size_t kReadBufferBytes = 64 * 1024;
-// A line reader's block: large enough that a databank of some dozens of KiB
-// is read in one call, small enough to stay in the processor's cache.
-constexpr size_t kLineBlockBytes = 128 * 1024;
-constexpr size_t kFirstReadBytes = 4 * 1024;
 
 std::vector<bool>& UsedNumbers() {
   static std::vector<bool> used(1, true);  // number 0 is never handed out
@@ -193,7 +188,7 @@ bool LinkOrCopyIfAbsent(std::string_view existing, std::string_view newName) {
     if (error == EEXIST) return false;
     FailErrno("create swap file", newName, error);
   }
-  char buffer[kReadBufferBytes];
+  char buffer[kCopyBlockBytes];
   ssize_t n;
   try {
     while ((n = ::read(in, buffer, sizeof buffer)) != 0) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/block_sizes.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "tests/support/scratch.h"
@@ -80,7 +81,7 @@ TEST_F(LineReaderMarksTest, SkippingAgreesWithReadingLineByLine) {
   const std::string ends[] = {"\r\n", "\n", "\r"};
   for (int file = 0; file < 12; ++file) {
     std::string bytes;
-    const size_t size = file < 4 ? 300 : 131072 * 2 + 700;
+    const size_t size = file < 4 ? 300 : platform::kLineBlockBytes * 2 + 700;
     while (bytes.size() < size) {
       size_t length = random() % 7 == 0 ? 70000 + random() % 3 : random() % 60;
       if (file % 3 == 0) length = random() % 4;  // many short and empty lines
@@ -98,10 +99,11 @@ TEST_F(LineReaderMarksTest, SkippingAgreesWithReadingLineByLine) {
   }
 }
 
-// A large file is read first in a block of 4 KiB, then in blocks of 128 KiB;
-// a CR LF split by either edge is one line end.
+// A large file is read first in a small block, then in full blocks; a CR LF
+// split by either edge is one line end.
 TEST_F(LineReaderMarksTest, ACrLfSplitByABlockEdgeIsOneLineEnd) {
-  for (size_t cr : {size_t{4095}, size_t{4096 + 131072 - 1}}) {
+  using platform::kFirstReadBytes, platform::kLineBlockBytes;
+  for (size_t cr : {kFirstReadBytes - 1, kFirstReadBytes + kLineBlockBytes - 1}) {
     std::string bytes = std::string(cr, 'y') + "\r\nWz\r\n" + std::string(140000, 'q');
     Write(bytes);
     EXPECT_EQ(Holding("W"), (std::vector<Line>{{"Wz", cr + 2, true}})) << cr;
