@@ -24,15 +24,21 @@ if(PICKSTEP_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Long fuzzing runs may leave AddressSanitizer out ("undefined"): it costs
+# about a third of each execution. CI's runs keep both.
+set(PICKSTEP_FUZZ_SANITIZERS "address,undefined" CACHE STRING
+    "Sanitizers the fuzz targets are built with, besides the fuzzer's own")
+
 set(PICKSTEP_FUZZ_ENABLED OFF)
 if(PICKSTEP_BUILD_FUZZ)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(PICKSTEP_FUZZ_ENABLED ON)
-    add_compile_options(-fsanitize=fuzzer-no-link ${PICKSTEP_SANITIZER_FLAGS})
+    add_compile_options(-fsanitize=fuzzer-no-link,${PICKSTEP_FUZZ_SANITIZERS} -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined -g -D_GLIBCXX_ASSERTIONS)
     # Read and write blocks 32 times smaller: inputs of a few KiB then reach
     # every block boundary, and each execution stays short.
     add_compile_definitions(PICKSTEP_BLOCK_SHIFT=5)
-    add_link_options(-fsanitize=address,undefined)
+    add_link_options(-fsanitize=${PICKSTEP_FUZZ_SANITIZERS})
   else()
     message(WARNING "PICKSTEP_BUILD_FUZZ needs clang (CXX=clang++-14); no fuzz targets are built")
   endif()
