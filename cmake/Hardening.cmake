@@ -11,8 +11,11 @@
 option(PICKSTEP_SANITIZE "Instrument all targets with AddressSanitizer and UBSan" OFF)
 option(PICKSTEP_BUILD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
-set(PICKSTEP_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
-                             -fno-sanitize-recover=undefined -g -D_GLIBCXX_ASSERTIONS)
+# What every sanitizer build adds to its -fsanitize: reports that stop the
+# run with a whole stack, and the standard library's bounds checks.
+set(PICKSTEP_SANITIZER_COMMON_FLAGS -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g
+                                    -D_GLIBCXX_ASSERTIONS)
+set(PICKSTEP_SANITIZER_FLAGS -fsanitize=address,undefined ${PICKSTEP_SANITIZER_COMMON_FLAGS})
 
 if(PICKSTEP_SANITIZE)
   add_compile_options(${PICKSTEP_SANITIZER_FLAGS})
@@ -24,8 +27,8 @@ if(PICKSTEP_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Long fuzzing runs may leave AddressSanitizer out ("undefined"): it costs
-# about a third of each execution. CI's runs keep both.
+# Long fuzzing runs may leave AddressSanitizer out ("undefined"), which
+# about doubles the executions per second. CI's runs keep both.
 set(PICKSTEP_FUZZ_SANITIZERS "address,undefined" CACHE STRING
     "Sanitizers the fuzz targets are built with, besides the fuzzer's own")
 
@@ -33,8 +36,8 @@ set(PICKSTEP_FUZZ_ENABLED OFF)
 if(PICKSTEP_BUILD_FUZZ)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(PICKSTEP_FUZZ_ENABLED ON)
-    add_compile_options(-fsanitize=fuzzer-no-link,${PICKSTEP_FUZZ_SANITIZERS} -fno-omit-frame-pointer
-                        -fno-sanitize-recover=undefined -g -D_GLIBCXX_ASSERTIONS)
+    add_compile_options(-fsanitize=fuzzer-no-link,${PICKSTEP_FUZZ_SANITIZERS}
+                        ${PICKSTEP_SANITIZER_COMMON_FLAGS})
     # Read and write blocks 32 times smaller: inputs of a few KiB then reach
     # every block boundary, and each execution stays short.
     add_compile_definitions(PICKSTEP_BLOCK_SHIFT=5)

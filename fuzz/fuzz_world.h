@@ -66,10 +66,10 @@ class Model {
 };
 
 // bytes behind a filler line (no "=") that ends near a boundary where the
-// readers may fetch their next block (one of the sizes, or sums of them, in
-// platform/block_sizes.h, chosen by shift), so the lines that follow
-// straddle it; shift also moves the
-// boundary within the first 32 bytes of bytes, or splits a CR LF over it.
+// readers may fetch their next block (a size of platform/block_sizes.h, or
+// a sum of two, chosen by shift), so the lines that follow straddle it;
+// shift also moves the boundary within the first 32 bytes of bytes, or
+// splits a CR LF over it.
 std::string AcrossReadBlocks(std::string_view bytes, uint8_t shift);
 
 // Stops the run with a finding when a check fails.
