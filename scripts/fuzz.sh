@@ -7,9 +7,10 @@
 # the script fails when a target finds a fault.
 #
 # Long runs: FUZZ_RUNS=N also stops each target after N executions,
-# FUZZ_PARALLEL=N runs N targets at once, and FUZZ_SANITIZERS=undefined
-# leaves AddressSanitizer out (about twice the executions per second) in a
-# build folder of its own.
+# FUZZ_PARALLEL=N runs N targets at once, FUZZ_WORKERS=N runs each target in
+# N processes that share its corpus (the N together make FUZZ_RUNS), and
+# FUZZ_SANITIZERS=undefined leaves AddressSanitizer out (about twice the
+# executions per second) in a build folder of its own.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
@@ -25,29 +26,51 @@ out=${FUZZ_OUT:-$build/runs}
 cxx=${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++)}
 runs=${FUZZ_RUNS:--1}
 parallel=${FUZZ_PARALLEL:-1}
+workers=${FUZZ_WORKERS:-1}
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
   -DPICKSTEP_BUILD_FUZZ=ON -DPICKSTEP_FUZZ_SANITIZERS="$sanitizers" -DPICKSTEP_BUILD_TESTS=OFF \
   -DPICKSTEP_BUILD_GUI=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target $(printf '%s_fuzzer ' "${targets[@]}")
 
+# The sum of a final stat over the logs of a target's processes.
+final_stat() {
+  local name=$1
+  shift
+  awk -v name="stat::$name:" '$1 == name { n += $2 } END { print n + 0 }' "$@"
+}
+
 run_target() {
-  local t=$1 work
+  local t=$1 work jobs status=0
+  local -a flags logs
   work=$(mktemp -d "${TMPDIR:-/tmp}/pickstep-corpus-$t-XXXXXX")
+  flags=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=4096
+    -print_final_stats=1 -artifact_prefix="$out/$t-")
   # Allocation stacks are left out of reports for speed; a finding is
   # replayed with the defaults to get them back.
-  if ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0} "$build/bin/${t}_fuzzer" \
-      -max_total_time="$seconds" -runs="$runs" -timeout=30 -rss_limit_mb=2048 -max_len=4096 \
-      -print_final_stats=1 -artifact_prefix="$out/$t-" "$work" "$here/fuzz/corpus/$t" \
-      >"$out/$t.log" 2>&1; then
-    echo "== $t: $(grep -E '^stat::number_of_executed_units' "$out/$t.log" | awk '{print $2}') executions," \
-      "$(grep -E '^stat::average_exec_per_sec' "$out/$t.log" | awk '{print $2}')/s," \
-      "$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$out/$t.log" | tail -1)"
-    rm -rf "$work"
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0}
+  if ((workers > 1)); then
+    # libFuzzer's own jobs: each takes in the others' finds from the shared
+    # corpus and writes fuzz-<job>.log in its working folder.
+    jobs=$out/$t-jobs
+    rm -rf "$jobs"
+    mkdir -p "$jobs"
+    (cd "$jobs" && "$build/bin/${t}_fuzzer" "${flags[@]}" -runs=$((runs < 0 ? -1 : (runs + workers - 1) / workers)) \
+      -jobs="$workers" -workers="$workers" "$work" "$here/fuzz/corpus/$t") >"$out/$t.log" 2>&1 || status=$?
+    logs=("$jobs"/fuzz-*.log)
+  else
+    "$build/bin/${t}_fuzzer" "${flags[@]}" -runs="$runs" "$work" "$here/fuzz/corpus/$t" \
+      >"$out/$t.log" 2>&1 || status=$?
+    logs=("$out/$t.log")
+  fi
+  rm -rf "$work"
+  if ((status == 0)); then
+    echo "== $t: $(final_stat number_of_executed_units "${logs[@]}") executions," \
+      "$(final_stat average_exec_per_sec "${logs[@]}")/s$( ((workers == 1)) || echo " in $workers processes")," \
+      "$(grep -ohE 'cov: [0-9]+ ft: [0-9]+' "${logs[@]}" | sort -t' ' -k2,2n | tail -1)"
   else
     echo "== $t: FAILED"
-    tail -60 "$out/$t.log"
-    rm -rf "$work"
+    tail -60 "${logs[@]}"
     return 1
   fi
 }
@@ -68,4 +91,4 @@ if ((${#failed[@]})); then
   echo "fuzzing found faults in: ${failed[*]} (inputs and logs in $out)" >&2
   exit 1
 fi
-echo "fuzzing: ${#targets[@]} targets ran without a finding"
+echo "fuzzing: ${targets[*]} ran without a finding"
