@@ -55,8 +55,9 @@ run_target() {
     jobs=$out/$t-jobs
     rm -rf "$jobs"
     mkdir -p "$jobs"
-    (cd "$jobs" && "$build/bin/${t}_fuzzer" "${flags[@]}" -runs=$((runs < 0 ? -1 : (runs + workers - 1) / workers)) \
-      -jobs="$workers" -workers="$workers" "$work" "$here/fuzz/corpus/$t") >"$out/$t.log" 2>&1 || status=$?
+    local each=$((runs < 0 ? -1 : (runs + workers - 1) / workers))
+    (cd "$jobs" && "$build/bin/${t}_fuzzer" "${flags[@]}" -runs="$each" -jobs="$workers" \
+      -workers="$workers" "$work" "$here/fuzz/corpus/$t") >"$out/$t.log" 2>&1 || status=$?
     logs=("$jobs"/fuzz-*.log)
   else
     "$build/bin/${t}_fuzzer" "${flags[@]}" -runs="$runs" "$work" "$here/fuzz/corpus/$t" \
