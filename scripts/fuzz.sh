@@ -66,8 +66,10 @@ run_target() {
   fi
   rm -rf "$work"
   if ((status == 0)); then
+    local processes=""
+    ((workers == 1)) || processes=" in $workers processes"
     echo "== $t: $(final_stat number_of_executed_units "${logs[@]}") executions," \
-      "$(final_stat average_exec_per_sec "${logs[@]}")/s$( ((workers == 1)) || echo " in $workers processes")," \
+      "$(final_stat average_exec_per_sec "${logs[@]}")/s$processes," \
       "$(grep -ohE 'cov: [0-9]+ ft: [0-9]+' "${logs[@]}" | sort -t' ' -k2,2n | tail -1)"
   else
     echo "== $t: FAILED"
