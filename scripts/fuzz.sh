@@ -10,7 +10,10 @@
 # FUZZ_PARALLEL=N runs N targets at once, FUZZ_WORKERS=N runs each target in
 # N processes that share its corpus (the N together make FUZZ_RUNS), and
 # FUZZ_SANITIZERS=undefined leaves AddressSanitizer out (about twice the
-# executions per second) in a build folder of its own.
+# executions per second) in a build folder of its own, and FUZZ_CORPUS=DIR
+# keeps what each target learns in DIR/<target>, so a later run goes on from
+# there. A run stops early and cleanly, with its figures, on SIGUSR1 to the
+# <target>_fuzzer processes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
@@ -43,7 +46,12 @@ final_stat() {
 run_target() {
   local t=$1 work jobs status=0
   local -a flags logs
-  work=$(mktemp -d "${TMPDIR:-/tmp}/pickstep-corpus-$t-XXXXXX")
+  if [[ -n ${FUZZ_CORPUS:-} ]]; then
+    work=$FUZZ_CORPUS/$t
+    mkdir -p "$work"
+  else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/pickstep-corpus-$t-XXXXXX")
+  fi
   flags=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=4096
     -print_final_stats=1 -artifact_prefix="$out/$t-")
   # Allocation stacks are left out of reports for speed; a finding is
@@ -64,7 +72,7 @@ run_target() {
       >"$out/$t.log" 2>&1 || status=$?
     logs=("$out/$t.log")
   fi
-  rm -rf "$work"
+  [[ -n ${FUZZ_CORPUS:-} ]] || rm -rf "$work"
   if ((status == 0)); then
     local processes=""
     ((workers == 1)) || processes=" in $workers processes"
@@ -73,7 +81,7 @@ run_target() {
       "$(grep -ohE 'cov: [0-9]+ ft: [0-9]+' "${logs[@]}" | sort -t' ' -k2,2n | tail -1)"
   else
     echo "== $t: FAILED"
-    tail -60 "${logs[@]}"
+    tail -n 60 "${logs[@]}"
     return 1
   fi
 }
