@@ -27,10 +27,16 @@ void RemoveWorld() {
   if (!world.empty()) fs::remove_all(world, ignored);
 }
 
+// The exit handler below misses libFuzzer's early stops (SIGUSR1, a finding,
+// a kill), so a run may name a folder of its own to hold its worlds and
+// remove that afterwards.
+std::string WorldsFolder() {
+  if (const char* folder = std::getenv("PICKSTEP_FUZZ_SCRATCH"); folder && *folder) return folder;
+  return fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+}
+
 std::string MakeWorld() {
-  std::string base =
-      fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string pattern = base + "/pickstep-fuzz-XXXXXX";
+  std::string pattern = WorldsFolder() + "/pickstep-fuzz-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
     std::abort();

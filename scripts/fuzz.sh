@@ -13,7 +13,7 @@
 # executions per second) in a build folder of its own, and FUZZ_CORPUS=DIR
 # keeps what each target learns in DIR/<target>, so a later run goes on from
 # there. A run stops early and cleanly, with its figures, on SIGUSR1 to the
-# <target>_fuzzer processes.
+# <target>_fuzzer processes, and removes its scratch files however it ends.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
@@ -30,6 +30,8 @@ cxx=${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++)}
 runs=${FUZZ_RUNS:--1}
 parallel=${FUZZ_PARALLEL:-1}
 workers=${FUZZ_WORKERS:-1}
+scratch_base=/dev/shm
+[[ -d $scratch_base && -w $scratch_base ]] || scratch_base=${TMPDIR:-/tmp}
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
   -DPICKSTEP_BUILD_FUZZ=ON -DPICKSTEP_FUZZ_SANITIZERS="$sanitizers" -DPICKSTEP_BUILD_TESTS=OFF \
@@ -44,7 +46,7 @@ final_stat() {
 }
 
 run_target() {
-  local t=$1 work jobs status=0
+  local t=$1 work jobs scratch status=0
   local -a flags logs
   if [[ -n ${FUZZ_CORPUS:-} ]]; then
     work=$FUZZ_CORPUS/$t
@@ -54,6 +56,9 @@ run_target() {
   fi
   flags=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=4096
     -print_final_stats=1 -artifact_prefix="$out/$t-")
+  # The target's file worlds, removed below however its processes end.
+  scratch=$(mktemp -d "$scratch_base/pickstep-fuzz-$t-XXXXXX")
+  export PICKSTEP_FUZZ_SCRATCH=$scratch
   # Allocation stacks are left out of reports for speed; a finding is
   # replayed with the defaults to get them back.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0}
@@ -72,6 +77,7 @@ run_target() {
       >"$out/$t.log" 2>&1 || status=$?
     logs=("$out/$t.log")
   fi
+  rm -rf "$scratch"
   [[ -n ${FUZZ_CORPUS:-} ]] || rm -rf "$work"
   if ((status == 0)); then
     local processes=""
