@@ -10,10 +10,10 @@
 # FUZZ_PARALLEL=N runs N targets at once, FUZZ_WORKERS=N runs each target in
 # N processes that share its corpus (the N together make FUZZ_RUNS), and
 # FUZZ_SANITIZERS=undefined leaves AddressSanitizer out (about twice the
-# executions per second) in a build folder of its own, and FUZZ_CORPUS=DIR
-# keeps what each target learns in DIR/<target>, so a later run goes on from
-# there. A run stops early and cleanly, with its figures, on SIGUSR1 to the
-# <target>_fuzzer processes, and removes its scratch files however it ends.
+# executions per second) in a build folder of its own. FUZZ_CORPUS=DIR keeps
+# what each target learns in DIR/<target>, so a later run goes on from there.
+# SIGUSR1 to the <target>_fuzzer processes stops a run early and cleanly,
+# with its figures; its scratch files go however it ends.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
