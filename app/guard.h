@@ -1,6 +1,7 @@
 // Every numbered action of the window's handlers runs on its own: a failure is
 // written to standard error with its operation and reason, the action is
-// skipped and the handler goes on with the next one. Nothing is shown to the
+// skipped and the handler goes on with the next one. Warnings (a log line that
+// could not be written) go to standard error as well. Nothing is shown to the
 // user. Closing the wizard is no failure and passes through.
 #pragma once
 
@@ -12,16 +13,20 @@ struct WizardClosed {};
 
 // Writes a swallowed failure to standard error.
 void ReportSwallowed(std::string_view action, const std::exception& failure);
+// Writes the warnings of an action (platform/warnings.h) to standard error.
+void ReportWarnings(std::string_view action);
 
 // Runs action; returns false when it failed.
 template <class Action>
 bool Guarded(std::string_view what, Action&& action) {
   try {
     action();
+    ReportWarnings(what);
     return true;
   } catch (const WizardClosed&) {
     throw;
   } catch (const std::exception& failure) {
+    ReportWarnings(what);
     ReportSwallowed(what, failure);
     return false;
   }

@@ -16,7 +16,7 @@ FileSignature SignatureOf(const platform::FileInfo& info) {
 
 FileSignature TakeFileSignature(std::string_view path) {
   platform::FileInfo info = platform::Stat(path);
-  if (!info.exists) platform::Fail("take file signature", path, "File not found");
+  if (!info.exists()) platform::Fail("take file signature", path, "File not found");
   return SignatureOf(info);
 }
 

@@ -5,7 +5,7 @@
 #include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/query.h"
-#include "databank/rebuild.h"
+#include "databank/rewrite.h"
 #include "databank/set.h"
 #include "databank/text.h"
 #include "platform/clock.h"

@@ -103,7 +103,7 @@ int32_t LineCount(std::string_view databank) {
   std::string path = ResolveDatabankPath(databank);
   platform::FileInfo info = platform::Stat(path);
   if (!info.IsFile())
-    platform::Fail("take the length", path, info.exists ? "Is a directory" : "File not found");
+    platform::Fail("take the length", path, info.exists() ? "Is a directory" : "File not found");
   if (info.length == 0) return 0;
   FileSignature signature = SignatureOf(info);
   if (!s.CachingOff) {

@@ -24,17 +24,12 @@ DatabankLock::DatabankLock(std::string_view path) : path_(path) {
     lockedModifiedNs_ = platform::Stat(path).modifiedNs;
     return;
   }
-  for (;;) {
-    platform::FileLock lock = platform::LockFile(path);
-    if (!lock.held()) return;
-    // A rebuild may have put a new file under the name while we waited.
-    if (!platform::NamesLockedFile(path, lock)) continue;
-    lockedModifiedNs_ = lock.modifiedNs();
-    locks_.push_back(std::move(lock));
-    exists_ = true;
-    HeldLocks().push_back(this);
-    return;
-  }
+  platform::FileLock lock = platform::LockCurrentFile(path);
+  if (!lock.held()) return;
+  lockedModifiedNs_ = lock.info().modifiedNs;
+  locks_.push_back(std::move(lock));
+  exists_ = true;
+  HeldLocks().push_back(this);
 }
 
 DatabankLock::~DatabankLock() {
@@ -43,6 +38,7 @@ DatabankLock::~DatabankLock() {
 }
 
 void DatabankLock::Adopt(platform::FileLock lock) {
+  if (!lock.held()) return;
   if (owner_) {
     owner_->Adopt(std::move(lock));
     return;
@@ -55,12 +51,14 @@ void DatabankLock::Adopt(platform::FileLock lock) {
 }
 
 platform::FileInfo DatabankLock::Written() {
+  if (owner_) return owner_->Written();
   platform::FileInfo info = platform::Stat(path_);
   if (!info.IsFile()) return info;
-  if (info.modifiedNs <= lockedModifiedNs_) {
-    platform::SetModifiedNs(path_, lockedModifiedNs_ + 1);
+  // Only the file's owner may set its time; for anyone else the host's own
+  // stamp of the write has to do.
+  if (info.modifiedNs <= lockedModifiedNs_ && !locks_.empty() &&
+      locks_.back().SetModified(lockedModifiedNs_ + 1) == 0)
     info.modifiedNs = lockedModifiedNs_ + 1;
-  }
   lockedModifiedNs_ = info.modifiedNs;
   return info;
 }

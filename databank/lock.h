@@ -8,9 +8,10 @@
 // again), and a rebuild locks the new file before it takes the name
 // (Adopt). A missing databank cannot be locked: it is created only in one
 // step that fails when another writer has created it first (CreateDatabankFile
-// in rebuild.h). Readers take no lock: they always find a whole file.
+// in rewrite.h). Readers take no lock: they always find a whole file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ class DatabankLock {
   // Takes the lock of the file that is about to replace the databank, so the
   // lock is held over the moment it takes the databank's name.
   void Adopt(platform::FileLock lock);
+  // Adopt as a callback, for the rewrites of rewrite.h.
+  std::function<void(platform::FileLock)> Adopter() {
+    return [this](platform::FileLock lock) { Adopt(std::move(lock)); };
+  }
   // After a write: gives the databank a modification time later than the
   // one it had when locked, should the host's coarse time stamps not have
   // moved on. Every write of this system thus changes the file's signature,

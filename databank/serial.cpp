@@ -9,7 +9,7 @@
 #include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/query.h"
-#include "databank/rebuild.h"
+#include "databank/rewrite.h"
 #include "databank/set.h"
 #include "databank/state.h"
 #include "databank/swap.h"
@@ -159,14 +159,15 @@ void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::st
   LockIfExists(lock, databank);
   RemoveEntry(databank, key);
   int fileNumber = 0;
-  {
-    // The rebuild of RemoveEntry ends every line with CR LF, so the new line
-    // starts a line of its own.
-    platform::AppendFile out(path);
-    fileNumber = out.number();
-    out.Write(key + "=" + std::string(value) + "\r\n");
-    out.Close();
-  }
+  // The rebuild of RemoveEntry ends every line with CR LF, so the new line
+  // starts a line of its own.
+  platform::FileLock rewritten;
+  AppendWhole(
+      path, key + "=" + std::string(value) + "\r\n",
+      [&](platform::FileLock fresh) {
+        lock ? lock->Adopt(std::move(fresh)) : void(rewritten = std::move(fresh));
+      },
+      &fileNumber);
   if (lock) lock->Written();
   if (state().DatabankLogOn) {
     WriteDatabankLog("Database " + std::string(databank) + " serial " + std::to_string(fileNumber) +
@@ -223,8 +224,9 @@ void RemoveAllSerials(std::string_view databank, std::string_view prefix) {
     // A peer's rebuild during the swap wait put a new file under the name:
     // lock that one instead.
     if (!DatabankLock::HeldFor(path)) continue;
-    RebuildNumbers numbers =
-        RebuildDatabank(path, swap, keep, "", [databank] { return AllocateSwap(databank); });
+    RewriteNumbers numbers;
+    RewriteFile(path, lock->file(), SwapNamerFrom(swap, databank), CopyKeptLines(path, keep, ""),
+                lock->Adopter(), &numbers);
     lock->Written();
     if (s.DatabankLogOn) {
       WriteDatabankLog("Database " + std::string(databank) + " serial " +

@@ -8,7 +8,7 @@
 #include "databank/key_marks.h"
 #include "databank/lock.h"
 #include "databank/paths.h"
-#include "databank/rebuild.h"
+#include "databank/rewrite.h"
 #include "databank/state.h"
 #include "databank/swap.h"
 #include "databank/text.h"
@@ -88,7 +88,7 @@ MatchedLine ScanFor(const std::string& path, std::string_view key, const Databan
 // or the new one, not a blend; equal bytes inside that span are written with
 // their own value.
 size_t Inscribe(const std::string& path, uint64_t offset, std::string_view value,
-                std::string_view stored) {
+                std::string_view stored, DatabankLock& lock) {
   size_t differing = 0, first = value.size(), last = 0;
   for (size_t i = 0; i < value.size(); ++i) {
     if (i < stored.size() && stored[i] == value[i]) continue;
@@ -97,9 +97,7 @@ size_t Inscribe(const std::string& path, uint64_t offset, std::string_view value
     last = i;
   }
   if (differing == 0) return 0;
-  platform::ByteFile file(path);
-  file.WriteAt(offset + first, value.substr(first, last - first + 1));
-  file.Close();
+  WriteWhole(path, offset + first, value.substr(first, last - first + 1), lock.Adopter());
   return differing;
 }
 
@@ -190,9 +188,12 @@ std::optional<platform::FileInfo> Rebuild(Outcome& out, std::string_view databan
   if (!platform::FileExists(path)) return std::nullopt;
   std::string lastLine;
   if (!value.empty()) lastLine = text::Trim(key) + "=" + text::Trim(value);
-  RebuildNumbers numbers = RebuildDatabank(
-      path, swap, [key](std::string_view line) { return KeptByRebuild(line, key); }, lastLine,
-      [databank] { return AllocateSwap(databank); });
+  RewriteNumbers numbers;
+  RewriteFile(
+      path, lock.file(), SwapNamerFrom(swap, databank),
+      CopyKeptLines(
+          path, [key](std::string_view line) { return KeptByRebuild(line, key); }, lastLine),
+      lock.Adopter(), &numbers);
   out.serial = numbers.serial;
   out.swapSerial = numbers.swapSerial;
   return lock.Written();
@@ -230,7 +231,7 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
         // stands on its own.
         std::string text = match.lastLineEnded ? "" : "\r\n";
         text += std::string(key) + "=" + value + "\r\n";
-        platform::AppendToFile(path, text);
+        AppendWhole(path, text, lock.Adopter());
         written = lock.Written();
       } else if (text::EqualsIgnoringCase(match.storedValue, TrimView(value))) {
         out.methods = kAlreadyRecorded;
@@ -245,7 +246,7 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
             value.append(match.room - value.size(), ' ');
             out.methods += "String enlarged (to " + std::to_string(match.room) + " bytes). ";
           }
-          out.inscribed = Inscribe(path, match.valueOffset, value, match.stored);
+          out.inscribed = Inscribe(path, match.valueOffset, value, match.stored, lock);
           written = lock.Written();
         }
       }

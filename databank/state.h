@@ -15,6 +15,7 @@ struct State {
   std::string LastResolvedName;
   std::string LastResolvedPath;
   bool DatabankLogOn = false;
+  bool DatabankLogFailing = false;  // the last line could not be written
   bool CachingOff = false;
   bool WriteCachingOff = false;
   Caches caches;

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "databank/state.h"
 #include "log/writers.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/swap_file.h"
 
 namespace Data {
 namespace {
@@ -41,12 +43,13 @@ std::string RecoveryName(const std::string& swap) {
                 now.hour, now.minute, now.second);
   std::string base = swap.substr(0, swap.size() - 4) + ".recovered-" + stamp;
   std::string candidate = base + ".TMP";
-  for (int n = 2; platform::Stat(candidate).exists; ++n)
+  for (int n = 2; platform::Stat(candidate).exists(); ++n)
     candidate = base + "-" + std::to_string(n) + ".TMP";
   return candidate;
 }
 
-// Clears a swap file that timed out; returns what the time-out line says.
+// Clears a peer's swap file that timed out; returns what the time-out line
+// says.
 std::string ClearTimedOut(const std::string& swap) {
   if (platform::Stat(swap).links > 1) {
     platform::DeleteFile(swap);
@@ -55,11 +58,6 @@ std::string ClearTimedOut(const std::string& swap) {
   std::string recovery = RecoveryName(swap);
   platform::RenameFile(swap, recovery);
   return "File moved to [" + recovery + "].";
-}
-
-std::function<void()>& WaitHook() {
-  static std::function<void()> hook;
-  return hook;
 }
 
 }  // namespace
@@ -76,7 +74,14 @@ std::string AllocateSwap(std::string_view databank) {
   bool seen = false;
   float waitStart = 0;
   float lastMessage = 0;
-  while (platform::FileExists(swap)) {
+  for (;;) {
+    const platform::SwapHolder holder = platform::CheckSwap(swap);
+    if (holder == platform::SwapHolder::kNobody) break;
+    if (holder == platform::SwapHolder::kLeftBehind) {
+      WriteDatabankLog("!!! Swap conflict [" + swap +
+                       "] Left by a writer that has ended. File removed.");
+      continue;
+    }
     float now = platform::SecondsSinceMidnight();
     bool firstSighting = !seen;
     if (firstSighting) {
@@ -88,7 +93,10 @@ std::string AllocateSwap(std::string_view databank) {
       if (s.DatabankLogOn) WriteDatabankLog("!!! Swap conflict [" + swap + "] Waiting...");
       lastMessage = std::nearbyint(now);
     }
-    if (SecondsSince(waitStart, now) > kSwapTimeoutSeconds) {
+    // A writer of this system that holds the swap file is at work and frees
+    // it when done or dead; only a peer's swap file can be left for ever.
+    if (holder == platform::SwapHolder::kPeer &&
+        SecondsSince(waitStart, now) > kSwapTimeoutSeconds) {
       std::string done = ClearTimedOut(swap);
       WriteDatabankLog("!!! Swap conflict [" + swap + "] TIMEOUT. " + done);
       // A swap file that appears after this one is another writer's: it
@@ -96,7 +104,6 @@ std::string AllocateSwap(std::string_view databank) {
       seen = false;
       continue;
     }
-    if (WaitHook()) WaitHook()();
     platform::SleepSeconds(kSwapPollSeconds);
   }
   if (s.DatabankLogOn) {
@@ -105,8 +112,11 @@ std::string AllocateSwap(std::string_view databank) {
   return swap;
 }
 
-void SetSwapWaitHook(std::function<void()> hook) {
-  WaitHook() = std::move(hook);
+std::function<std::string()> SwapNamerFrom(std::string allocated, std::string_view databank) {
+  return [allocated = std::move(allocated), databank = std::string(databank)]() mutable {
+    if (!allocated.empty()) return std::exchange(allocated, std::string());
+    return AllocateSwap(databank);
+  };
 }
 
 }  // namespace Data

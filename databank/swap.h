@@ -16,19 +16,21 @@ namespace Data {
 std::string SwapName(std::string_view databank);
 // The swap path, after waiting while another writer's swap file of that name
 // exists; the wait looks again every few milliseconds and logs a waiting
-// line about once a second. A swap file in place for more than seven seconds
-// is taken to be left behind by a writer that died. It may hold the only
-// whole copy of a databank, so it is moved aside to a recovery file in the
-// temporary directory, named after it and the time; only when the file has
-// another name as well (a writer of ours died before replacing the databank,
-// which then still holds that content) is the swap name simply removed.
+// line about once a second. This system's own swap files say whether their
+// writer lives (platform/swap_file.h): one left by a writer that has ended
+// is removed at once, one whose writer lives is waited for until it is gone.
+// A peer's swap file in place for more than seven seconds is taken to be
+// left behind by a writer that died. It may hold the only whole copy of a
+// databank, so it is moved aside to a recovery file in the temporary
+// directory, named after it and the time; only when the file has another
+// name as well is the swap name simply removed.
 std::string AllocateSwap(std::string_view databank);
+
+// For a rewrite (rewrite.h): the swap path already allocated, and then, when
+// another writer took it first, the path AllocateSwap gives again.
+std::function<std::string()> SwapNamerFrom(std::string allocated, std::string_view databank);
 
 constexpr double kSwapTimeoutSeconds = 7.0;
 constexpr double kSwapPollSeconds = 0.01;
-
-// Called after each pass of the wait that found the swap file, before the
-// pause; tests use it to act in the middle of a wait. Unset outside tests.
-void SetSwapWaitHook(std::function<void()> hook);
 
 }  // namespace Data

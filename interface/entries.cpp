@@ -1,8 +1,11 @@
 #include "interface/entries.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <utility>
 
+#include "databank/rewrite.h"
 #include "databank/text.h"
 #include "interface/paths.h"
 #include "interface/state.h"
@@ -14,6 +17,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/staged_file.h"
+#include "platform/swap_file.h"
 
 namespace File {
 namespace {
@@ -34,8 +38,7 @@ std::string Channel(int number) {
 
 void LogUse(std::string_view message) {
   if (!state().InterfaceLogOn) return;
-  std::string log = "BXQ_use.log";
-  WriteLog(log, message);
+  WriteOwnLog("BXQ_use.log", message, state().InterfaceLogFailing);
 }
 
 std::string Stamp(const std::string& fraction) {
@@ -62,25 +65,15 @@ void CopyAllButTheFirstEntry(platform::LineReader& in, platform::StagedFile& out
   out.Write(block);
 }
 
-// The lock of the file that holds the name now. A deleter may replace the
-// file while we wait; then the lock is taken again on its successor.
+// The lock of the file that holds the name now, made empty first when
+// create is set and the file is missing.
 platform::FileLock LockEntryFile(const std::string& path, bool create) {
   for (;;) {
-    platform::FileLock lock = platform::LockFile(path);
-    if (!lock.held()) {
-      if (!create) platform::FailErrno("open for reading", path, ENOENT);
-      platform::AppendFile made(path);
-      made.Close();
-      continue;
-    }
-    if (platform::NamesLockedFile(path, lock)) return lock;
-  }
-}
-
-void DeleteQuietly(const std::string& path) {
-  try {
-    if (platform::FileExists(path)) platform::DeleteFile(path);
-  } catch (...) {
+    platform::FileLock lock = platform::LockCurrentFile(path);
+    if (lock.held()) return lock;
+    if (!create) platform::FailErrno("open for reading", path, ENOENT);
+    platform::AppendFile made(path);
+    made.Close();
   }
 }
 
@@ -91,22 +84,21 @@ void WriteEntry(std::string& name, std::string_view entry) {
   if (text::TrimView(entry).empty() || text::TrimView(name).empty()) return;
   name = ResolveInterfacePath(name);
   std::string fraction = Log::TimeFraction();
-  int channel;
+  int channel = 0;
   {
     // Held while appending, so the entry goes into the file that a deleter
     // leaves under the name, never into one it is about to replace.
     platform::FileLock lock = LockEntryFile(name, true);
-    platform::AppendFile file(name);
-    // Header and text in one write: peers that read without the lock do not
-    // find a header whose text is still to come.
+    // Header and text in one piece, whole or not at all: peers that read
+    // without the lock never find a header whose text is still to come.
     std::string block(kHeader);
     block += Stamp(fraction);
     block += kLineEnd;
     block += entry;
     block += kLineEnd;
-    file.Write(block);
-    file.Close();
-    channel = file.number();
+    platform::FileLock rewritten;
+    Data::AppendWhole(
+        name, block, [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &channel);
   }
   if (!state().InterfaceLogOn) return;
   std::string message = "Wrote down (" + name + "," + Channel(channel) + "):";
@@ -128,8 +120,8 @@ std::string ReadEntry(std::string& name) {
   {
     // Under the lock an entry that is being appended is never read in part.
     platform::FileLock lock = LockEntryFile(name, false);
-    if (platform::Stat(name).length == 0) return "";
-    platform::LineReader in(name);
+    if (lock.info().length == 0) return "";
+    platform::LineReader in(lock, name);
     channel = in.number();
     bool metBoundary = false;
     std::string_view line;
@@ -152,32 +144,33 @@ void DeleteTopEntry(std::string& name) {
   Randomize(platform::SecondsSinceMidnight());
   name = ResolveInterfacePath(name);
   std::string swap;
-  std::pair<int, int> channels;
+  Data::RewriteNumbers numbers;
   {
     platform::FileLock lock = LockEntryFile(name, false);
-    if (platform::Stat(name).length == 0) return;
-    // Peers of the family that take no lock see the swap file with the former
-    // content, as they expect while an interface file is rebuilt. A name
-    // found free may be taken before we create it: then draw another.
-    do {
-      swap = InterfaceSwapName(name);
-    } while (!platform::LinkOrCopyIfAbsent(name, swap));
-    // The remaining entries are written beside the file and replace it in one
-    // step: the file never goes missing, and on a failure it keeps them all.
-    try {
-      platform::LineReader in(swap);
-      platform::StagedFile out(name);
-      channels = {in.number(), out.number()};
-      CopyAllButTheFirstEntry(in, out);
-      out.Replace();
-    } catch (...) {
-      DeleteQuietly(swap);
-      throw;
-    }
-    platform::DeleteFile(swap);
+    if (lock.info().length == 0) return;
+    ReclaimSwapFiles(name);
+    // Peers of the family that take no lock see a swap file while the file
+    // is rewritten, as they expect; a name found free may be taken before
+    // the swap file is made, and then another is drawn.
+    auto swapName = [&] { return swap = InterfaceSwapName(name); };
+    const std::string path = name;
+    platform::FileLock rewritten;
+    Data::RewriteFile(
+        name, &lock, swapName,
+        [&path](const platform::FileLock* present, platform::StagedFile& fresh,
+                Data::RewriteNumbers& counted) {
+          std::unique_ptr<platform::LineReader> in = Data::ReadPresent(path, present);
+          counted.swapSerial = in->number();
+          CopyAllButTheFirstEntry(*in, fresh);
+        },
+        [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &numbers);
   }
-  LogUse("Deleted top entry from " + name + "," + Channel(channels.first) + ", swap " + swap + "," +
-         Channel(channels.second));
+  // The former content and the new file are open together and hold the two
+  // lowest free numbers; the former content, read first, takes the lower.
+  const int former = std::min(numbers.serial, numbers.swapSerial);
+  const int fresh = std::max(numbers.serial, numbers.swapSerial);
+  LogUse("Deleted top entry from " + name + "," + Channel(former) + ", swap " + swap + "," +
+         Channel(fresh));
 }
 
 }  // namespace File

@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/swap_file.h"
 
 namespace File {
 
@@ -27,10 +28,10 @@ void InitInterfaceAccess() {
     Data::Set("C:\\FileLoc", "Temporary path", value);
   }
   if (s.InterfaceLogOn) {
-    std::string log = "BXQ_use.log";
-    WriteLog(log, "Innitialized interface file access with tempdir [" + s.InterfaceTempDir + "]");
-    log = "BXQ_use.log";
-    WriteLog(log, "   ");
+    WriteOwnLog("BXQ_use.log",
+                "Innitialized interface file access with tempdir [" + s.InterfaceTempDir + "]",
+                s.InterfaceLogFailing);
+    WriteOwnLog("BXQ_use.log", "   ", s.InterfaceLogFailing);
   }
   s.InterfaceInitRunning = false;
 }
@@ -51,16 +52,28 @@ void Randomize(float seed) {
   state().random.seed(static_cast<std::mt19937::result_type>(std::fabs(seed) * 1000.0f));
 }
 
+namespace {
+
+std::string SwapPrefix(std::string_view name) {
+  return "BXQ." + platform::StoredFileName(name) + ".";
+}
+
+}  // namespace
+
+void ReclaimSwapFiles(std::string_view name) {
+  platform::ReclaimSwapFiles(state().InterfaceTempDir, SwapPrefix(name));
+}
+
 std::string InterfaceSwapName(std::string_view name) {
   State& s = state();
-  std::string part = platform::StoredFileName(name);
+  const std::string prefix = SwapPrefix(name);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (unsigned long n = 1;; ++n) {
     float draw = unit(s.random) * 4095.0f;
     auto r = static_cast<unsigned long>(std::nearbyint(draw));
     char numbers[48];
     std::snprintf(numbers, sizeof numbers, ".%lX.%lX.TMP", n, r);
-    std::string candidate = s.InterfaceTempDir + "\\BXQ." + part + numbers;
+    std::string candidate = s.InterfaceTempDir + "\\" + prefix + (numbers + 1);
     if (!platform::FileExists(candidate)) return candidate;
   }
 }

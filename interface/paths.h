@@ -17,6 +17,9 @@ void InitInterfaceAccess();
 std::string ResolveInterfacePath(std::string& name);
 // A free swap name in the temporary directory for the existing file name.
 std::string InterfaceSwapName(std::string_view name);
+// Removes the swap files of the interface file name that writers of this
+// system left behind when they ended half way.
+void ReclaimSwapFiles(std::string_view name);
 // Seeds the generator of swap names from a clock reading.
 void Randomize(float seed);
 

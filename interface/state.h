@@ -12,6 +12,7 @@ struct State {
   std::string LastInterfaceName;
   std::string LastInterfacePath;
   bool InterfaceLogOn = false;
+  bool InterfaceLogFailing = false;  // the last line could not be written
   std::mt19937 random{0};
 };
 

@@ -5,8 +5,24 @@
 #include "interface/state.h"
 #include "log/log_line.h"
 #include "platform/environment.h"
+#include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/warnings.h"
 #include "status/state.h"
+
+namespace Log {
+
+void Guarded(bool& failing, const std::function<void()>& write) {
+  try {
+    write();
+    failing = false;
+  } catch (const platform::Failure& failure) {
+    if (!failing) platform::Warn(std::string("log line not written: ") + failure.what());
+    failing = true;
+  }
+}
+
+}  // namespace Log
 
 namespace {
 
@@ -30,9 +46,12 @@ void ResetLog(const std::string& logName, bool rotate, bool& onFlag) {
 namespace Data {
 
 void WriteDatabankLog(std::string_view message) {
-  std::string line = Log::LogLine(message);
-  line += "\r\n";
-  platform::AppendToFile(platform::ProgramDirectory() + "\\Database_IO.log", line);
+  std::string log = platform::ProgramDirectory() + "\\Database_IO.log";
+  Log::Guarded(state().DatabankLogFailing, [&] {
+    std::string line = Log::LogLine(message);
+    line += "\r\n";
+    platform::AppendToFile(log, line);
+  });
 }
 
 void ResetDatabankLog(bool rotate) {
@@ -48,6 +67,11 @@ void WriteLog(std::string& name, std::string_view message) {
   if (name.find('.') == std::string::npos) name += ".log";
   std::string line = Log::LogLine(message);
   AppendLine(name, line);
+}
+
+void WriteOwnLog(std::string_view name, std::string_view message, bool& failing) {
+  std::string log(name);
+  Log::Guarded(failing, [&] { WriteLog(log, message); });
 }
 
 void AppendLine(std::string& name, std::string_view line) {

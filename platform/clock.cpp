@@ -1,49 +1,13 @@
 #include "platform/clock.h"
 
-#include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <thread>
+
+#include "platform/env.h"
 
 namespace platform {
-namespace {
-bool fake = false;
-double fake_seconds = 0;  // local time as seconds since 1970, fractions kept
-
-double LocalSecondsOf(const LocalTime& t) {
-  struct tm parts = {};
-  parts.tm_year = t.year - 1900;
-  parts.tm_mon = t.month - 1;
-  parts.tm_mday = t.day;
-  parts.tm_hour = t.hour;
-  parts.tm_min = t.minute;
-  parts.tm_sec = t.second;
-  return static_cast<double>(timegm(&parts)) + t.fraction;
-}
-
-LocalTime FromLocalSeconds(double seconds) {
-  double whole = std::floor(seconds);
-  time_t t = static_cast<time_t>(whole);
-  struct tm parts;
-  gmtime_r(&t, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,  parts.tm_hour,
-          parts.tm_min,         parts.tm_sec,     seconds - whole};
-}
-}  // namespace
 
 LocalTime Now() {
-  if (fake) return FromLocalSeconds(fake_seconds);
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct tm parts;
-  localtime_r(&now.tv_sec, &parts);
-  return {parts.tm_year + 1900,
-          parts.tm_mon + 1,
-          parts.tm_mday,
-          parts.tm_hour,
-          parts.tm_min,
-          parts.tm_sec,
-          static_cast<double>(now.tv_nsec) / 1e9};
+  return CurrentEnv().Now();
 }
 
 std::string DateText(const LocalTime& t) {
@@ -58,30 +22,16 @@ std::string TimeText(const LocalTime& t) {
   return text;
 }
 
-float SecondsSinceMidnight() {
-  LocalTime t = Now();
+float SecondsSinceMidnight(const LocalTime& t) {
   return static_cast<float>(t.hour * 3600 + t.minute * 60 + t.second + t.fraction);
 }
 
+float SecondsSinceMidnight() {
+  return SecondsSinceMidnight(Now());
+}
+
 void SleepSeconds(double seconds) {
-  if (fake) {
-    fake_seconds += seconds;
-    return;
-  }
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-void UseFakeClock(const LocalTime& start) {
-  fake = true;
-  fake_seconds = LocalSecondsOf(start);
-}
-
-void AdvanceFakeClock(double seconds) {
-  fake_seconds += seconds;
-}
-
-void UseRealClock() {
-  fake = false;
+  CurrentEnv().Sleep(seconds);
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // The clock of the system: the local date and time of day as texts, and the
 // seconds since midnight in single precision, as the log lines and the waits
-// use them. Tests replace the clock with a fake one that moves only when told
-// to (or when the code sleeps), so no test waits for real seconds.
+// use them. The clock is read from the Env in use (platform/env.h), so a test
+// can put a fake clock in its place that moves only when told to or when the
+// code sleeps, and no test waits for real seconds.
 #pragma once
 
 #include <string>
@@ -20,12 +21,8 @@ std::string DateText(const LocalTime& t);
 std::string TimeText(const LocalTime& t);
 // Seconds since local midnight, as single precision holds them.
 float SecondsSinceMidnight();
-// Sleeps; with the fake clock, moves it forward instead.
+float SecondsSinceMidnight(const LocalTime& t);
+// Sleeps; a fake clock moves forward instead.
 void SleepSeconds(double seconds);
-
-// Replaces the clock by a fake one set to the given local time.
-void UseFakeClock(const LocalTime& start);
-void AdvanceFakeClock(double seconds);
-void UseRealClock();
 
 }  // namespace platform

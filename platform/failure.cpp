@@ -24,8 +24,12 @@ Failure::Failure(std::string operation, std::string action, std::string path, st
       path_(std::move(path)),
       reason_(std::move(reason)) {}
 
+std::string ReasonOf(int error) {
+  return std::strerror(error);
+}
+
 void FailErrno(std::string_view action, std::string_view path, int error) {
-  Fail(action, path, std::strerror(error));
+  Fail(action, path, ReasonOf(error));
 }
 
 void Fail(std::string_view action, std::string_view path, std::string_view reason) {

@@ -27,6 +27,8 @@ class Failure : public std::runtime_error {
   std::string reason_;
 };
 
+// The host's reason for an errno value, as failures give it.
+std::string ReasonOf(int error);
 // Throws a Failure for the running operation with the reason taken from errno.
 [[noreturn]] void FailErrno(std::string_view action, std::string_view path, int error);
 // Throws a Failure for the running operation with a reason of our own.

@@ -2,55 +2,57 @@
 // belongs to one open of the file (flock), so the host releases it when the
 // process ends in any way, a killed one included, and two opens in one
 // process exclude each other just as two processes do. A lock follows the
-// file and not its name: code that replaces files under a name must check,
-// after locking, that the name still denotes the file it locked.
+// file and not its name: code that replaces files under a name takes the
+// lock with LockCurrentFile, which checks after locking that the name still
+// denotes the file it locked.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/files.h"
+#include "platform/host_file.h"
 
 namespace platform {
 
 class FileLock {
  public:
   FileLock() = default;
-  // Takes over an open file descriptor whose open holds the lock.
-  explicit FileLock(int fd);
-  ~FileLock();
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
+  // Takes over an open whose lock is held (or that stays unlocked on a host
+  // without locks).
+  explicit FileLock(HostFile file);
+  FileLock(FileLock&& other) noexcept = default;
+  FileLock& operator=(FileLock&& other) noexcept = default;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return file_.isOpen(); }
   // The open that holds the lock; the locked file can be read through it.
-  int fd() const { return fd_; }
-  // The identity of the locked file and its modification time when locked.
-  uint64_t device() const { return device_; }
-  uint64_t inode() const { return inode_; }
-  int64_t modifiedNs() const { return modifiedNs_; }
-  // The file's length and kind when locked.
-  uint64_t length() const { return length_; }
-  bool isRegular() const { return isRegular_; }
-  void Release();
+  int fd() const { return file_.fd(); }
+  // The locked file as it was when the lock was taken.
+  const FileInfo& info() const { return info_; }
+  uint64_t device() const { return info_.device; }
+  uint64_t inode() const { return info_.inode; }
+  // Sets the locked file's modification time; returns 0 or the host's reason.
+  int SetModified(int64_t modifiedNs);
+  void Release() { file_.Abandon(); }
 
  private:
-  friend FileLock LockFile(std::string_view path);
-  bool isDirectory_ = false;
-  int fd_ = -1;
-  uint64_t device_ = 0;
-  uint64_t inode_ = 0;
-  int64_t modifiedNs_ = 0;
-  uint64_t length_ = 0;
-  bool isRegular_ = false;
+  HostFile file_;
+  FileInfo info_;
 };
 
-// Opens the file at path for reading and waits until that open holds the
-// file's exclusive lock. When no file exists at path the lock holds nothing;
-// a folder at path is a failure. On a file system without locks the file is
-// only opened, and the writer goes on unlocked.
+// Opens the regular file at path for reading and waits until that open holds
+// the file's exclusive lock. When no file exists at path the lock holds
+// nothing; a folder, FIFO, socket or device at path is a failure. On a file
+// system without locks the file is only opened, and the writer goes on
+// unlocked.
 FileLock LockFile(std::string_view path);
 // Whether path names the very file that lock holds.
 bool NamesLockedFile(std::string_view path, const FileLock& lock);
+// The lock of the file that path names now: a writer that replaces the file
+// while this one waits leaves its successor under the name, which is then
+// locked in its place. Holds nothing when no file exists at path.
+FileLock LockCurrentFile(std::string_view path);
 
 }  // namespace platform

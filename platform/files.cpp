@@ -1,12 +1,9 @@
 #include "platform/files.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -15,9 +12,11 @@
 
 #include "platform/block_sizes.h"
 #include "platform/either_case_search.h"
+#include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
@@ -27,115 +26,97 @@ std::vector<bool>& UsedNumbers() {
   return used;
 }
 
-bool StatHost(const std::string& host, struct stat& st, std::string_view path) {
-  if (::stat(host.c_str(), &st) == 0) return true;
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  FailErrno("look at file", path, errno);
+// The host's look at a path; a missing one (or one under a name that is no
+// folder) is no failure.
+bool StatHost(const std::string& host, HostStat& stat, std::string_view path) {
+  int error = CurrentEnv().StatPath(host, true, stat);
+  if (error == 0) return true;
+  if (error == ENOENT || error == ENOTDIR) return false;
+  FailErrno("look at file", path, error);
 }
 
-FileInfo InfoOf(const struct stat& st) {
-  FileInfo info;
-  info.exists = true;
-  info.isDirectory = S_ISDIR(st.st_mode);
-  info.isRegular = S_ISREG(st.st_mode);
-  info.length = static_cast<uint64_t>(st.st_size);
-  info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  info.device = st.st_dev;
-  info.inode = st.st_ino;
-  info.links = st.st_nlink;
-  return info;
+// Refuses what is not a regular file, naming what it is.
+[[noreturn]] void FailNotRegular(std::string_view action, std::string_view path, FileKind kind) {
+  if (kind == FileKind::kFolder) Fail(action, path, "Is a directory");
+  Fail(action, path, "it is " + KindName(kind) + ", not a regular file");
 }
 
-int OpenRetrying(const std::string& host, int flags) {
-  int fd;
-  do {
-    fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Opens the host file of a path text. The exact name is tried first; the
-// file is looked for without regard to letter case (and, when creating,
-// created) only when that name is missing, so the usual open is one call.
-// With ifFile, a path that names no file or a folder gives -1 instead of a
-// failure. The file as opened is described in info.
-int OpenHost(std::string_view path, int flags, const char* action, FileInfo* info = nullptr,
-             bool ifFile = false) {
-  const bool creating = (flags & O_CREAT) != 0;
-  std::string host = HostPathOf(path);
-  int fd = -1;
-  int error = 0;
-  if (creating && !(flags & O_EXCL)) {
-    fd = OpenRetrying(host, flags & ~O_CREAT);
-    error = fd < 0 ? errno : 0;
+// The host refuses to open a socket, and a FIFO without a reader for
+// writing, with ENXIO; say what the file is instead.
+[[noreturn]] void FailOpen(std::string_view action, std::string_view path, int error) {
+  if (error == ENXIO) {
+    FileInfo info = Stat(path);
+    if (info.exists() && !info.isRegular()) FailNotRegular(action, path, info.kind);
   }
-  if (fd < 0 && creating) {
-    EnsureDriveFolder(path);
-    host = LocateHostPath(path);
-  }
-  if (fd < 0) {
-    fd = OpenRetrying(host, flags);
-    error = fd < 0 ? errno : 0;
-  }
-  if (fd < 0 && !creating && (error == ENOENT || error == ENOTDIR)) {
-    std::string located = LocateHostPath(path);
-    if (located != host) {
-      fd = OpenRetrying(located, flags);
-      error = fd < 0 ? errno : 0;
-    }
-  }
-  if (fd < 0) {
-    if (ifFile && (error == ENOENT || error == ENOTDIR || error == EISDIR)) return -1;
-    FailErrno(action, path, error);
-  }
-  // A folder cannot be opened for writing (EISDIR), so only a read needs
-  // the look that tells a folder from a file.
-  if (!info && (flags & O_ACCMODE) != O_RDONLY) return fd;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    error = errno;
-    ::close(fd);
-    FailErrno(action, path, error);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    if (ifFile) return -1;
-    Fail(action, path, "Is a directory");
-  }
-  if (info) *info = InfoOf(st);
-  return fd;
-}
-
-void WriteAll(int fd, std::string_view text, std::string_view path, int64_t offset = -1) {
-  const char* data = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = offset < 0 ? ::write(fd, data, left) : ::pwrite(fd, data, left, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailErrno("write", path, errno);
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-    if (offset >= 0) offset += n;
-  }
-}
-
-void CloseChecked(int& fd, std::string_view path) {
-  if (fd < 0) return;
-  int result = ::close(fd);
-  fd = -1;
-  if (result != 0 && errno != EINTR) FailErrno("close", path, errno);
+  FailErrno(action, path, error);
 }
 
 }  // namespace
 
-FileInfo Stat(std::string_view path) {
-  struct stat st;
+std::string KindName(FileKind kind) {
+  switch (kind) {
+    case FileKind::kMissing:
+      return "missing";
+    case FileKind::kRegular:
+      return "a regular file";
+    case FileKind::kFolder:
+      return "a folder";
+    case FileKind::kLink:
+      return "a link";
+    case FileKind::kFifo:
+      return "a FIFO";
+    case FileKind::kSocket:
+      return "a socket";
+    case FileKind::kCharDevice:
+      return "a character device";
+    case FileKind::kBlockDevice:
+      return "a block device";
+  }
+  return "not a regular file";
+}
+
+HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, FileInfo* info,
+                     Absent absent) {
+  // The exact name is tried first; the file is looked for without regard to
+  // letter case (and, when creating, created) only when that name is
+  // missing, so the usual open is one call.
+  Env& env = CurrentEnv();
+  const bool creating = (flags & kOpenCreate) != 0;
   std::string host = HostPathOf(path);
-  if (StatHost(host, st, path)) return InfoOf(st);
+  int fd = -1;
+  int error = 0;
+  if (creating && !(flags & kOpenExclusive)) error = env.Open(host, flags & ~kOpenCreate, fd);
+  if (fd < 0 && creating) {
+    EnsureDriveFolder(path);
+    host = LocateHostPath(path);
+  }
+  if (fd < 0) error = env.Open(host, flags, fd);
+  if (fd < 0 && !creating && (error == ENOENT || error == ENOTDIR)) {
+    std::string located = LocateHostPath(path);
+    if (located != host) error = env.Open(located, flags, fd);
+  }
+  if (fd < 0) {
+    if (absent != Absent::kFail && (error == ENOENT || error == ENOTDIR)) return HostFile();
+    if (absent == Absent::kStayClosedForFolder && error == EISDIR) return HostFile();
+    FailOpen(action, path, error);
+  }
+  HostFile file(fd, std::string(path));
+  FileInfo opened(file.Stat());
+  if (!opened.isRegular()) {
+    file.Abandon();
+    if (absent == Absent::kStayClosedForFolder && opened.isDirectory()) return HostFile();
+    FailNotRegular(action, path, opened.kind);
+  }
+  if (info) *info = opened;
+  return file;
+}
+
+FileInfo Stat(std::string_view path) {
+  HostStat stat;
+  std::string host = HostPathOf(path);
+  if (StatHost(host, stat, path)) return FileInfo(stat);
   std::string located = LocateHostPath(path);
-  if (located != host && StatHost(located, st, path)) return InfoOf(st);
+  if (located != host && StatHost(located, stat, path)) return FileInfo(stat);
   return FileInfo{};
 }
 
@@ -152,83 +133,30 @@ std::string StoredFileName(std::string_view path) {
 void RenameFile(std::string_view from, std::string_view to) {
   std::string hostFrom = LocateHostPath(from);
   std::string hostTo = LocateHostPath(to);
-  if (::renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE) == 0)
-    return;
-  if (errno != EINVAL && errno != ENOSYS)
-    FailErrno("rename", std::string(from) + " to " + std::string(to), errno);
+  HostStat stat;
+  if (CurrentEnv().StatPath(hostFrom, false, stat) == 0 && stat.kind != FileKind::kRegular &&
+      stat.kind != FileKind::kLink)
+    FailNotRegular("rename", from, stat.kind);
+  const std::string both = std::string(from) + " to " + std::string(to);
+  int error = CurrentEnv().Rename(hostFrom, hostTo, false);
+  if (error == 0) return;
+  if (error != EINVAL) FailErrno("rename", both, error);
   // File systems without an exclusive rename: a hard link fails when the name exists.
-  if (::link(hostFrom.c_str(), hostTo.c_str()) != 0)
-    FailErrno("rename", std::string(from) + " to " + std::string(to), errno);
-  if (::unlink(hostFrom.c_str()) != 0) FailErrno("rename", from, errno);
+  if ((error = CurrentEnv().Link(hostFrom, hostTo)) != 0) FailErrno("rename", both, error);
+  if ((error = CurrentEnv().Remove(hostFrom)) != 0) FailErrno("rename", from, error);
 }
 
 void DeleteFile(std::string_view path) {
   std::string host = LocateHostPath(path);
-  if (::unlink(host.c_str()) != 0) FailErrno("delete", path, errno);
-}
-
-void LinkOrCopyExclusive(std::string_view existing, std::string_view newName) {
-  if (!LinkOrCopyIfAbsent(existing, newName)) FailErrno("create swap file", newName, EEXIST);
-}
-
-bool LinkOrCopyIfAbsent(std::string_view existing, std::string_view newName) {
-  std::string from = LocateHostPath(existing);
-  std::string to = LocateHostPath(newName);
-  if (::link(from.c_str(), to.c_str()) == 0) return true;
-  int error = errno;
-  if (error == EEXIST) return false;
-  if (error != EPERM && error != EXDEV && error != EMLINK && error != ENOTSUP)
-    FailErrno("create swap file", newName, error);
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) FailErrno("open for reading", existing, errno);
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (out < 0) {
-    error = errno;
-    ::close(in);
-    if (error == EEXIST) return false;
-    FailErrno("create swap file", newName, error);
-  }
-  char buffer[kCopyBlockBytes];
-  ssize_t n;
-  try {
-    while ((n = ::read(in, buffer, sizeof buffer)) != 0) {
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        FailErrno("read", existing, errno);
-      }
-      WriteAll(out, std::string_view(buffer, static_cast<size_t>(n)), newName);
-    }
-  } catch (...) {
-    ::close(in);
-    ::close(out);
-    ::unlink(to.c_str());
-    throw;
-  }
-  ::close(in);
-  CloseChecked(out, newName);
-  return true;
-}
-
-void ReplaceFile(std::string_view from, std::string_view to) {
-  std::string hostFrom = LocateHostPath(from);
-  std::string hostTo = LocateHostPath(to);
-  if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0)
-    FailErrno("replace", std::string(to) + " by " + std::string(from), errno);
-}
-
-void SetModifiedNs(std::string_view path, int64_t modifiedNs) {
-  std::string host = LocateHostPath(path);
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
-  times[1].tv_sec = static_cast<time_t>(modifiedNs / 1'000'000'000);
-  times[1].tv_nsec = static_cast<long>(modifiedNs % 1'000'000'000);
-  if (::utimensat(AT_FDCWD, host.c_str(), times, 0) != 0)
-    FailErrno("set modification time", path, errno);
+  HostStat stat;
+  if (CurrentEnv().StatPath(host, false, stat) == 0 && stat.kind != FileKind::kRegular &&
+      stat.kind != FileKind::kLink)
+    FailNotRegular("delete", path, stat.kind);
+  if (int error = CurrentEnv().Remove(host)) FailErrno("delete", path, error);
 }
 
 long ProcessId() {
-  return static_cast<long>(::getpid());
+  return CurrentEnv().ProcessId();
 }
 
 std::string ModificationText(const FileInfo& info) {
@@ -247,6 +175,25 @@ void AppendToFile(std::string_view path, std::string_view text) {
   file.Close();
 }
 
+bool FlushEveryWrite() {
+  std::optional<bool>& flush = state().flushWrites;
+  if (!flush) {
+    std::string value = Environment("TALV_FLUSH_WRITES");
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    flush = value == "1" || value == "yes" || value == "true";
+  }
+  return *flush;
+}
+
+void SetFlushEveryWrite(bool flush) {
+  state().flushWrites = flush;
+}
+
+bool WriteCannotTear(uint64_t offset, size_t size) {
+  constexpr uint64_t kPageBytes = 4096;
+  return size == 0 || offset / kPageBytes == (offset + size - 1) / kPageBytes;
+}
+
 FileNumber::FileNumber() {
   auto& used = UsedNumbers();
   size_t n = 1;
@@ -261,7 +208,10 @@ FileNumber::~FileNumber() {
 }
 
 LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
-  fd_ = OpenHost(path, O_RDONLY, "open for reading", &info_, missing == Missing::kStayClosed);
+  owned_ =
+      OpenRegular(path, kOpenRead, "open for reading", &info_,
+                  missing == Missing::kStayClosed ? Absent::kStayClosedForFolder : Absent::kFail);
+  fd_ = owned_.fd();
   if (fd_ < 0) {
     eof_ = true;
     return;
@@ -273,12 +223,7 @@ LineReader::LineReader(const FileLock& lock, std::string_view path)
     : path_(path), fd_(lock.fd()), borrowed_(true) {
   // The lock looked at the file when it was taken; nobody of this system
   // has written it since.
-  info_.exists = true;
-  info_.isRegular = lock.isRegular();
-  info_.length = lock.length();
-  info_.modifiedNs = lock.modifiedNs();
-  info_.device = lock.device();
-  info_.inode = lock.inode();
+  info_ = lock.info();
   MakeBuffer();
 }
 
@@ -317,7 +262,6 @@ void LineReader::MakeBuffer() {
 }
 
 LineReader::~LineReader() {
-  if (fd_ >= 0 && !borrowed_) ::close(fd_);
   SpareBlock& spare = Spare();
   if (buffer_ && bufferSize_ > spare.size) {
     spare.data = std::move(buffer_);
@@ -337,23 +281,21 @@ bool LineReader::Fill() {
       consumed_ == 0 && end_ == 0 && info_.length >= capacity_ ? kFirstReadBytes : capacity_;
   consumed_ += end_;
   begin_ = end_ = 0;
-  ssize_t n;
-  do {
-    // A borrowed open is read at explicit offsets: its position is not ours.
-    n = borrowed_ ? ::pread(fd_, buffer_.get(), asked, static_cast<off_t>(consumed_))
-                  : ::read(fd_, buffer_.get(), asked);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) FailErrno("read", path_, errno);
+  size_t n = 0;
+  // A borrowed open is read at explicit offsets: its position is not ours.
+  const int64_t at = borrowed_ ? static_cast<int64_t>(consumed_) : -1;
+  if (int error = CurrentEnv().Read(fd_, buffer_.get(), asked, at, n))
+    FailErrno("read", path_, error);
   if (n == 0) {
     eof_ = true;
     return false;
   }
-  end_ = static_cast<size_t>(n);
+  end_ = n;
   nextLf_ = 0;
   std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
   lastByte_ = buffer_[end_ - 1];
   // A regular file gives less than asked only at its end.
-  lastBlock_ = end_ < asked && info_.isRegular;
+  lastBlock_ = end_ < asked && info_.isRegular();
   return true;
 }
 
@@ -483,50 +425,51 @@ bool LineReader::Next(std::string_view& line) try {
   Fail("read", path_, "a line is too long to hold in memory");
 }
 
-AppendFile::AppendFile(std::string_view path) : path_(path) {
-  fd_ = OpenHost(path, O_WRONLY | O_APPEND | O_CREAT, "open for appending");
-}
-
-AppendFile::~AppendFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+AppendFile::AppendFile(std::string_view path)
+    : file_(OpenRegular(path, kOpenAppend | kOpenCreate, "open for appending")) {}
 
 void AppendFile::Write(std::string_view text) {
-  WriteAll(fd_, text, path_);
+  if (text.empty()) return;
+  const uint64_t before = file_.Stat().length;
+  size_t written = 0;
+  if (int error = file_.TryWrite(text, -1, written)) {
+    // Cut back what went out, when nobody appended after it meanwhile.
+    HostStat now;
+    if (written > 0 && CurrentEnv().StatOpen(file_.fd(), now) == 0 &&
+        now.length == before + written)
+      (void)CurrentEnv().Truncate(file_.fd(), before);
+    FailErrno("write", file_.path(), error);
+  }
+  if (FlushEveryWrite()) file_.Sync();
 }
 
 void AppendFile::Close() {
-  CloseChecked(fd_, path_);
+  file_.Close();
 }
 
-ByteFile::ByteFile(std::string_view path) : path_(path) {
-  fd_ = OpenHost(path, O_RDWR, "open for reading and writing");
-}
-
-ByteFile::~ByteFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+ByteFile::ByteFile(std::string_view path)
+    : file_(OpenRegular(path, kOpenRead | kOpenWrite, "open for reading and writing")) {}
 
 size_t ByteFile::ReadAt(uint64_t offset, char* data, size_t size) {
-  size_t total = 0;
-  while (total < size) {
-    ssize_t n = ::pread(fd_, data + total, size - total, static_cast<off_t>(offset + total));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailErrno("read", path_, errno);
-    }
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
-  }
-  return total;
+  return file_.Read(data, size, static_cast<int64_t>(offset));
 }
 
 void ByteFile::WriteAt(uint64_t offset, std::string_view data) {
-  WriteAll(fd_, data, path_, static_cast<int64_t>(offset));
+  std::string former(data.size(), '\0');
+  former.resize(ReadAt(offset, former.data(), former.size()));
+  size_t written = 0;
+  if (int error = file_.TryWrite(data, static_cast<int64_t>(offset), written)) {
+    size_t ignored = 0;
+    if (written > 0)
+      (void)file_.TryWrite(std::string_view(former).substr(0, written),
+                           static_cast<int64_t>(offset), ignored);
+    FailErrno("write", file_.path(), error);
+  }
+  if (FlushEveryWrite()) file_.Sync();
 }
 
 void ByteFile::Close() {
-  CloseChecked(fd_, path_);
+  file_.Close();
 }
 
 }  // namespace platform

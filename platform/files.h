@@ -9,48 +9,72 @@
 #include <string>
 #include <string_view>
 
+#include "platform/env.h"
+#include "platform/host_file.h"
+
 namespace platform {
 
 class FileLock;
 
-struct FileInfo {
-  bool exists = false;
-  bool isDirectory = false;
-  bool isRegular = false;  // a plain file (no folder, device or pipe)
-  uint64_t length = 0;
-  int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  uint64_t links = 0;  // how many names the file has
+// One look at a file: what the host says of it, and whether it is there.
+struct FileInfo : HostStat {
+  FileInfo() = default;
+  explicit FileInfo(const HostStat& stat) : HostStat(stat) {}
 
-  bool IsFile() const { return exists && !isDirectory; }
+  bool exists() const { return kind != FileKind::kMissing; }
+  bool isDirectory() const { return kind == FileKind::kFolder; }
+  // A plain file: no folder, device, pipe or socket.
+  bool isRegular() const { return kind == FileKind::kRegular; }
+  bool IsFile() const { return exists() && !isDirectory(); }
+  // The same file with the same length and time: nobody wrote it between.
+  bool SameVersion(const FileInfo& other) const {
+    return kind == other.kind && length == other.length && modifiedNs == other.modifiedNs &&
+           inode == other.inode && device == other.device;
+  }
 };
 
-// One look at a file's metadata. A missing file is no failure.
+// What a file that is not a regular file is, for failures: "a FIFO", ...
+std::string KindName(FileKind kind);
+
+// One look at a file's metadata, following links. A missing file is no failure.
 FileInfo Stat(std::string_view path);
 // True for an existing file; a folder of that name does not count.
 bool FileExists(std::string_view path);
 // The file-name part of the existing file, as the file system spells it;
 // empty when there is no such file.
 std::string StoredFileName(std::string_view path);
-// Renames a file; fails when the new name exists already.
+// Renames a regular file; fails when the new name exists already.
 void RenameFile(std::string_view from, std::string_view to);
+// Deletes a name; a FIFO, socket or device is refused and stays.
 void DeleteFile(std::string_view path);
-// Makes newName a second name of an existing file, failing when newName
-// exists; where the file system cannot link, newName becomes a copy.
-void LinkOrCopyExclusive(std::string_view existing, std::string_view newName);
-// The same, but returns false, changing nothing, when newName exists.
-[[nodiscard]] bool LinkOrCopyIfAbsent(std::string_view existing, std::string_view newName);
-// Renames from over to in one step, replacing to when it exists.
-void ReplaceFile(std::string_view from, std::string_view to);
-// Sets the modification time, in nanoseconds since the epoch.
-void SetModifiedNs(std::string_view path, int64_t modifiedNs);
 // This process's number, for names that must not clash between processes.
 long ProcessId();
 // The modification date and time as "mm-dd-yyyy hh:mm:ss" in local time.
 std::string ModificationText(const FileInfo& info);
 // Appends text to a file in one open, write and close; creates the file.
+// The append is whole or nothing (see AppendFile::Write).
 void AppendToFile(std::string_view path, std::string_view text);
+
+// Whether appends and in-place writes are flushed to the disk before they
+// count as done. Replacing a whole file always flushes; these are left to
+// the host's write-back unless TALV_FLUSH_WRITES is set to 1 (or yes, true).
+bool FlushEveryWrite();
+void SetFlushEveryWrite(bool flush);
+
+// What OpenRegular gives for a path that names no file.
+enum class Absent {
+  kFail,
+  kStayClosed,           // nothing at path: a closed file; a folder fails
+  kStayClosedForFolder,  // nothing or a folder at path: a closed file
+};
+
+// Opens the regular file at path, looked for without regard to letter case
+// when the exact name is missing; with kOpenCreate a missing file is made.
+// A FIFO, socket or device is refused at once with a failure that names
+// action, path and what the file is; the open never waits and reads nothing.
+// info, when given, describes the file as opened.
+HostFile OpenRegular(std::string_view path, unsigned flags, const char* action,
+                     FileInfo* info = nullptr, Absent absent = Absent::kFail);
 
 class FileNumber {
  public:
@@ -123,8 +147,9 @@ class LineReader {
 
   FileNumber number_;
   std::string path_;
+  HostFile owned_;  // the reader's own open; closed when a lock's open is read
   int fd_ = -1;
-  bool borrowed_ = false;  // fd_ belongs to a lock and is not closed here
+  bool borrowed_ = false;  // fd_ belongs to a lock: it is read at explicit offsets
   FileInfo info_;
   std::unique_ptr<char[]> buffer_;
   size_t bufferSize_ = 0;  // as allocated; capacity_ is the part used
@@ -150,38 +175,49 @@ class LineReader {
 class AppendFile {
  public:
   explicit AppendFile(std::string_view path);
-  ~AppendFile();
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
+  // Appends text whole or not at all: a write that fails part way (a full
+  // disk, a short write) is cut back to where it began, unless another
+  // writer has appended since, so no torn line is left behind. With
+  // FlushEveryWrite() the text is on the disk when this returns.
   void Write(std::string_view text);
   void Close();
   int number() const { return number_.value(); }
+  // The file's length now: where the next append begins.
+  uint64_t Length() const { return file_.Stat().length; }
 
  private:
   FileNumber number_;
-  std::string path_;
-  int fd_ = -1;
+  HostFile file_;
 };
 
 // A file opened for reading and writing bytes at given offsets.
 class ByteFile {
  public:
   explicit ByteFile(std::string_view path);
-  ~ByteFile();
   ByteFile(const ByteFile&) = delete;
   ByteFile& operator=(const ByteFile&) = delete;
 
   // Reads up to size bytes at offset; returns how many were read.
   size_t ReadAt(uint64_t offset, char* data, size_t size);
+  // Writes data at offset whole or not at all: when the write fails part
+  // way, the bytes it covered are put back as they were.
   void WriteAt(uint64_t offset, std::string_view data);
   void Close();
   int number() const { return number_.value(); }
 
  private:
   FileNumber number_;
-  std::string path_;
-  int fd_ = -1;
+  HostFile file_;
 };
+
+// Whether a write of size bytes at offset is done whole or not at all even
+// when the process is killed in the middle of it. The host copies a write
+// into a file one page at a time and stops for a fatal signal only between
+// pages, so a write that lies within one page cannot be cut; a longer one
+// must go through a staged file (staged_file.h).
+bool WriteCannotTear(uint64_t offset, size_t size);
 
 }  // namespace platform

@@ -1,15 +1,9 @@
 #include "platform/launcher.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/env.h"
 #include "platform/failure.h"
 #include "platform/paths.h"
 
@@ -79,8 +73,8 @@ std::vector<std::string> SplitArguments(std::string_view s) {
 }
 
 bool IsRegularFile(const std::string& host) {
-  struct stat st;
-  return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  HostStat stat;
+  return CurrentEnv().StatPath(host, true, stat) == 0 && stat.kind == FileKind::kRegular;
 }
 
 bool EndsWithExe(std::string_view name) {
@@ -143,18 +137,6 @@ Program FindProgram(std::string_view line) {
   return p;
 }
 
-// What the processes of a start tell the caller through the report pipe.
-struct Report {
-  char kind;  // 'P': the program's process number, 'E': an errno
-  int value;
-};
-
-void WriteReport(int fd, char kind, int value) {
-  Report r{kind, value};
-  ssize_t ignored = ::write(fd, &r, sizeof r);
-  (void)ignored;
-}
-
 std::vector<std::string> ChildEnvironment(int32_t windowState) {
   std::vector<std::string> env;
   std::string prefix = std::string(kWindowStateVariable) + "=";
@@ -162,70 +144,6 @@ std::vector<std::string> ChildEnvironment(int32_t windowState) {
     if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*e);
   env.push_back(prefix + std::to_string(windowState));
   return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& t : texts) pointers.push_back(t.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// Starts host with argv and envp from a middle process that ends at once;
-// only async-signal-safe calls happen after fork, so this is safe from a
-// program with threads (the Qt window has some).
-long Spawn(const Program& program, std::vector<std::string>& argv, std::vector<std::string>& env) {
-  std::vector<char*> argvp = Pointers(argv);
-  std::vector<char*> envp = Pointers(env);
-  struct sigaction defaults = {};
-  defaults.sa_handler = SIG_DFL;
-  sigset_t none;
-  sigemptyset(&none);
-
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) FailErrno("start program", program.name, errno);
-  pid_t middle = ::fork();
-  if (middle < 0) {
-    int error = errno;
-    ::close(fds[0]);
-    ::close(fds[1]);
-    FailErrno("start program", program.name, error);
-  }
-  if (middle == 0) {
-    ::close(fds[0]);
-    pid_t started = ::fork();
-    if (started == 0) {
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::sigaction(SIGPIPE, &defaults, nullptr);
-      ::sigaction(SIGCHLD, &defaults, nullptr);
-      ::execve(program.host.c_str(), argvp.data(), envp.data());
-      WriteReport(fds[1], 'E', errno);
-      ::_exit(127);
-    }
-    if (started < 0) {
-      WriteReport(fds[1], 'E', errno);
-      ::_exit(1);
-    }
-    WriteReport(fds[1], 'P', static_cast<int>(started));
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  long pid = 0;
-  int error = 0;
-  Report r;
-  for (;;) {
-    ssize_t n = ::read(fds[0], &r, sizeof r);
-    if (n < 0 && errno == EINTR) continue;
-    if (n != static_cast<ssize_t>(sizeof r)) break;  // end: every writer has gone
-    if (r.kind == 'P') pid = r.value;
-    if (r.kind == 'E') error = r.value;
-  }
-  ::close(fds[0]);
-  while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  if (error != 0) FailErrno("start program", program.name, error);
-  if (pid == 0) Fail("start program", program.name, "the program could not be started");
-  return pid;
 }
 
 }  // namespace
@@ -255,11 +173,12 @@ long StartProgram(std::string_view commandLine, int32_t windowState) {
   if (line.empty()) Fail("start program", commandLine, "the command names no program");
   Program program = FindProgram(line);
   if (program.host.empty()) Fail("start program", program.name, "no such program");
-  if (::access(program.host.c_str(), X_OK) != 0) FailErrno("start program", program.name, errno);
   std::vector<std::string> argv{program.host};
   for (const std::string& a : SplitArguments(program.rest)) argv.push_back(AnsiToUtf8(a));
-  std::vector<std::string> env = ChildEnvironment(windowState);
-  return Spawn(program, argv, env);
+  long pid = 0;
+  if (int error = CurrentEnv().Spawn(program.host, argv, ChildEnvironment(windowState), pid))
+    FailErrno("start program", program.name, error);
+  return pid;
 }
 
 }  // namespace platform

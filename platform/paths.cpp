@@ -1,15 +1,14 @@
 #include "platform/paths.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
+#include "platform/env.h"
 #include "platform/failure.h"
 #include "platform/host.h"
 
@@ -70,22 +69,31 @@ bool NamesMatchIgnoringCase(std::string_view a, std::string_view b) {
 
 // The entry of folder whose name matches name without regard to case.
 std::string FindInFolder(const std::string& folder, std::string_view name) {
-  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
-  if (!dir) return "";
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (NamesMatchIgnoringCase(entry->d_name, name)) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
+  std::vector<std::string> names;
+  if (CurrentEnv().ListFolder(folder, names) != 0) return "";
+  for (const std::string& entry : names)
+    if (NamesMatchIgnoringCase(entry, name)) return entry;
+  return "";
 }
 
 bool Exists(const std::string& host) {
-  struct stat st;
-  return ::lstat(host.c_str(), &st) == 0;
+  HostStat stat;
+  return CurrentEnv().StatPath(host, false, stat) == 0;
+}
+
+// The folder part of a host path ("/" for a name in the root).
+std::string FolderOf(const std::string& host) {
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+// Makes the host folder and any missing folders above it.
+void MakeFolders(const std::string& folder, std::string_view path) {
+  if (folder.empty() || folder == "/" || Exists(folder)) return;
+  MakeFolders(FolderOf(folder), path);
+  int error = CurrentEnv().MakeFolder(folder);
+  if (error && error != EEXIST) FailErrno("create drive folder", path, error);
 }
 
 }  // namespace
@@ -194,12 +202,26 @@ void EnsureDriveFolder(std::string_view windowsPath) {
   }
   std::string folder = DriveFolder(letter);
   if (folder.empty()) return;
-  if (Exists(folder)) return;
-  std::error_code error;
-  std::filesystem::create_directories(Host().driveRoot, error);
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    FailErrno("create drive folder", std::string(1, letter) + ":\\", errno);
+  MakeFolders(folder, std::string(1, letter) + ":\\");
+}
+
+std::string FollowLinks(const std::string& host, std::string_view path) {
+  // As many links as the host itself follows in one name.
+  constexpr int kMaxLinks = 40;
+  std::string at = host;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    HostStat stat;
+    if (CurrentEnv().StatPath(at, false, stat) != 0 || stat.kind != FileKind::kLink) return at;
+    std::string target;
+    if (int error = CurrentEnv().ReadLink(at, target)) FailErrno("follow link", path, error);
+    if (target.empty()) Fail("follow link", path, "the link names nothing");
+    at = target.front() == '/' ? target : FolderOf(at) + "/" + target;
   }
+  FailErrno("follow link", path, ELOOP);
+}
+
+std::string HostFolderOf(const std::string& host) {
+  return FolderOf(host);
 }
 
 std::string WorkingDirectory() {

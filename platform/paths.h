@@ -33,6 +33,14 @@ std::string FullPath(std::string_view windowsPath);
 // other than Z:. Other missing folders are not created, as on Windows.
 void EnsureDriveFolder(std::string_view windowsPath);
 
+// The host path of the file that host names after its links are followed
+// (a link in the last name, and in each name a link leads to); the file itself
+// need not exist. A chain of links that never ends is a failure naming path.
+std::string FollowLinks(const std::string& host, std::string_view path);
+
+// The folder of a host path.
+std::string HostFolderOf(const std::string& host);
+
 // The working directory in Windows form.
 std::string WorkingDirectory();
 

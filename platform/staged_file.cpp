@@ -1,96 +1,112 @@
 #include "platform/staged_file.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/failure.h"
+#include "platform/left_overs.h"
 #include "platform/paths.h"
+#include "platform/warnings.h"
 
 namespace platform {
 
-StagedFile::StagedFile(std::string_view target) : target_(target) {
+StagedFile::StagedFile(std::string_view target, Target kind) : target_(target) {
   EnsureDriveFolder(target);
   hostTarget_ = LocateHostPath(target);
-  std::string stem = hostTarget_ + "." + std::to_string(ProcessId());
-  // A name left by a killed process that had this number is passed over.
+  if (kind == Target::kFollowLinks) hostTarget_ = FollowLinks(hostTarget_, target);
+  Env& env = CurrentEnv();
+  HostStat stat;
+  if (kind == Target::kFollowLinks && env.StatPath(hostTarget_, false, stat) == 0) {
+    former_ = FileInfo(stat);
+    if (!former_.isRegular())
+      Fail("replace", target, "it is " + KindName(stat.kind) + ", not a regular file");
+    // What may not be written in place may not be replaced either.
+    int fd = -1;
+    if (int error = env.Open(hostTarget_, kOpenWrite, fd)) FailErrno("write", target, error);
+    (void)env.Close(fd);
+  }
+  ReclaimStagedFiles(hostTarget_);
+  const std::string stem = hostTarget_ + "." + std::to_string(ProcessId());
+  // A name left by a writer that had this number is passed over.
   for (int attempt = 1;; ++attempt) {
-    hostPath_ = stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".new";
-    fd_ = ::open(hostPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
-    if (errno == EINTR) {
-      --attempt;
-      continue;
+    hostPath_ =
+        stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + std::string(kStagedSuffix);
+    int fd = -1;
+    int error = env.Open(hostPath_,
+                         kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow, fd);
+    if (error == 0) {
+      file_ = HostFile(fd, std::string(target) + std::string(kStagedSuffix));
+      break;
     }
-    if (errno != EEXIST || attempt >= 1000)
-      FailErrno("create", std::string(target) + ".new", errno);
+    if (error != EEXIST || attempt >= 1000)
+      FailErrno("create", std::string(target) + ".new", error);
+  }
+  // Nobody else knows the name yet, so the lock is free; a host without
+  // locks leaves the file unlocked.
+  (void)env.Lock(file_.fd(), LockRequest::kTry);
+  if (former_.exists()) {
+    // Owner and group first: giving a file away clears its set-id bits.
+    if (env.SetOwner(file_.fd(), former_.owner, former_.group) != 0)
+      (void)env.SetOwner(file_.fd(), -1, former_.group);
+    (void)env.SetMode(file_.fd(), former_.mode);
   }
 }
 
 StagedFile::~StagedFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!placed_) ::unlink(hostPath_.c_str());
+  if (placed_) return;
+  file_.Abandon();
+  (void)CurrentEnv().Remove(hostPath_);
 }
 
 void StagedFile::Write(std::string_view text) {
-  const char* data = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailErrno("write", target_, errno);
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
+  file_.Write(text);
+}
+
+void StagedFile::Sync() {
+  file_.Sync();
+}
+
+void StagedFile::FlushFolder() {
+  Env& env = CurrentEnv();
+  int fd = -1;
+  int error = env.Open(HostFolderOf(hostTarget_), kOpenRead | kOpenFolder, fd);
+  if (error == 0) {
+    error = env.Sync(fd);
+    (void)env.Close(fd);
   }
-}
-
-void StagedFile::Close() {
-  if (fd_ < 0) return;
-  int result = ::close(fd_);
-  fd_ = -1;
-  if (result != 0 && errno != EINTR) FailErrno("close", target_, errno);
-}
-
-FileLock StagedFile::Lock() {
-  int fd = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) FailErrno("lock", target_, errno);
-  FileLock lock(fd);
-  // Nobody else knows the name yet, so the lock is free; a host without
-  // locks leaves the file unlocked, as LockFile does.
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
-  return lock;
+  // The file has its name by now; only a crash of the host could still undo it.
+  if (error != 0 && error != EINVAL) Warn("flush folder of [" + target_ + "]: " + ReasonOf(error));
 }
 
 void StagedFile::Replace() {
-  Close();
-  if (::rename(hostPath_.c_str(), hostTarget_.c_str()) != 0) FailErrno("replace", target_, errno);
+  if (file_.isOpen()) file_.Sync();
+  Env& env = CurrentEnv();
+  // The target may have become something else since this file was made.
+  HostStat stat;
+  if (env.StatPath(hostTarget_, false, stat) == 0 && stat.kind != FileKind::kRegular)
+    Fail("replace", target_, "it is " + KindName(stat.kind) + ", not a regular file");
+  if (int error = env.Rename(hostPath_, hostTarget_, true)) FailErrno("replace", target_, error);
   placed_ = true;
+  FlushFolder();
 }
 
-bool StagedFile::PlaceIfAbsent() {
-  Close();
-  if (::renameat2(AT_FDCWD, hostPath_.c_str(), AT_FDCWD, hostTarget_.c_str(), RENAME_NOREPLACE) ==
-      0) {
-    placed_ = true;
-    return true;
-  }
-  int error = errno;
-  if (error == EINVAL || error == ENOSYS) {
+bool StagedFile::PlaceIfAbsent(bool flush) {
+  if (flush && file_.isOpen()) file_.Sync();
+  Env& env = CurrentEnv();
+  int error = env.Rename(hostPath_, hostTarget_, false);
+  if (error == EINVAL) {
     // File systems without an exclusive rename: a hard link fails when the name exists.
-    if (::link(hostPath_.c_str(), hostTarget_.c_str()) == 0) {
-      ::unlink(hostPath_.c_str());
-      placed_ = true;
-      return true;
-    }
-    error = errno;
+    error = env.Link(hostPath_, hostTarget_);
+    if (error == 0) (void)env.Remove(hostPath_);
   }
   if (error == EEXIST) return false;
-  FailErrno("create", target_, error);
+  if (error) FailErrno("create", target_, error);
+  placed_ = true;
+  if (flush) FlushFolder();
+  return true;
+}
+
+FileLock StagedFile::TakeLock() {
+  return FileLock(std::move(file_));
 }
 
 }  // namespace platform

@@ -1,8 +1,19 @@
 // A file written under a private name beside the file it is to become and
 // then given that name in one rename, so that a reader finds either the
-// former file or the whole new one, never a part and never nothing. It
-// holds a file number like every open file, and it can be locked before it
-// takes the name, so a writer keeps its lock across that moment.
+// former file or the whole new one, never a part and never nothing, whatever
+// happens to the writer: a full disk, a kill or a power cut. The new file is
+// flushed before it takes the name and its folder after, so the rename is
+// never on the disk before the bytes it names.
+//
+// The target is the file that the name leads to: a link is followed, so the
+// link stays and the file it names gets the new content. A target that
+// exists gives the new file its permissions, and its owner and group where
+// this process may set them; a target that is not a regular file, or that
+// this process may not write, is refused before anything is made.
+//
+// The private file is locked from the moment it is made, and its name holds
+// the writer's process number, so the staged files of writers that have
+// ended (killed half way) are known and removed by the next writer.
 #pragma once
 
 #include <string>
@@ -10,36 +21,53 @@
 
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/host_file.h"
 
 namespace platform {
 
 class StagedFile {
  public:
+  enum class Target {
+    kFollowLinks,  // the file that target leads to, as a rewrite wants it
+    kNameItself,   // the name target itself, for a file placed only if absent
+  };
+
   // Creates the private file (target's name, this process's number, ".new")
   // in the target's folder, never over an existing file.
-  explicit StagedFile(std::string_view target);
+  explicit StagedFile(std::string_view target, Target kind = Target::kFollowLinks);
   // Removes the private file unless it has taken the target's name.
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
   void Write(std::string_view text);
-  void Close();
-  // The exclusive lock of the new file; nobody else knows it, so it is free.
-  FileLock Lock();
-  // Takes the target's name, replacing the file that has it.
+  // Flushes what was written to the disk.
+  void Sync();
+  // Takes the target's name, replacing the file that has it; flushes what
+  // was written first, unless the lock was taken already (after a Sync).
   void Replace();
   // Takes the target's name unless a file has it; false then, and the
-  // private file is removed.
-  bool PlaceIfAbsent();
+  // private file is removed. A swap file, whose content matters to nobody
+  // after a crash, may skip the flushes.
+  bool PlaceIfAbsent(bool flush = true);
+  // The lock of the file: its own open, which has held the lock since the
+  // file was made. The file stays open until the lock is released. It may be
+  // taken before the file takes the name, so that a writer's lock passes to
+  // the new file without a gap.
+  FileLock TakeLock();
   int number() const { return number_.value(); }
+  // The file the target's name led to when this was made.
+  const FileInfo& former() const { return former_; }
 
  private:
+  void FlushFolder();
+
   FileNumber number_;
   std::string target_;      // as given, for failures
-  std::string hostTarget_;  // the host path the file takes
+  std::string hostTarget_;  // the host file that takes the new content
   std::string hostPath_;    // the private name
-  int fd_ = -1;
+  HostFile file_;
+  FileInfo former_;
   bool placed_ = false;
 };
 

@@ -1,10 +1,12 @@
 #include "status/compaction.h"
 
+#include <memory>
 #include <set>
 #include <string_view>
 
+#include "databank/lock.h"
 #include "databank/paths.h"
-#include "databank/rebuild.h"
+#include "databank/rewrite.h"
 #include "databank/swap.h"
 #include "databank/text.h"
 #include "platform/clock.h"
@@ -16,36 +18,20 @@
 namespace STATUS {
 namespace {
 
-// Thrown from inside a rebuild to abandon it; the rebuild leaves the databank
-// untouched and frees the swap name.
-struct ContentChanged {};
-
-struct Snapshot {
-  platform::FileInfo info;
+// The file's lines as they stand, read through the lock's open when it has one.
+std::vector<std::string> LinesOf(const std::string& path, const platform::FileLock* present) {
   std::vector<std::string> lines;
-  std::string text;  // the lines, each ended by CR LF
-};
-
-bool SameVersion(const platform::FileInfo& a, const platform::FileInfo& b) {
-  return a.exists == b.exists && a.length == b.length && a.modifiedNs == b.modifiedNs &&
-         a.inode == b.inode && a.device == b.device;
+  std::unique_ptr<platform::LineReader> reader = Data::ReadPresent(path, present);
+  std::string_view line;
+  while (reader->Next(line)) lines.emplace_back(line);
+  return lines;
 }
 
-// The file's lines, read while it did not change; false when it changed.
-bool TakeSnapshot(const std::string& path, Snapshot& snapshot) {
-  snapshot = {};
-  snapshot.info = platform::Stat(path);
-  if (!snapshot.info.IsFile()) return true;
-  {
-    platform::LineReader reader(path);
-    std::string_view line;
-    while (reader.Next(line)) {
-      snapshot.lines.emplace_back(line);
-      snapshot.text.append(line);
-      snapshot.text += "\r\n";
-    }
-  }
-  return SameVersion(snapshot.info, platform::Stat(path));
+// The lines each ended by CR LF, as the file holds them once compact.
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
 }
 
 }  // namespace
@@ -72,47 +58,29 @@ CompactionResult CompactStatusDatabank() {
   const std::string databank = state().StatusPath;
   const std::string path = Data::ResolveDatabankPath(databank);
   CompactionResult result;
-  for (int attempt = 1; attempt <= kCompactionAttempts; ++attempt) {
-    if (attempt > 1) platform::SleepSeconds(0.1);
-    Snapshot snapshot;
-    if (!TakeSnapshot(path, snapshot)) continue;
-    result.before = result.after = snapshot.info.length;
-    if (!snapshot.info.IsFile()) return result;
-    std::string compact = CompactLines(snapshot.lines);
-    if (compact == snapshot.text && compact.size() == snapshot.info.length) return result;
+  // Under the databank's lock no writer of this system changes the file
+  // between the reading and the replacing; the rewrite copies again when a
+  // program that takes no lock did.
+  Data::DatabankLock lock(path);
+  if (!lock.exists()) return result;
+  result.before = result.after =
+      lock.file() ? lock.file()->info().length : platform::Stat(path).length;
+  std::vector<std::string> lines = LinesOf(path, lock.file());
+  std::string compact = CompactLines(lines);
+  if (compact == Joined(lines) && compact.size() == result.before) return result;
 
-    std::string swap = Data::AllocateSwap(databank);
-    size_t index = 0;
-    bool versionChecked = false;
-    auto keep = [&](std::string_view line) -> bool {
-      // The file is held by the swap file now: it must still be the snapshot.
-      if (!versionChecked) {
-        versionChecked = true;
-        if (!SameVersion(snapshot.info, platform::Stat(path))) throw ContentChanged{};
-      }
-      if (index >= snapshot.lines.size() || snapshot.lines[index] != line) throw ContentChanged{};
-      ++index;
-      return false;
-    };
-    std::string content = compact;
-    if (content.size() >= 2) content.resize(content.size() - 2);  // the rebuild ends it
-    try {
-      Data::RebuildDatabank(path, swap, keep, content);
-    } catch (const ContentChanged&) {
-      continue;
-    } catch (const platform::Failure&) {
-      // Such as another writer's swap file, made between the allocation and
-      // the rebuild: the databank is untouched, so the next attempt may pass.
-      if (attempt == kCompactionAttempts) throw;
-      continue;
-    }
-    result.after = platform::Stat(path).length;
-    result.rebuilt = true;
-    Log("Compacted STATUS databank from [" + std::to_string(result.before) + "] to [" +
-        std::to_string(result.after) + "] bytes");
-    return result;
-  }
-  platform::Fail("compact", databank, "the databank kept changing while it was compacted");
+  std::string swap = Data::AllocateSwap(databank);
+  Data::RewriteFile(
+      path, lock.file(), Data::SwapNamerFrom(swap, databank),
+      [&](const platform::FileLock* present, platform::StagedFile& fresh, Data::RewriteNumbers&) {
+        fresh.Write(CompactLines(LinesOf(path, present)));
+      },
+      lock.Adopter());
+  result.after = lock.Written().length;
+  result.rebuilt = true;
+  Log("Compacted STATUS databank from [" + std::to_string(result.before) + "] to [" +
+      std::to_string(result.after) + "] bytes");
+  return result;
 }
 
 }  // namespace STATUS

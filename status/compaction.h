@@ -2,11 +2,9 @@
 // Each key is kept once, with the value that a query reads (its first line),
 // key and value trimmed, so the padding of in-place writes goes; blank lines
 // and lines that no query can read are dropped, and the keys keep their order.
-// The new content goes through the store's rebuild, so it takes the swap file
-// like any writer. A rebuild copies the lines it keeps unchanged, so the
-// compact text is made from a snapshot, and the rebuild is abandoned (and
-// tried again) when the file no longer matches that snapshot: no entry that
-// another program writes meanwhile is lost to the compaction.
+// The new content goes through the store's rewrite under the databank's lock,
+// so it takes the swap file like any writer, and no entry that another
+// program writes meanwhile is lost to the compaction.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +24,5 @@ std::string CompactLines(const std::vector<std::string>& lines);
 
 // Compacts the databank at StatusPath, locating it first when needed.
 CompactionResult CompactStatusDatabank();
-
-inline constexpr int kCompactionAttempts = 5;
 
 }  // namespace STATUS

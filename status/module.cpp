@@ -10,8 +10,7 @@ namespace STATUS {
 
 void Log(std::string_view message) {
   if (!state().StatusLogOn) return;
-  std::string name = "STATUS.log";
-  File::WriteLog(name, message);
+  File::WriteOwnLog("STATUS.log", message, state().StatusLogFailing);
 }
 
 void EnsureLocated() {

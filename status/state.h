@@ -8,6 +8,7 @@ namespace STATUS {
 struct State {
   std::string StatusPath;
   bool StatusLogOn = false;
+  bool StatusLogFailing = false;  // the last line could not be written
 };
 
 State& state();

@@ -14,7 +14,9 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "platform/state.h"
 #include "status/state.h"
+#include "tests/support/fake_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -32,10 +34,11 @@ void ScratchTest::SetUp() {
   unsetenv("TALV");
   previousDir_ = fs::current_path();
   fs::current_path(root_ / "work");
+  test::UseRealClock();
+  platform::ResetState();
   platform::SetProgramDirHost("");
   platform::SetCommandLine("");
   platform::ResetHost();
-  platform::UseRealClock();
   Data::ResetState();
   File::ResetState();
   STATUS::ResetState();
@@ -44,7 +47,8 @@ void ScratchTest::SetUp() {
 
 void ScratchTest::TearDown() {
   fs::current_path(previousDir_);
-  platform::UseRealClock();
+  test::UseRealClock();
+  platform::ResetState();
   std::error_code ignored;
   fs::remove_all(root_, ignored);
 }

@@ -24,12 +24,12 @@
 #include "app/wizard.h"
 #include "databank/lines.h"
 #include "databank/query.h"
-#include "databank/rebuild.h"
 #include "databank/serial.h"
 #include "databank/set.h"
 #include "databank/state.h"
 #include "platform/failure.h"
 #include "platform/host.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -41,11 +41,6 @@ const std::regex kFailureShape(R"([A-Z][A-Za-z]*: [^\[]+ \[.+\]: .+)");
 
 class BadInputTest : public ScratchTest {
  protected:
-  void TearDown() override {
-    Data::SetRebuildHook({});
-    ScratchTest::TearDown();
-  }
-
   std::string Set(const std::string& key, std::string value, const std::string& db = "cfg.txt") {
     Data::Set(db, key, value);
     return value;
@@ -242,17 +237,26 @@ TEST_F(BadInputTest, AFolderWhereADatabankIsExpected) {
 }
 
 TEST_F(BadInputTest, ADatabankThatVanishesWhileSetRebuildsItLosesNoEntry) {
-  for (Data::RebuildStep step :
-       {Data::RebuildStep::kSwapCreated, Data::RebuildStep::kNewFileCreated,
-        Data::RebuildStep::kNewFileWritten}) {
-    SCOPED_TRACE(static_cast<int>(step));
+  // Another program deletes the databank when the rebuild has made its swap
+  // file, its new file, written the new file, and is about to rename it.
+  const std::pair<const char*, const char*> moments[] = {
+      {"open", ".TMP."}, {"open", "cfg.txt."}, {"write", "cfg.txt."}, {"rename", "cfg.txt."}};
+  for (const auto& [call, pathPart] : moments) {
+    SCOPED_TRACE(std::string(call) + " " + pathPart);
     Data::ResetState();
     WriteDatabank("cfg.txt", "a=1\r\nColour=red\r\nb=2\r\n");
-    Data::SetRebuildHook([&](Data::RebuildStep reached) {
-      if (reached == step) fs::remove(Host("prog/cfg.txt"));  // another program deletes it
-    });
+    test::FaultEnv host(platform::CurrentEnv());
+    bool deleted = false;
+    host.before = [&](const std::string& made, const std::string& path) {
+      if (!deleted && made == call && path.find(pathPart) != std::string::npos) {
+        deleted = true;
+        fs::remove(Host("prog/cfg.txt"));
+      }
+    };
+    platform::UseEnv(&host);
     Set("Colour", "a longer value");
-    Data::SetRebuildHook({});
+    platform::UseEnv(nullptr);
+    EXPECT_TRUE(deleted);
     EXPECT_EQ(ReadDatabank("cfg.txt"), "a=1\r\nb=2\r\nColour=a longer value\r\n");
   }
 }

@@ -12,7 +12,7 @@
 
 #include "databank/lock.h"
 #include "databank/paths.h"
-#include "databank/rebuild.h"
+#include "databank/rewrite.h"
 #include "databank/set.h"
 #include "databank/state.h"
 #include "platform/failure.h"
@@ -85,20 +85,26 @@ TEST_F(DatabankLockTest, AMissingDatabankIsCreatedOnlyWhereNoneExists) {
   EXPECT_EQ(FilesIn("prog"), 2u);  // no private file left behind
 }
 
-TEST_F(DatabankLockTest, ATakenSwapNameStopsTheRebuildUnlessItMayAllocateAgain) {
+// A rewrite that copies every line and adds one.
+Data::Fill KeepAllAndAdd(const std::string& path, const std::string& line) {
+  return Data::CopyKeptLines(
+      path, [](std::string_view) { return true; }, line);
+}
+
+TEST_F(DatabankLockTest, ATakenSwapNameIsNamedAgainUntilAFreeOneIsTaken) {
   WriteDatabank("cfg.txt", "Colour=Red\r\nSize=9\r\n");
   WriteHostFile("tmp/taken.TMP", "another writer's\r\n");
-  const std::string taken = Data::state().TempDir + "\\taken.TMP";
-  auto keepAll = [](std::string_view) { return true; };
-  EXPECT_THROW(Data::RebuildDatabank(path_, taken, keepAll, "Shape=round"), platform::Failure);
-  EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\nSize=9\r\n");
-
   int asked = 0;
-  Data::RebuildNumbers numbers = Data::RebuildDatabank(path_, taken, keepAll, "Shape=round", [&] {
-    ++asked;
-    return Data::state().TempDir + "\\free.TMP";
-  });
-  EXPECT_EQ(asked, 1);
+  Data::RewriteNumbers numbers;
+  {
+    Data::DatabankLock lock(path_);
+    Data::RewriteFile(
+        path_, lock.file(),
+        [&] { return Data::state().TempDir + (++asked == 1 ? "\\taken.TMP" : "\\free.TMP"); },
+        KeepAllAndAdd(path_, "Shape=round"), lock.Adopter(), &numbers);
+    EXPECT_FALSE(FreeForOthers());  // the new file is locked from the start
+  }
+  EXPECT_EQ(asked, 2);
   EXPECT_EQ(numbers.serial, 1);
   EXPECT_EQ(numbers.swapSerial, 2);
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\nSize=9\r\nShape=round\r\n");
@@ -107,11 +113,17 @@ TEST_F(DatabankLockTest, ATakenSwapNameStopsTheRebuildUnlessItMayAllocateAgain) 
   EXPECT_EQ(FilesIn("prog"), 1u);
 }
 
-TEST_F(DatabankLockTest, AFailedRebuildLeavesTheDatabankAndFreesTheSwapName) {
+TEST_F(DatabankLockTest, AFailedRewriteLeavesTheFileAndFreesTheSwapName) {
   WriteDatabank("cfg.txt", "Colour=Red\r\n");
-  const std::string swap = Data::state().TempDir + "\\swap.TMP";
-  auto failing = [](std::string_view) -> bool { platform::Fail("copy", "", "refused"); };
-  EXPECT_THROW(Data::RebuildDatabank(path_, swap, failing, ""), platform::Failure);
+  Data::DatabankLock lock(path_);
+  auto failing = [](const platform::FileLock*, platform::StagedFile& fresh, Data::RewriteNumbers&) {
+    fresh.Write("half of it");
+    platform::Fail("copy", "", "refused");
+  };
+  EXPECT_THROW(Data::RewriteFile(
+                   path_, lock.file(), [] { return Data::state().TempDir + "\\swap.TMP"; }, failing,
+                   lock.Adopter()),
+               platform::Failure);
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\n");
   EXPECT_EQ(FilesIn("tmp"), 0u);
   EXPECT_EQ(FilesIn("prog"), 1u);

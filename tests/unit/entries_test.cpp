@@ -14,6 +14,7 @@
 #include "interface/state.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(EntriesTest, HeadersAndLogLinesCarryTheFractionOfTheSecondWhenThereIsOne)
   for (const Case& c : cases) {
     WriteDatabank("Q.txt", "");
     WriteHostFile("prog/BXQ_use.log", "");
-    platform::UseFakeClock({2003, 7, 5, 12, 34, 56, c.fraction});
+    test::UseFakeClock({2003, 7, 5, 12, 34, 56, c.fraction});
     std::string name = "Q.txt";
     File::WriteEntry(name, "Hello\r\nworld");
     EXPECT_EQ(Queue(), Header(c.stamp) + "Hello\r\nworld\r\n");

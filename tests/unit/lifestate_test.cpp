@@ -13,6 +13,7 @@
 #include "databank/state.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -39,7 +40,7 @@ class LifeStateTest : public ScratchTest {
 };
 
 TEST_F(LifeStateTest, CreateMakesAMissingDatabankWithFlagAndStamp) {
-  platform::UseFakeClock({2004, 3, 7, 14, 5, 9});
+  test::UseFakeClock({2004, 3, 7, 14, 5, 9});
   Data::CreateDatabank("life.txt");
   EXPECT_EQ(ReadDatabank("life.txt"), "INTERNAL FLAG = EXISTS!\r\nTDS = 14:05:09 03-07-2004\r\n");
 }
@@ -65,7 +66,7 @@ TEST_F(LifeStateTest, CreateCompletesAnExistingDatabank) {
 }
 
 TEST_F(LifeStateTest, UnrealDeleteOverwritesTheFlagInPlaceAndCreateTurnsItBack) {
-  platform::UseFakeClock({2004, 3, 7, 14, 5, 9});
+  test::UseFakeClock({2004, 3, 7, 14, 5, 9});
   Data::CreateDatabank("life.txt");
   std::string yes = " yes ";
   Data::Set("life.txt", "Unreal delete", yes);

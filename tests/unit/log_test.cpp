@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "status/state.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -27,14 +28,14 @@ TEST_F(LogTest, TheFractionOfTheSecondInSinglePrecision) {
 }
 
 TEST_F(LogTest, ALineIsDateTimeFractionBarAndMessage) {
-  platform::UseFakeClock({2003, 7, 5, 12, 34, 56, 0.33});
+  test::UseFakeClock({2003, 7, 5, 12, 34, 56, 0.33});
   EXPECT_EQ(Log::LogLine("hello"), "07-05-2003 12:34:56.328125| hello");
-  platform::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
+  test::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
   EXPECT_EQ(Log::LogLine(""), "07-05-2003 12:34:56| ");
 }
 
 TEST_F(LogTest, WriteLogCompletesTheNameAndAppendsOneLine) {
-  platform::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
+  test::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
   std::string name = "STATUS.log";
   File::WriteLog(name, "one");
   EXPECT_EQ(name, ProgramDir() + "\\STATUS.log");

@@ -9,10 +9,10 @@
 #include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/query.h"
-#include "databank/rebuild.h"
 #include "databank/serial.h"
 #include "databank/state.h"
 #include "platform/failure.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -37,10 +37,6 @@ class SerialTest : public ScratchTest {
   // The swap name looks the bare name up in the working directory, not the
   // program's, so its file part stays empty.
   std::string Swap() const { return TempDir() + "\\DSP.Root..TMP"; }
-  void TearDown() override {
-    Data::SetRebuildHook(nullptr);
-    ScratchTest::TearDown();
-  }
   size_t seen_ = 0;
 };
 
@@ -211,15 +207,22 @@ TEST_F(SerialTest, RemoveAllSerialsRebuildsUnderTheLockAndReadersSeeWholeFiles) 
   const std::string after = "Keep=1\r\n";
   WriteDatabank("cfg.txt", before);
   const std::string path = Data::ResolveDatabankPath("cfg.txt");
-  int steps = 0;
-  Data::SetRebuildHook([&](Data::RebuildStep) {
-    ++steps;
+  // At every call the rewrite makes into the host, from making its new file
+  // to removing its swap file, the databank is whole and locked.
+  test::FaultEnv host(platform::CurrentEnv());
+  bool rewriting = false, rewritten = false;
+  host.before = [&](const std::string& call, const std::string& file) {
+    if (call == "open" && file.ends_with(".new")) rewriting = true;
+    if (!rewriting || rewritten) return;
+    if (call == "remove" && file.ends_with(".TMP")) rewritten = true;
     std::string seen = ReadDatabank("cfg.txt");
     EXPECT_TRUE(seen == before || seen == after) << seen;
     EXPECT_NE(Data::DatabankLock::HeldFor(path), nullptr);
-  });
+  };
+  platform::UseEnv(&host);
   Data::RemoveAllSerials("cfg.txt", "item");
-  EXPECT_EQ(steps, 5);
+  platform::UseEnv(nullptr);
+  EXPECT_TRUE(rewritten);
   EXPECT_EQ(ReadDatabank("cfg.txt"), after);
 }
 

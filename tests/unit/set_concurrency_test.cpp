@@ -17,11 +17,13 @@
 
 #include "databank/paths.h"
 #include "databank/query.h"
-#include "databank/rebuild.h"
 #include "databank/set.h"
 #include "databank/state.h"
 #include "databank/text.h"
 #include "platform/clock.h"
+#include "platform/state.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -152,10 +154,6 @@ class SetConcurrencyTest : public ScratchTest {
     ScratchTest::SetUp();
     Data::DataInit();
   }
-  void TearDown() override {
-    Data::SetRebuildHook(nullptr);
-    ScratchTest::TearDown();
-  }
 };
 
 TEST_F(SetConcurrencyTest, WritersInSeveralProcessesLoseNothingAndReadersSeeWholeFiles) {
@@ -230,48 +228,60 @@ TEST_F(SetConcurrencyTest, WritersInSeveralProcessesLoseNothingAndReadersSeeWhol
   EXPECT_FALSE(fs::exists(Host("tmp/DSP.Root..TMP")));
 }
 
+// A writer killed just before any of the calls its rebuild makes into the
+// host leaves the databank wholly old or wholly new, and the next writer
+// goes on at once: it removes what the dead writer left behind (its staged
+// file and its swap file) without the wait a peer's swap file gets.
 TEST_F(SetConcurrencyTest, AWriterKilledAnywhereInARebuildCostsNoLine) {
   const std::string before = "Colour=Red\r\n# kept\r\nSize=9\r\n";
   const std::string rebuilt = "# kept\r\nSize=9\r\nColour=A much longer value\r\n";
-  struct Case {
-    Data::RebuildStep step;
-    const char* name;
-    bool replaced;       // whether the databank holds the new content
-    const char* ending;  // of the next writer's time-out line, "" for none
-  };
-  const Case cases[] = {
-      {Data::RebuildStep::kSwapCreated, "swap created", false, "File removed."},
-      {Data::RebuildStep::kNewFileCreated, "new file created", false, "File removed."},
-      {Data::RebuildStep::kNewFileWritten, "new file written", false, "File removed."},
-      {Data::RebuildStep::kReplaced, "replaced", true, "File moved to ["},
-      {Data::RebuildStep::kSwapDeleted, "swap deleted", true, ""},
-  };
   // The databank is named by its full path, so its swap name has a file part.
   const std::string databank = ProgramDir() + "\\cfg.txt";
-  const std::string swap = "tmp/DSP.prog.cfg.txt.TMP";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  auto rebuild = [&] {
+    std::string value = "A much longer value";
+    Data::Set(databank, "Colour", value);
+  };
+  // Each writer starts as a fresh process would.
+  auto freshProcess = [&] {
+    platform::ResetState();
+    Data::ResetState();
+    Data::DataInit();
+  };
+  // How many calls the rebuild makes, counted in a dry run.
+  WriteDatabank("cfg.txt", before);
+  freshProcess();
+  test::FaultEnv counter(platform::CurrentEnv());
+  platform::UseEnv(&counter);
+  rebuild();
+  platform::UseEnv(nullptr);
+  ASSERT_EQ(ReadDatabank("cfg.txt"), rebuilt);
+  const int calls = counter.calls();
+  ASSERT_GT(calls, 10);
+
+  int killedBeforeReplace = 0, killedAfter = 0;
+  for (int k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("killed before call " + std::to_string(k));
     for (const auto& entry : fs::directory_iterator(Host("tmp"))) fs::remove(entry.path());
     fs::remove(Host("prog/Database_IO.log"));
     WriteDatabank("cfg.txt", before);
-    platform::UseRealClock();
-    Data::state().DatabankLogOn = false;
-
+    freshProcess();
     pid_t writer = Child([&] {
-      Data::SetRebuildHook([&](Data::RebuildStep step) {
-        if (step == c.step) raise(SIGKILL);
-      });
-      std::string value = "A much longer value";
-      Data::Set(databank, "Colour", value);
+      test::FaultEnv host(platform::CurrentEnv());
+      host.before = [&](const std::string&, const std::string&) {
+        if (host.calls() == k) raise(SIGKILL);
+      };
+      platform::UseEnv(&host);
+      rebuild();
       return 0;
     });
     ASSERT_EQ(ExitStatus(writer), -SIGKILL);
-    const std::string left = c.replaced ? rebuilt : before;
-    EXPECT_EQ(ReadDatabank("cfg.txt"), left);
+    const std::string left = ReadDatabank("cfg.txt");
+    ASSERT_TRUE(left == before || left == rebuilt) << left;
+    ++(left == before ? killedBeforeReplace : killedAfter);
 
-    // The next writer (here, on the fake clock) waits out the swap file
-    // that was left and rebuilds without losing a line.
-    platform::UseFakeClock({2024, 3, 1, 10, 0, 0, 0});
+    // The next writer, on the fake clock, must not wait for a dead writer.
+    freshProcess();
+    test::UseFakeClock({2024, 3, 1, 10, 0, 0, 0});
     LogsOn();
     Data::ClearCaches();
     std::string size = "a larger size";
@@ -279,25 +289,16 @@ TEST_F(SetConcurrencyTest, AWriterKilledAnywhereInARebuildCostsNoLine) {
     std::string expected = left;
     expected.erase(expected.find("Size=9\r\n"), 8);
     EXPECT_EQ(ReadDatabank("cfg.txt"), expected + "Size=a larger size\r\n");
-    EXPECT_FALSE(fs::exists(Host(swap)));
-
-    std::string timeout;
+    EXPECT_EQ(platform::Now().second, 0) << "the next writer waited";
     for (const std::string& line : LogMessages())
-      if (line.find("TIMEOUT") != std::string::npos) timeout = line;
-    if (*c.ending == '\0') {
-      EXPECT_EQ(timeout, "");
-    } else {
-      EXPECT_NE(timeout.find(std::string("] TIMEOUT. ") + c.ending), std::string::npos) << timeout;
-    }
-    if (c.replaced && *c.ending) {
-      // The former content is kept in the recovery file.
-      EXPECT_EQ(ReadHostFile("tmp/DSP.prog.cfg.txt.recovered-20240301-100007.TMP"), before);
-    }
-    // A new file that the killed writer had begun is only a leftover beside
-    // the databank; nobody reads it.
+      EXPECT_EQ(line.find("TIMEOUT"), std::string::npos) << line;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("tmp")), {}), 0);
     for (const auto& entry : fs::directory_iterator(Host("prog")))
-      if (entry.path().extension() == ".new") fs::remove(entry.path());
+      EXPECT_NE(entry.path().extension(), ".new") << entry.path();
+    test::UseRealClock();
   }
+  EXPECT_GT(killedBeforeReplace, 0);
+  EXPECT_GT(killedAfter, 0);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "databank/lines.h"
 #include "databank/paths.h"
 #include "databank/query.h"
-#include "databank/rebuild.h"
 #include "databank/set.h"
 #include "databank/state.h"
 #include "platform/failure.h"

@@ -77,7 +77,7 @@ TEST_F(StatusCompactionTest, ACompactDatabankIsLeftAlone) {
 // from its registered path, the wait, and start-up going on. Real time: vorrel
 // stays registered for two seconds and the wait checks once a second.
 TEST_F(StatusCompactionTest, TheRealVorrelShrinksAnOversizedRegistry) {
-  platform::UseRealClock();
+  test::UseRealClock();
   std::string vorrel = TALVDB_PATH;
   vorrel = platform::WindowsFormOf(vorrel.substr(0, vorrel.rfind('/')) + "/vorrel") + ".EXE";
   std::string bytes = "Vorrel path=" + vorrel + "\r\nVorrel running=No\r\n";

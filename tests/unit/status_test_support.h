@@ -12,6 +12,7 @@
 #include "status/hooks.h"
 #include "status/location.h"
 #include "status/state.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"
 
 class StatusTest : public ScratchTest {
@@ -21,7 +22,7 @@ class StatusTest : public ScratchTest {
     ResetHooks();
     for (const char* v : kBoundVariables) unsetenv(v);
     LogsOn();
-    platform::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
+    test::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
   }
   void TearDown() override {
     ResetHooks();

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "databank/state.h"
 #include "databank/swap.h"
 #include "platform/clock.h"
+#include "platform/env.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -29,11 +34,21 @@ class SwapTest : public ScratchTest {
     Data::state().TempDir = TempDir();
     WriteHostFile("drives/c/Prog/Data/cfg.txt", "Colour=Red\r\n");
     swap_ = TempDir() + "\\DSP.Data.cfg.txt.TMP";
-    platform::UseFakeClock({2024, 3, 1, 10, 0, 0, 0});
+    test::UseFakeClock({2024, 3, 1, 10, 0, 0, 0});
   }
   void TearDown() override {
-    Data::SetSwapWaitHook(nullptr);
+    platform::UseEnv(nullptr);
     ScratchTest::TearDown();
+  }
+
+  // Calls act at each look that the wait takes at the swap file.
+  void OnEachLook(std::function<void()> act) {
+    looks_ = std::make_unique<test::FaultEnv>(platform::CurrentEnv());
+    const std::string host = Host("tmp/DSP.Data.cfg.txt.TMP").string();
+    looks_->before = [host, act](const std::string& call, const std::string& path) {
+      if (call == "open" && path == host) act();
+    };
+    platform::UseEnv(looks_.get());
   }
 
   void LeaveSwap(const std::string& content = "Colour=Former\r\n") const {
@@ -50,6 +65,7 @@ class SwapTest : public ScratchTest {
   }
 
   std::string swap_;
+  std::unique_ptr<test::FaultEnv> looks_;
 };
 
 TEST_F(SwapTest, NamesComeFromTheLastFolderAndTheStoredFileName) {
@@ -93,7 +109,7 @@ TEST_F(SwapTest, ASwapFileItsOwnerRemovesIsWaitedForAndLoggedAboutOnceASecond) {
   LogsOn();
   LeaveSwap();
   double start = ClockSeconds();
-  Data::SetSwapWaitHook([&] {
+  OnEachLook([&] {
     if (ClockSeconds() - start >= 2.5) fs::remove(Host("tmp/DSP.Data.cfg.txt.TMP"));
   });
   double waited = TimedAllocate();
@@ -106,10 +122,13 @@ TEST_F(SwapTest, ASwapFileItsOwnerRemovesIsWaitedForAndLoggedAboutOnceASecond) {
 }
 
 TEST_F(SwapTest, TheFirstSightingIsLoggedEvenJustAfterMidnight) {
-  platform::UseFakeClock({2024, 3, 2, 0, 0, 0, 0.25});
+  test::UseFakeClock({2024, 3, 2, 0, 0, 0, 0.25});
   LogsOn();
   LeaveSwap();
-  Data::SetSwapWaitHook([&] { fs::remove(Host("tmp/DSP.Data.cfg.txt.TMP")); });
+  int looks = 0;
+  OnEachLook([&] {
+    if (++looks == 2) fs::remove(Host("tmp/DSP.Data.cfg.txt.TMP"));
+  });
   TimedAllocate();
   EXPECT_EQ(LogMessages().front(), "!!! Swap conflict [" + swap_ + "] Waiting...");
   EXPECT_EQ(LogMessages().size(), 2u);
@@ -133,7 +152,7 @@ TEST_F(SwapTest, AStaleSwapFileIsMovedAsideToARecoveryFileAfterSevenSeconds) {
 
   // The next call meets another stale swap file and waits its own seven
   // seconds; the recovery file of the same second is not overwritten.
-  platform::UseFakeClock({2024, 3, 1, 10, 0, 7, 0.5});
+  test::UseFakeClock({2024, 3, 1, 10, 0, 7, 0.5});
   LeaveSwap("Colour=Later\r\n");
   EXPECT_GT(TimedAllocate(), 7.0);
   EXPECT_EQ(ReadHostFile(recovered), "Colour=Former\r\n");
@@ -159,7 +178,7 @@ TEST_F(SwapTest, ASwapFileThatIsAlsoAnotherNameIsOnlyRemoved) {
 }
 
 TEST_F(SwapTest, AWaitAcrossMidnightStillLastsSevenSeconds) {
-  platform::UseFakeClock({2024, 3, 1, 23, 59, 57, 0});
+  test::UseFakeClock({2024, 3, 1, 23, 59, 57, 0});
   LogsOn();
   LeaveSwap();
   double waited = TimedAllocate();

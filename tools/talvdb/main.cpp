@@ -12,6 +12,7 @@
 #include "interface/state.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
+#include "platform/warnings.h"
 #include "status/state.h"
 #include "tools/talvdb/command.h"
 
@@ -91,7 +92,22 @@ nlohmann::json JsonOf(const Result& r) {
   return nullptr;
 }
 
-nlohmann::json BatchLine(const std::string& line) {
+// What went wrong without failing the command, such as a log line that could
+// not be written; null when nothing did.
+nlohmann::json TakenWarnings() {
+  std::vector<std::string> warnings = platform::TakeWarnings();
+  if (warnings.empty()) return nullptr;
+  std::string joined;
+  for (const std::string& w : warnings) joined += (joined.empty() ? "" : "\n") + w;
+  return platform::AnsiToUtf8(joined);
+}
+
+void PrintWarnings() {
+  for (const std::string& w : platform::TakeWarnings())
+    std::cerr << "talvdb: warning: " << platform::AnsiToUtf8(w) << '\n';
+}
+
+nlohmann::json BatchAnswer(const std::string& line) {
   nlohmann::json request;
   try {
     request = nlohmann::json::parse(line);
@@ -123,6 +139,13 @@ nlohmann::json BatchLine(const std::string& line) {
   } catch (const std::exception& e) {
     return {{"error", platform::AnsiToUtf8(e.what())}};
   }
+}
+
+nlohmann::json BatchLine(const std::string& line) {
+  nlohmann::json answer = BatchAnswer(line);
+  nlohmann::json warning = TakenWarnings();
+  if (!warning.is_null()) answer["warning"] = warning;
+  return answer;
 }
 
 int RunBatch() {
@@ -187,11 +210,13 @@ int main(int argc, char** argv) {
   for (size_t k = i + 1; k < words.size(); ++k) args.push_back(platform::Utf8ToAnsi(words[k]));
   try {
     PrintResult(Run(*c, args));
+    PrintWarnings();
     return 0;
   } catch (const UsageError& e) {
     std::cerr << "talvdb: " << e.message << '\n';
     return 2;
   } catch (const std::exception& e) {
+    PrintWarnings();
     std::cerr << "talvdb: " << platform::AnsiToUtf8(e.what()) << '\n';
     return 1;
   }

@@ -1,0 +1,161 @@
+#include "databank/rewrite.h"
+
+#include <algorithm>
+
+#include "databank/lock.h"
+#include "platform/block_sizes.h"
+#include "platform/failure.h"
+#include "platform/swap_file.h"
+
+namespace Data {
+namespace {
+
+// Each retry waits for the swap's holder first, so this bound is reached
+// only when other writers keep taking the swap name.
+constexpr int kSwapAttempts = 100;
+// A program that takes no lock and keeps writing the file is not waited for
+// without end: the last copy stands.
+constexpr int kCopyAttempts = 3;
+
+platform::SwapFile TakeSwap(const std::string& path, const SwapNamer& swapName) {
+  if (!swapName) return {};
+  for (int attempt = 1;; ++attempt) {
+    std::string swap = swapName();
+    platform::SwapFile taken = platform::SwapFile::Take(swap, path);
+    if (taken.held()) return taken;
+    if (attempt >= kSwapAttempts) platform::Fail("create swap file", swap, "File exists");
+  }
+}
+
+// Copies the present file's bytes into fresh with bytes in place of those
+// from offset on (beyond the end, they are appended).
+void SpliceCopy(const std::string& path, platform::StagedFile& fresh, uint64_t offset,
+                std::string_view bytes) {
+  platform::HostFile present = platform::OpenRegular(path, platform::kOpenRead, "open for reading");
+  std::string block(platform::kCopyBlockBytes, '\0');
+  const uint64_t resume = offset + bytes.size();
+  uint64_t at = 0;
+  bool spliced = false;
+  for (;;) {
+    size_t n = present.Read(block.data(), block.size(), static_cast<int64_t>(at));
+    std::string_view got(block.data(), n);
+    // The part of this block before the splice, the splice, the part after.
+    if (at < offset)
+      fresh.Write(got.substr(0, static_cast<size_t>(std::min<uint64_t>(n, offset - at))));
+    if (!spliced && (at + n >= offset || n == 0)) {
+      fresh.Write(bytes);
+      spliced = true;
+    }
+    if (at + n > resume) {
+      const uint64_t from = std::max(at, resume) - at;
+      fresh.Write(got.substr(static_cast<size_t>(from)));
+    }
+    if (n == 0) break;
+    at += n;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<platform::LineReader> ReadPresent(const std::string& path,
+                                                  const platform::FileLock* present) {
+  if (present && present->held()) return std::make_unique<platform::LineReader>(*present, path);
+  return std::make_unique<platform::LineReader>(path);
+}
+
+void RewriteFile(const std::string& path, const platform::FileLock* present,
+                 const SwapNamer& swapName, const Fill& fill, const Adopt& adopt,
+                 RewriteNumbers* numbers) {
+  platform::SwapFile swap = TakeSwap(path, swapName);
+  RewriteNumbers counted;
+  for (int attempt = 1;; ++attempt) {
+    const platform::FileInfo before = platform::Stat(path);
+    platform::StagedFile fresh(path);
+    counted.serial = fresh.number();
+    fill(present, fresh, counted);
+    // A file that someone deleted meanwhile gets the content read before.
+    const platform::FileInfo after = platform::Stat(path);
+    const bool changed = after.exists() && !before.SameVersion(after);
+    // The lock's open stays on the former file; a changed file is read anew.
+    if (changed) present = nullptr;
+    if (changed && attempt < kCopyAttempts) continue;
+    fresh.Sync();
+    adopt(fresh.TakeLock());
+    fresh.Replace();
+    if (numbers) *numbers = counted;
+    swap.Remove();
+    return;
+  }
+}
+
+Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)> keep,
+                   std::string lastLine) {
+  return
+      [path, keep = std::move(keep), lastLine = std::move(lastLine)](
+          const platform::FileLock* present, platform::StagedFile& fresh, RewriteNumbers& numbers) {
+        std::unique_ptr<platform::LineReader> in = ReadPresent(path, present);
+        numbers.swapSerial = in->number();
+        std::string block;
+        std::string_view line;
+        while (in->Next(line)) {
+          if (!keep(line)) continue;
+          block.append(line);
+          block += "\r\n";
+          if (block.size() >= platform::kWriteBlockBytes) {
+            fresh.Write(block);
+            block.clear();
+          }
+        }
+        if (!lastLine.empty()) {
+          block.append(lastLine);
+          block += "\r\n";
+        }
+        fresh.Write(block);
+      };
+}
+
+void AppendWhole(const std::string& path, std::string_view text, const Adopt& adopt, int* number) {
+  {
+    platform::AppendFile file(path);
+    if (number) *number = file.number();
+    if (platform::WriteCannotTear(file.Length(), text.size())) {
+      file.Write(text);
+      file.Close();
+      return;
+    }
+  }
+  RewriteNumbers numbers;
+  RewriteFile(
+      path, nullptr, {},
+      [&](const platform::FileLock*, platform::StagedFile& fresh, RewriteNumbers&) {
+        SpliceCopy(path, fresh, platform::Stat(path).length, text);
+      },
+      adopt, &numbers);
+  if (number) *number = numbers.serial;
+}
+
+void WriteWhole(const std::string& path, uint64_t offset, std::string_view bytes,
+                const Adopt& adopt) {
+  if (platform::WriteCannotTear(offset, bytes.size())) {
+    platform::ByteFile file(path);
+    file.WriteAt(offset, bytes);
+    file.Close();
+    return;
+  }
+  RewriteFile(
+      path, nullptr, {},
+      [&](const platform::FileLock*, platform::StagedFile& fresh, RewriteNumbers&) {
+        SpliceCopy(path, fresh, offset, bytes);
+      },
+      adopt);
+}
+
+bool CreateDatabankFile(const std::string& path, std::string_view text, DatabankLock& lock) {
+  platform::StagedFile fresh(path);
+  fresh.Write(text);
+  if (!fresh.PlaceIfAbsent()) return false;
+  lock.Adopt(fresh.TakeLock());
+  return true;
+}
+
+}  // namespace Data

@@ -1,0 +1,170 @@
+// The host as one interface, in the manner of LevelDB's Env: every call this
+// system makes into the host's files, locks, clock and processes goes through
+// the Env in use. Env::Default() is the real host. Tests put a wrapper in its
+// place that fails a chosen call, stops dead after it or acts at it, so the
+// paths of a fault or a race are ordinary tests. Paths here are host paths;
+// the calls return 0 or the host's reason as an errno value and never throw,
+// so that the layer above decides what a failure means.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+enum class FileKind {
+  kMissing,
+  kRegular,
+  kFolder,
+  kLink,
+  kFifo,
+  kSocket,
+  kCharDevice,
+  kBlockDevice
+};
+
+struct HostStat {
+  FileKind kind = FileKind::kMissing;
+  uint32_t mode = 0;  // permission bits, 07777
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  uint64_t length = 0;
+  int64_t modifiedNs = 0;  // nanoseconds since the epoch
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t links = 0;
+};
+
+// How a file is opened. Every open is close-on-exec, never makes a terminal
+// the process's own, and never waits: a FIFO opens at once, so the caller can
+// look at what it opened before reading a byte of it.
+enum OpenFlags : unsigned {
+  kOpenRead = 1u << 0,
+  kOpenWrite = 1u << 1,
+  kOpenAppend = 1u << 2,     // writes go to the end; implies kOpenWrite
+  kOpenCreate = 1u << 3,     // creates a missing file
+  kOpenExclusive = 1u << 4,  // with kOpenCreate: fails when the name exists
+  kOpenNoFollow = 1u << 5,   // a link as the last name is not followed
+  kOpenFolder = 1u << 6,     // opens a folder, for flushing its names
+};
+
+enum class LockRequest { kWait, kTry, kRelease };
+
+class Env {
+ public:
+  // The real host.
+  static Env& Default();
+  virtual ~Env() = default;
+
+  // Files.
+  virtual int Open(const std::string& path, unsigned flags, int& fd) = 0;
+  virtual int Close(int fd) = 0;
+  // One read or write of up to size bytes, at offset or, when offset is
+  // negative, at the open's position; done says how many bytes it moved.
+  virtual int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) = 0;
+  virtual int Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) = 0;
+  // Flushes the file's bytes and its metadata to the disk.
+  virtual int Sync(int fd) = 0;
+  virtual int Truncate(int fd, uint64_t length) = 0;
+  virtual int StatOpen(int fd, HostStat& stat) = 0;
+  // A missing file is ENOENT; with followLinks false, a link describes itself.
+  virtual int StatPath(const std::string& path, bool followLinks, HostStat& stat) = 0;
+  // The host's advisory lock on the whole file, held by this open.
+  virtual int Lock(int fd, LockRequest request) = 0;
+  virtual int SetModified(int fd, int64_t modifiedNs) = 0;
+  virtual int SetOwner(int fd, int64_t owner, int64_t group) = 0;  // -1 keeps one
+  virtual int SetMode(int fd, uint32_t mode) = 0;
+
+  // Names.
+  // Renames from to to; with replace false it fails (EEXIST) when to exists,
+  // and with EINVAL where the file system cannot rename so.
+  virtual int Rename(const std::string& from, const std::string& to, bool replace) = 0;
+  // Gives an existing file the second name newName; fails when it exists.
+  virtual int Link(const std::string& existing, const std::string& newName) = 0;
+  virtual int Remove(const std::string& path) = 0;
+  virtual int MakeFolder(const std::string& path) = 0;
+  virtual int ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
+  virtual int ReadLink(const std::string& path, std::string& target) = 0;
+
+  // Clock: the local date and time of day.
+  virtual LocalTime Now() = 0;
+  virtual void Sleep(double seconds) = 0;
+
+  // Processes.
+  // Starts the program file with argv (its own name first) and env, without
+  // waiting for it; pid is its process number.
+  virtual int Spawn(const std::string& program, const std::vector<std::string>& argv,
+                    const std::vector<std::string>& env, long& pid) = 0;
+  virtual bool ProcessAlive(long pid) = 0;
+  virtual long ProcessId() = 0;
+};
+
+// Forwards every call to another Env; a test wrapper overrides what it changes.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env& target) : target_(target) {}
+  Env& target() const { return target_; }
+
+  int Open(const std::string& path, unsigned flags, int& fd) override {
+    return target_.Open(path, flags, fd);
+  }
+  int Close(int fd) override { return target_.Close(fd); }
+  int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) override {
+    return target_.Read(fd, data, size, offset, done);
+  }
+  int Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) override {
+    return target_.Write(fd, data, size, offset, done);
+  }
+  int Sync(int fd) override { return target_.Sync(fd); }
+  int Truncate(int fd, uint64_t length) override { return target_.Truncate(fd, length); }
+  int StatOpen(int fd, HostStat& stat) override { return target_.StatOpen(fd, stat); }
+  int StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
+    return target_.StatPath(path, followLinks, stat);
+  }
+  int Lock(int fd, LockRequest request) override { return target_.Lock(fd, request); }
+  int SetModified(int fd, int64_t modifiedNs) override {
+    return target_.SetModified(fd, modifiedNs);
+  }
+  int SetOwner(int fd, int64_t owner, int64_t group) override {
+    return target_.SetOwner(fd, owner, group);
+  }
+  int SetMode(int fd, uint32_t mode) override { return target_.SetMode(fd, mode); }
+  int Rename(const std::string& from, const std::string& to, bool replace) override {
+    return target_.Rename(from, to, replace);
+  }
+  int Link(const std::string& existing, const std::string& newName) override {
+    return target_.Link(existing, newName);
+  }
+  int Remove(const std::string& path) override { return target_.Remove(path); }
+  int MakeFolder(const std::string& path) override { return target_.MakeFolder(path); }
+  int ListFolder(const std::string& path, std::vector<std::string>& names) override {
+    return target_.ListFolder(path, names);
+  }
+  int ReadLink(const std::string& path, std::string& target) override {
+    return target_.ReadLink(path, target);
+  }
+  LocalTime Now() override { return target_.Now(); }
+  void Sleep(double seconds) override { target_.Sleep(seconds); }
+  int Spawn(const std::string& program, const std::vector<std::string>& argv,
+            const std::vector<std::string>& env, long& pid) override {
+    return target_.Spawn(program, argv, env, pid);
+  }
+  bool ProcessAlive(long pid) override { return target_.ProcessAlive(pid); }
+  long ProcessId() override { return target_.ProcessId(); }
+
+ private:
+  Env& target_;
+};
+
+// The Env that the system uses now: Env::Default() unless a test put another
+// in its place.
+Env& CurrentEnv();
+// Puts env in place (null: the real host again). The caller keeps env alive
+// while it is in use.
+void UseEnv(Env* env);
+
+}  // namespace platform

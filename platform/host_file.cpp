@@ -1,0 +1,86 @@
+#include "platform/host_file.h"
+
+#include <cerrno>
+
+#include "platform/failure.h"
+
+namespace platform {
+
+HostFile::~HostFile() {
+  Abandon();
+}
+
+HostFile::HostFile(HostFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+HostFile& HostFile::operator=(HostFile&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+HostStat HostFile::Stat() const {
+  HostStat stat;
+  if (int error = CurrentEnv().StatOpen(fd_, stat)) FailErrno("look at file", path_, error);
+  return stat;
+}
+
+size_t HostFile::Read(char* data, size_t size, int64_t offset) {
+  size_t total = 0;
+  while (total < size) {
+    size_t done = 0;
+    int64_t at = offset < 0 ? -1 : offset + static_cast<int64_t>(total);
+    if (int error = CurrentEnv().Read(fd_, data + total, size - total, at, done))
+      FailErrno("read", path_, error);
+    if (done == 0) break;
+    total += done;
+  }
+  return total;
+}
+
+void HostFile::Write(std::string_view text, int64_t offset) {
+  size_t written = 0;
+  if (int error = TryWrite(text, offset, written)) FailErrno("write", path_, error);
+}
+
+int HostFile::TryWrite(std::string_view text, int64_t offset, size_t& written) {
+  written = 0;
+  while (written < text.size()) {
+    size_t done = 0;
+    int64_t at = offset < 0 ? -1 : offset + static_cast<int64_t>(written);
+    int error = CurrentEnv().Write(fd_, text.data() + written, text.size() - written, at, done);
+    // A write that moves nothing without a reason would loop for ever.
+    if (!error && done == 0) error = EIO;
+    if (error) return error;
+    written += done;
+  }
+  return 0;
+}
+
+void HostFile::Sync() {
+  if (int error = CurrentEnv().Sync(fd_)) FailErrno("flush", path_, error);
+}
+
+void HostFile::Truncate(uint64_t length) {
+  if (int error = CurrentEnv().Truncate(fd_, length)) FailErrno("truncate", path_, error);
+}
+
+void HostFile::Close() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  fd_ = -1;
+  if (int error = CurrentEnv().Close(fd)) FailErrno("close", path_, error);
+}
+
+void HostFile::Abandon() {
+  if (fd_ < 0) return;
+  (void)CurrentEnv().Close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#include "platform/left_overs.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/env.h"
+#include "platform/host_file.h"
+#include "platform/paths.h"
+#include "platform/state.h"
+
+namespace platform {
+namespace {
+
+constexpr float kReclaimIntervalSeconds = 60.0f;
+
+}  // namespace
+
+long StagedOwner(std::string_view name, std::string_view file) {
+  if (name.size() <= file.size() + 1 + kStagedSuffix.size() || !name.starts_with(file) ||
+      name[file.size()] != '.' || !name.ends_with(kStagedSuffix))
+    return 0;
+  std::string_view middle = name.substr(file.size() + 1);
+  middle.remove_suffix(kStagedSuffix.size());
+  const char* last = middle.data() + middle.size();
+  long pid = 0;
+  auto [end, error] = std::from_chars(middle.data(), last, pid);
+  if (error != std::errc() || pid <= 0) return 0;
+  if (end == last) return pid;
+  int attempt = 0;
+  if (*end != '-') return 0;
+  auto [attemptEnd, attemptError] = std::from_chars(end + 1, last, attempt);
+  return attemptError == std::errc() && attemptEnd == last ? pid : 0;
+}
+
+bool DueForReclaim(const std::string& hostFolder) {
+  const float now = SecondsSinceMidnight();
+  auto& searched = state().reclaimedFolders;
+  auto it = searched.find(hostFolder);
+  if (it != searched.end() && std::fabs(now - it->second) < kReclaimIntervalSeconds) return false;
+  searched[hostFolder] = now;
+  return true;
+}
+
+bool RemoveIfUnlocked(const std::string& host) {
+  Env& env = CurrentEnv();
+  int fd = -1;
+  if (env.Open(host, kOpenRead | kOpenNoFollow, fd) != 0) return false;
+  HostFile file(fd, host);
+  HostStat opened, named;
+  if (env.StatOpen(fd, opened) != 0 || opened.kind != FileKind::kRegular) return false;
+  if (env.Lock(fd, LockRequest::kTry) != 0) return false;
+  // Under its lock nobody of this system can be removing or taking it: the
+  // name still names what was looked at, or it is left alone.
+  if (env.StatPath(host, false, named) != 0 || named.inode != opened.inode ||
+      named.device != opened.device)
+    return false;
+  return env.Remove(host) == 0;
+}
+
+void ReclaimStagedFiles(const std::string& hostTarget) {
+  const std::string folder = HostFolderOf(hostTarget);
+  if (!DueForReclaim(folder)) return;
+  std::vector<std::string> names;
+  if (CurrentEnv().ListFolder(folder, names) != 0) return;
+  const std::string file = hostTarget.substr(hostTarget.rfind('/') + 1);
+  for (const std::string& name : names) {
+    long pid = StagedOwner(name, file);
+    // A writer between making its file and locking it is still alive.
+    if (pid == 0 || CurrentEnv().ProcessAlive(pid)) continue;
+    RemoveIfUnlocked(folder + "/" + name);
+  }
+}
+
+}  // namespace platform

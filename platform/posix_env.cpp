@@ -1,0 +1,298 @@
+// The real host: POSIX calls, retried where a signal interrupted them.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <ctime>
+#include <thread>
+
+#include "platform/env.h"
+
+namespace platform {
+namespace {
+
+template <class Call>
+int Retrying(Call call) {
+  int result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result < 0 ? errno : 0;
+}
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISLNK(mode)) return FileKind::kLink;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  if (S_ISCHR(mode)) return FileKind::kCharDevice;
+  return FileKind::kBlockDevice;
+}
+
+void Describe(const struct stat& st, HostStat& out) {
+  out.kind = KindOf(st.st_mode);
+  out.mode = static_cast<uint32_t>(st.st_mode & 07777);
+  out.owner = st.st_uid;
+  out.group = st.st_gid;
+  out.length = static_cast<uint64_t>(st.st_size);
+  out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
+  out.links = st.st_nlink;
+}
+
+int OpenFlagsOf(unsigned flags) {
+  int host = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const bool writing = (flags & (kOpenWrite | kOpenAppend)) != 0;
+  if (writing) host |= (flags & kOpenRead) ? O_RDWR : O_WRONLY;
+  if (flags & kOpenAppend) host |= O_APPEND;
+  if (flags & kOpenCreate) host |= O_CREAT;
+  if (flags & kOpenExclusive) host |= O_EXCL;
+  if (flags & kOpenNoFollow) host |= O_NOFOLLOW;
+  if (flags & kOpenFolder) host |= O_DIRECTORY;
+  return host;
+}
+
+// What the processes of a start tell the caller through the report pipe.
+struct Report {
+  char kind;  // 'P': the program's process number, 'E': an errno
+  int value;
+};
+
+void WriteReport(int fd, char kind, int value) {
+  Report r{kind, value};
+  ssize_t ignored = ::write(fd, &r, sizeof r);
+  (void)ignored;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& t : texts) pointers.push_back(t.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+class PosixEnv final : public Env {
+ public:
+  int Open(const std::string& path, unsigned flags, int& fd) override {
+    fd = -1;
+    return Retrying([&] { return fd = ::open(path.c_str(), OpenFlagsOf(flags), 0666); });
+  }
+
+  int Close(int fd) override {
+    // Linux releases the descriptor even when close reports EINTR; it must
+    // not be closed again.
+    if (::close(fd) == 0 || errno == EINTR) return 0;
+    return errno;
+  }
+
+  int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) override {
+    ssize_t n;
+    int error = Retrying([&] {
+      n = offset < 0 ? ::read(fd, data, size) : ::pread(fd, data, size, offset);
+      return static_cast<int>(n < 0 ? -1 : 0);
+    });
+    done = error ? 0 : static_cast<size_t>(n);
+    return error;
+  }
+
+  int Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) override {
+    ssize_t n;
+    int error = Retrying([&] {
+      n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+      return static_cast<int>(n < 0 ? -1 : 0);
+    });
+    done = error ? 0 : static_cast<size_t>(n);
+    return error;
+  }
+
+  int Sync(int fd) override {
+    return Retrying([&] { return ::fsync(fd); });
+  }
+
+  int Truncate(int fd, uint64_t length) override {
+    return Retrying([&] { return ::ftruncate(fd, static_cast<off_t>(length)); });
+  }
+
+  int StatOpen(int fd, HostStat& stat) override {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return errno;
+    Describe(st, stat);
+    return 0;
+  }
+
+  int StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
+    struct stat st;
+    int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (result != 0) {
+      stat = HostStat{};
+      return errno;
+    }
+    Describe(st, stat);
+    return 0;
+  }
+
+  int Lock(int fd, LockRequest request) override {
+    int operation = request == LockRequest::kRelease ? LOCK_UN
+                    : request == LockRequest::kTry   ? LOCK_EX | LOCK_NB
+                                                     : LOCK_EX;
+    return Retrying([&] { return ::flock(fd, operation); });
+  }
+
+  int SetModified(int fd, int64_t modifiedNs) override {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+    times[1].tv_sec = static_cast<time_t>(modifiedNs / 1'000'000'000);
+    times[1].tv_nsec = static_cast<long>(modifiedNs % 1'000'000'000);
+    return ::futimens(fd, times) == 0 ? 0 : errno;
+  }
+
+  int SetOwner(int fd, int64_t owner, int64_t group) override {
+    return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
+  }
+
+  int SetMode(int fd, uint32_t mode) override {
+    return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  }
+
+  int Rename(const std::string& from, const std::string& to, bool replace) override {
+    if (replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    return errno == ENOSYS ? EINVAL : errno;
+  }
+
+  int Link(const std::string& existing, const std::string& newName) override {
+    return ::link(existing.c_str(), newName.c_str()) == 0 ? 0 : errno;
+  }
+
+  int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+  int MakeFolder(const std::string& path) override {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+  }
+
+  int ListFolder(const std::string& path, std::vector<std::string>& names) override {
+    names.clear();
+    DIR* dir = ::opendir(path.empty() ? "/" : path.c_str());
+    if (!dir) return errno;
+    errno = 0;
+    while (dirent* entry = ::readdir(dir)) {
+      std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    int error = errno;
+    ::closedir(dir);
+    return error;
+  }
+
+  int ReadLink(const std::string& path, std::string& target) override {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) == sizeof buffer) return ENAMETOOLONG;
+    target.assign(buffer, static_cast<size_t>(n));
+    return 0;
+  }
+
+  LocalTime Now() override {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm parts;
+    localtime_r(&now.tv_sec, &parts);
+    return {parts.tm_year + 1900,
+            parts.tm_mon + 1,
+            parts.tm_mday,
+            parts.tm_hour,
+            parts.tm_min,
+            parts.tm_sec,
+            static_cast<double>(now.tv_nsec) / 1e9};
+  }
+
+  void Sleep(double seconds) override {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  }
+
+  // Starts the program from a middle process that ends at once, so the
+  // started program belongs to the system's init and never lingers as a
+  // zombie. Only async-signal-safe calls happen after fork, so this is safe
+  // from a program with threads (the Qt window has some).
+  int Spawn(const std::string& program, const std::vector<std::string>& argv,
+            const std::vector<std::string>& env, long& pid) override {
+    std::vector<std::string> argvCopy = argv, envCopy = env;
+    std::vector<char*> argvp = Pointers(argvCopy);
+    std::vector<char*> envp = Pointers(envCopy);
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    sigset_t none;
+    sigemptyset(&none);
+
+    pid = 0;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+    pid_t middle = ::fork();
+    if (middle < 0) {
+      int error = errno;
+      ::close(fds[0]);
+      ::close(fds[1]);
+      return error;
+    }
+    if (middle == 0) {
+      ::close(fds[0]);
+      pid_t started = ::fork();
+      if (started == 0) {
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::sigaction(SIGPIPE, &defaults, nullptr);
+        ::sigaction(SIGCHLD, &defaults, nullptr);
+        ::execve(program.c_str(), argvp.data(), envp.data());
+        WriteReport(fds[1], 'E', errno);
+        ::_exit(127);
+      }
+      if (started < 0) {
+        WriteReport(fds[1], 'E', errno);
+        ::_exit(1);
+      }
+      WriteReport(fds[1], 'P', static_cast<int>(started));
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    int error = 0;
+    Report r;
+    for (;;) {
+      ssize_t n = ::read(fds[0], &r, sizeof r);
+      if (n < 0 && errno == EINTR) continue;
+      if (n != static_cast<ssize_t>(sizeof r)) break;  // end: every writer has gone
+      if (r.kind == 'P') pid = r.value;
+      if (r.kind == 'E') error = r.value;
+    }
+    ::close(fds[0]);
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (error == 0 && pid == 0) error = ECHILD;
+    return error;
+  }
+
+  bool ProcessAlive(long pid) override {
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  }
+
+  long ProcessId() override { return static_cast<long>(::getpid()); }
+};
+
+}  // namespace
+
+Env& Env::Default() {
+  static PosixEnv env;
+  return env;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// What the host layer remembers between calls, in one place so that tests
+// can reset it.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Env;
+
+struct State {
+  // The Env in use; null means the real host.
+  Env* env = nullptr;
+  // Whether appends and in-place writes are flushed to the disk before they
+  // count as done; read from TALV_FLUSH_WRITES on first use.
+  std::optional<bool> flushWrites;
+  // When each folder was last searched for files that writers which have
+  // ended left behind, as seconds since midnight.
+  std::map<std::string, float> reclaimedFolders;
+  // Warnings not yet taken (warnings.h).
+  std::vector<std::string> warnings;
+};
+
+State& state();
+// Back to the state of a freshly started program.
+void ResetState();
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// Warnings: what went wrong without making an operation fail, such as a log
+// line that could not be written after the data was, or a folder that could
+// not be flushed after a file took its name. They are kept until the program
+// that runs the operations takes them: talvdb prints them to standard error
+// or adds them to its batch answer, the window writes them to standard error.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+void Warn(std::string_view text);
+// The warnings since the last call, oldest first.
+std::vector<std::string> TakeWarnings();
+
+}  // namespace platform

@@ -1,0 +1,184 @@
+#include "tests/support/fault_env.h"
+
+#include <cerrno>
+
+namespace test {
+namespace {
+
+// Process numbers of the simulated processes: above any the host gives.
+constexpr long kFirstSimulatedPid = 1L << 30;
+
+}  // namespace
+
+FaultEnv::FaultEnv(platform::Env& target) : EnvWrapper(target) {}
+
+void FaultEnv::FailAt(int k, int error, bool torn) {
+  failAt_ = k;
+  error_ = error;
+  torn_ = torn;
+}
+
+void FaultEnv::StopAfter(int k) {
+  stopAfter_ = k;
+}
+
+void FaultEnv::Revive() {
+  calls_ = 0;
+  failAt_ = 0;
+  stopAfter_ = 0;
+  stopped_ = false;
+  failNextWrite_ = false;
+  ++generation_;
+}
+
+int FaultEnv::Enter(const char* call, const std::string& path) {
+  // What the test itself does at a call goes through as it is.
+  if (acting_) return 0;
+  if (stopped_) return EIO;
+  ++calls_;
+  if (before) {
+    acting_ = true;
+    before(call, path);
+    acting_ = false;
+  }
+  if (stopAfter_ > 0 && calls_ > stopAfter_) {
+    stopped_ = true;
+    return EIO;
+  }
+  if (calls_ == failAt_ && !torn_) return error_;
+  return 0;
+}
+
+const std::string& FaultEnv::PathOf(int fd) const {
+  static const std::string none;
+  auto it = opened_.find(fd);
+  return it == opened_.end() ? none : it->second;
+}
+
+int FaultEnv::Open(const std::string& path, unsigned flags, int& fd) {
+  fd = -1;
+  if (int error = Enter("open", path)) return error;
+  int result = target().Open(path, flags, fd);
+  if (result == 0) opened_[fd] = path;
+  return result;
+}
+
+int FaultEnv::Close(int fd) {
+  // A dead process's opens are closed by the host all the same.
+  std::string path = PathOf(fd);
+  opened_.erase(fd);
+  if (int error = Enter("close", path); error && !stopped_) {
+    (void)target().Close(fd);
+    return error;
+  }
+  return target().Close(fd);
+}
+
+int FaultEnv::Read(int fd, char* data, size_t size, int64_t offset, size_t& done) {
+  done = 0;
+  if (int error = Enter("read", PathOf(fd))) return error;
+  return target().Read(fd, data, size, offset, done);
+}
+
+int FaultEnv::Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) {
+  done = 0;
+  if (int error = Enter("write", PathOf(fd))) return error;
+  if (failNextWrite_) {
+    failNextWrite_ = false;
+    return error_;
+  }
+  if (calls_ == failAt_ && torn_ && size > 1) {
+    failNextWrite_ = true;
+    return target().Write(fd, data, size / 2, offset, done);
+  }
+  return target().Write(fd, data, size, offset, done);
+}
+
+int FaultEnv::Sync(int fd) {
+  if (int error = Enter("sync", PathOf(fd))) return error;
+  return target().Sync(fd);
+}
+
+int FaultEnv::Truncate(int fd, uint64_t length) {
+  if (int error = Enter("truncate", PathOf(fd))) return error;
+  return target().Truncate(fd, length);
+}
+
+int FaultEnv::StatOpen(int fd, platform::HostStat& stat) {
+  if (int error = Enter("stat", PathOf(fd))) return error;
+  return target().StatOpen(fd, stat);
+}
+
+int FaultEnv::StatPath(const std::string& path, bool followLinks, platform::HostStat& stat) {
+  if (int error = Enter("stat", path)) return error;
+  return target().StatPath(path, followLinks, stat);
+}
+
+int FaultEnv::Lock(int fd, platform::LockRequest request) {
+  if (int error = Enter("lock", PathOf(fd))) return error;
+  return target().Lock(fd, request);
+}
+
+int FaultEnv::SetModified(int fd, int64_t modifiedNs) {
+  if (int error = Enter("set time", PathOf(fd))) return error;
+  return target().SetModified(fd, modifiedNs);
+}
+
+int FaultEnv::SetOwner(int fd, int64_t owner, int64_t group) {
+  if (int error = Enter("set owner", PathOf(fd))) return error;
+  return target().SetOwner(fd, owner, group);
+}
+
+int FaultEnv::SetMode(int fd, uint32_t mode) {
+  if (int error = Enter("set mode", PathOf(fd))) return error;
+  return target().SetMode(fd, mode);
+}
+
+int FaultEnv::Rename(const std::string& from, const std::string& to, bool replace) {
+  if (int error = Enter("rename", from)) return error;
+  return target().Rename(from, to, replace);
+}
+
+int FaultEnv::Link(const std::string& existing, const std::string& newName) {
+  if (int error = Enter("link", existing)) return error;
+  return target().Link(existing, newName);
+}
+
+int FaultEnv::Remove(const std::string& path) {
+  if (int error = Enter("remove", path)) return error;
+  return target().Remove(path);
+}
+
+int FaultEnv::MakeFolder(const std::string& path) {
+  if (int error = Enter("make folder", path)) return error;
+  return target().MakeFolder(path);
+}
+
+int FaultEnv::ListFolder(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  if (int error = Enter("list folder", path)) return error;
+  return target().ListFolder(path, names);
+}
+
+int FaultEnv::ReadLink(const std::string& path, std::string& target) {
+  if (int error = Enter("read link", path)) return error;
+  return EnvWrapper::target().ReadLink(path, target);
+}
+
+int FaultEnv::Spawn(const std::string& program, const std::vector<std::string>& argv,
+                    const std::vector<std::string>& env, long& pid) {
+  pid = 0;
+  if (int error = Enter("spawn", program)) return error;
+  return target().Spawn(program, argv, env, pid);
+}
+
+bool FaultEnv::ProcessAlive(long pid) {
+  if (pid >= kFirstSimulatedPid) return pid == ProcessId();
+  return target().ProcessAlive(pid);
+}
+
+long FaultEnv::ProcessId() {
+  return kFirstSimulatedPid + generation_;
+}
+
+}  // namespace test

@@ -1,0 +1,88 @@
+// A host that goes wrong on purpose, in the manner of LevelDB's fault
+// injection Env and SQLite's test VFS. It counts the calls made through it
+// into the file system and its locks, and at the call a test chooses it
+// fails that call with an errno value (a write may first go out in part, as
+// a full disk does it), or stops dead after it as a killed process would:
+// nothing after that call reaches the disk, while the opens of the "dead"
+// process are still closed and their locks dropped, as the host does when a
+// process ends. A test can also act just before any counted call, to play
+// another program at an exact point of an operation.
+//
+// Each FaultEnv is one process to the code above it: it has a process
+// number of its own, and after a stop Revive() makes it a new process, for
+// which the one that stopped has ended.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/env.h"
+
+namespace test {
+
+class FaultEnv : public platform::EnvWrapper {
+ public:
+  explicit FaultEnv(platform::Env& target);
+
+  // The k-th counted call (from 1) fails with error and changes nothing;
+  // with torn, a write first writes half of its bytes and the call after
+  // it fails.
+  void FailAt(int k, int error, bool torn = false);
+  // Every counted call after the k-th is refused with EIO and changes
+  // nothing.
+  void StopAfter(int k);
+  bool stopped() const { return stopped_; }
+  // A new process: counting starts again, nothing fails, and the process
+  // that stopped has ended.
+  void Revive();
+  // Counted calls so far.
+  int calls() const { return calls_; }
+
+  // Called before each counted call with a short name of the call ("open",
+  // "write", "rename", ...) and the host path it concerns (for calls on an
+  // open file, the path it was opened under). The calls it makes itself go
+  // through uncounted.
+  std::function<void(const std::string& call, const std::string& path)> before;
+
+  int Open(const std::string& path, unsigned flags, int& fd) override;
+  int Close(int fd) override;
+  int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) override;
+  int Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) override;
+  int Sync(int fd) override;
+  int Truncate(int fd, uint64_t length) override;
+  int StatOpen(int fd, platform::HostStat& stat) override;
+  int StatPath(const std::string& path, bool followLinks, platform::HostStat& stat) override;
+  int Lock(int fd, platform::LockRequest request) override;
+  int SetModified(int fd, int64_t modifiedNs) override;
+  int SetOwner(int fd, int64_t owner, int64_t group) override;
+  int SetMode(int fd, uint32_t mode) override;
+  int Rename(const std::string& from, const std::string& to, bool replace) override;
+  int Link(const std::string& existing, const std::string& newName) override;
+  int Remove(const std::string& path) override;
+  int MakeFolder(const std::string& path) override;
+  int ListFolder(const std::string& path, std::vector<std::string>& names) override;
+  int ReadLink(const std::string& path, std::string& target) override;
+  int Spawn(const std::string& program, const std::vector<std::string>& argv,
+            const std::vector<std::string>& env, long& pid) override;
+  bool ProcessAlive(long pid) override;
+  long ProcessId() override;
+
+ private:
+  // Counts a call; returns the errno it must fail with, or 0 to carry it out.
+  int Enter(const char* call, const std::string& path);
+  const std::string& PathOf(int fd) const;
+
+  int calls_ = 0;
+  int failAt_ = 0;
+  int error_ = 0;
+  bool torn_ = false;
+  bool failNextWrite_ = false;
+  int stopAfter_ = 0;
+  bool stopped_ = false;
+  bool acting_ = false;
+  long generation_ = 0;
+  std::map<int, std::string> opened_;
+};
+
+}  // namespace test
