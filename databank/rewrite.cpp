@@ -150,8 +150,10 @@ void WriteWhole(const std::string& path, uint64_t offset, std::string_view bytes
       adopt);
 }
 
-bool CreateDatabankFile(const std::string& path, std::string_view text, DatabankLock& lock) {
+bool CreateDatabankFile(const std::string& path, std::string_view text, DatabankLock& lock,
+                        int* number) {
   platform::StagedFile fresh(path);
+  if (number) *number = fresh.number();
   fresh.Write(text);
   if (!fresh.PlaceIfAbsent()) return false;
   lock.Adopt(fresh.TakeLock());

@@ -78,6 +78,8 @@ void WriteWhole(const std::string& path, uint64_t offset, std::string_view bytes
 // Creates the file at path holding text, in one step, and hands its lock to
 // lock. Returns false, creating nothing, when a file exists at path by then
 // (another writer was first): the caller locks it and decides again.
-bool CreateDatabankFile(const std::string& path, std::string_view text, DatabankLock& lock);
+// number, when given, is the file number under which the file was written.
+bool CreateDatabankFile(const std::string& path, std::string_view text, DatabankLock& lock,
+                        int* number = nullptr);
 
 }  // namespace Data

@@ -157,18 +157,7 @@ void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::st
   RefuseLineBreaks(path, key, value);
   std::optional<DatabankLock> lock;
   LockIfExists(lock, databank);
-  RemoveEntry(databank, key);
-  int fileNumber = 0;
-  // The rebuild of RemoveEntry ends every line with CR LF, so the new line
-  // starts a line of its own.
-  platform::FileLock rewritten;
-  AppendWhole(
-      path, key + "=" + std::string(value) + "\r\n",
-      [&](platform::FileLock fresh) {
-        lock ? lock->Adopt(std::move(fresh)) : void(rewritten = std::move(fresh));
-      },
-      &fileNumber);
-  if (lock) lock->Written();
+  int fileNumber = ReplaceEntry(databank, key, value);
   if (state().DatabankLogOn) {
     WriteDatabankLog("Database " + std::string(databank) + " serial " + std::to_string(fileNumber) +
                      " SimpleAddSerial [" + std::string(prefix) + "], [" + std::string(value) +

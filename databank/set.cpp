@@ -34,6 +34,7 @@ struct Outcome {
   int serial = 0;
   int swapSerial = 0;
   size_t inscribed = 0;
+  int appendedNumber = 0;  // the file number under which a following line went
 };
 
 struct MatchedLine {
@@ -182,12 +183,17 @@ bool AnsweredByWriteCache(const std::string& path, std::string_view key, std::st
 // this system deleted it).
 std::optional<platform::FileInfo> Rebuild(Outcome& out, std::string_view databank,
                                           const std::string& path, std::string_view key,
-                                          std::string_view value, DatabankLock& lock) {
+                                          std::string_view value, DatabankLock& lock,
+                                          const std::string* following = nullptr) {
   out.methods += kStandard;
   std::string swap = AllocateSwap(databank);
   if (!platform::FileExists(path)) return std::nullopt;
   std::string lastLine;
-  if (!value.empty()) lastLine = text::Trim(key) + "=" + text::Trim(value);
+  if (following) {
+    lastLine = std::string(key) + "=" + *following;
+  } else if (!value.empty()) {
+    lastLine = text::Trim(key) + "=" + text::Trim(value);
+  }
   RewriteNumbers numbers;
   RewriteFile(
       path, lock.file(), SwapNamerFrom(swap, databank),
@@ -196,13 +202,16 @@ std::optional<platform::FileInfo> Rebuild(Outcome& out, std::string_view databan
       lock.Adopter(), &numbers);
   out.serial = numbers.serial;
   out.swapSerial = numbers.swapSerial;
+  out.appendedNumber = numbers.serial;
   return lock.Written();
 }
 
 // Decides and makes the write under the databank's lock; the scan and the
 // write see the same file, so no update is lost and no key is added twice.
+// A removal may be followed by the line key=following, written in the same
+// step, so the key never stands without a value between the two.
 Outcome WriteLocked(std::string_view databank, const std::string& path, std::string_view key,
-                    std::string& value) {
+                    std::string& value, const std::string* following = nullptr) {
   const bool removal = TrimView(value).empty();
   for (;;) {
     DatabankLock lock(path);
@@ -214,6 +223,11 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
         // from a databank that does not exist creates none.
         out.methods = std::string(kRemoving) + kStandard;
         AllocateSwap(databank);
+        if (following) {
+          std::string line = std::string(key) + "=" + *following + "\r\n";
+          if (!CreateDatabankFile(path, line, lock, &out.appendedNumber)) continue;
+          written = lock.Written();
+        }
       } else {
         out.methods = kAppending;
         std::string line = std::string(key) + "=" + value + "\r\n";
@@ -222,7 +236,8 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
     } else if (removal) {
       out.methods = kRemoving;
       // A databank deleted meanwhile leaves nothing to remove.
-      written = Rebuild(out, databank, path, key, value, lock);
+      written = Rebuild(out, databank, path, key, value, lock, following);
+      if (!written && following) continue;
     } else {
       MatchedLine match = ScanFor(path, key, lock);
       if (!match.found) {
@@ -251,8 +266,36 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
         }
       }
     }
-    StoreWriteCache(databank, path, key, value, written);
+    StoreWriteCache(databank, path, key, following ? *following : value, written);
     return out;
+  }
+}
+
+// Set's guards, its write and its closing log lines.
+Outcome SetLogged(std::string_view databank, std::string_view key, std::string& value,
+                  const std::string* following = nullptr) {
+  Outcome out;
+  if (TrimView(databank).empty() || TrimView(key).empty()) return out;
+  std::string path = ResolveDatabankPath(databank);
+  if (path.empty() || path.back() == '\\') return out;
+  RefuseLineBreaks(path, key, value);
+  if (!TrimView(value).empty() && AnsweredByWriteCache(path, key, value)) return out;
+
+  out = WriteLocked(databank, path, key, value, following);
+  if (state().DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(databank) + " serial " + std::to_string(out.serial) +
+                     " Set [" + std::string(key) + "], [" + value + "]");
+    WriteDatabankLog(" Methods: " + out.methods);
+    WriteDatabankLog(" Swap serial " + std::to_string(out.swapSerial) + " Set");
+    WriteDatabankLog(" Bytes inscribed " + std::to_string(out.inscribed));
+  }
+  return out;
+}
+
+void LogRemoveEntry(std::string_view databank, std::string_view key) {
+  if (state().DatabankLogOn) {
+    WriteDatabankLog("Database " + std::string(databank) + " serial 0 RemoveEntry [" +
+                     std::string(key) + "]");
   }
 }
 
@@ -268,30 +311,21 @@ void RefuseLineBreaks(std::string_view path, std::string_view key, std::string_v
 
 void Set(std::string_view databank, std::string_view key, std::string& value) {
   platform::OperationScope operation("Set");
-  if (TrimView(databank).empty() || TrimView(key).empty()) return;
-  std::string path = ResolveDatabankPath(databank);
-  if (path.empty() || path.back() == '\\') return;
-  RefuseLineBreaks(path, key, value);
-  if (!TrimView(value).empty() && AnsweredByWriteCache(path, key, value)) return;
-
-  Outcome out = WriteLocked(databank, path, key, value);
-  if (state().DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial " + std::to_string(out.serial) +
-                     " Set [" + std::string(key) + "], [" + value + "]");
-    WriteDatabankLog(" Methods: " + out.methods);
-    WriteDatabankLog(" Swap serial " + std::to_string(out.swapSerial) + " Set");
-    WriteDatabankLog(" Bytes inscribed " + std::to_string(out.inscribed));
-  }
+  SetLogged(databank, key, value);
 }
 
 void RemoveEntry(std::string_view databank, std::string_view key) {
   platform::OperationScope operation("RemoveEntry");
-  if (state().DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial 0 RemoveEntry [" +
-                     std::string(key) + "]");
-  }
+  LogRemoveEntry(databank, key);
   std::string empty;
-  Set(databank, key, empty);
+  SetLogged(databank, key, empty);
+}
+
+int ReplaceEntry(std::string_view databank, std::string_view key, std::string_view value) {
+  LogRemoveEntry(databank, key);
+  std::string empty;
+  const std::string following(value);
+  return SetLogged(databank, key, empty, &following).appendedNumber;
 }
 
 }  // namespace Data

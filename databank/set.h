@@ -22,5 +22,10 @@ void Set(std::string_view databank, std::string_view key, std::string& value);
 void RefuseLineBreaks(std::string_view path, std::string_view key, std::string_view value);
 // Removes every line of the key (by a rebuild through the swap file).
 void RemoveEntry(std::string_view databank, std::string_view key);
+// RemoveEntry followed by the line key=value (value untrimmed), written in
+// the same rewrite, so that no failure or kill between the two leaves the key
+// without its line. Logs as RemoveEntry does. Returns the file number under
+// which the line was written, 0 when nothing was written.
+int ReplaceEntry(std::string_view databank, std::string_view key, std::string_view value);
 
 }  // namespace Data
