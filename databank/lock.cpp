@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/failure.h"
 #include "platform/files.h"
 
 namespace Data {
@@ -50,7 +51,7 @@ void DatabankLock::Adopt(platform::FileLock lock) {
   }
 }
 
-platform::FileInfo DatabankLock::Written() {
+platform::FileInfo DatabankLock::Written() try {
   if (owner_) return owner_->Written();
   platform::FileInfo info = platform::Stat(path_);
   if (!info.IsFile()) return info;
@@ -61,10 +62,26 @@ platform::FileInfo DatabankLock::Written() {
     info.modifiedNs = lockedModifiedNs_ + 1;
   lockedModifiedNs_ = info.modifiedNs;
   return info;
+} catch (const platform::Failure&) {
+  // The write is done; a file that cannot be looked at now is only not
+  // cached.
+  return platform::FileInfo{};
+}
+
+bool DatabankLock::StillNamed() const {
+  if (owner_) return owner_->StillNamed();
+  platform::FileInfo info = platform::Stat(path_);
+  for (const platform::FileLock& lock : locks_)
+    if (info.IsFile() && lock.device() == info.device && lock.inode() == info.inode) return true;
+  return false;
 }
 
 DatabankLock* DatabankLock::HeldFor(std::string_view path) {
   if (HeldLocks().empty()) return nullptr;
+  // The same path is the same databank, whatever the file under the name is
+  // now: a nested lock that missed the outer one would wait for it for ever.
+  for (DatabankLock* held : HeldLocks())
+    if (held->path_ == path) return held;
   platform::FileInfo info = platform::Stat(path);
   if (!info.IsFile()) return nullptr;
   for (DatabankLock* held : HeldLocks()) {

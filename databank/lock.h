@@ -48,10 +48,15 @@ class DatabankLock {
   // one it had when locked, should the host's coarse time stamps not have
   // moved on. Every write of this system thus changes the file's signature,
   // and no cache in any process keeps trusting a value that was overwritten.
-  // Returns the file as it now stands, for the caller's own cache.
+  // Returns the file as it now stands, for the caller's own cache, or a
+  // missing file when the host cannot tell: the write stands all the same.
   platform::FileInfo Written();
 
-  // The lock this process holds on the databank file now at path, or null.
+  // Whether the path still names a file this lock holds: a program that
+  // takes no lock may have put another file under the name.
+  bool StillNamed() const;
+
+  // The lock this process holds on the databank at path, or null.
   static DatabankLock* HeldFor(std::string_view path);
 
  private:

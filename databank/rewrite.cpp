@@ -155,8 +155,11 @@ bool CreateDatabankFile(const std::string& path, std::string_view text, Databank
   platform::StagedFile fresh(path);
   if (number) *number = fresh.number();
   fresh.Write(text);
+  fresh.Sync();
+  // Taken before the file has the name, so nothing can fail once it has.
+  platform::FileLock own = fresh.TakeLock();
   if (!fresh.PlaceIfAbsent()) return false;
-  lock.Adopt(fresh.TakeLock());
+  lock.Adopt(std::move(own));
   return true;
 }
 

@@ -140,7 +140,12 @@ void AppendSerial(std::string_view databank, std::string_view prefix, std::strin
   if (n == INT32_MAX) platform::Fail("append serial", databank, "the series is full");
   Set(databank, MemberKey(prefix, n), value);
   if (s.CachingOff || s.WriteCachingOff) return;
-  platform::FileInfo info = platform::Stat(ResolveDatabankPath(databank));
+  platform::FileInfo info;
+  try {
+    info = platform::Stat(ResolveDatabankPath(databank));
+  } catch (const platform::Failure&) {
+    return;  // the member is written; only the count is not cached
+  }
   if (!info.IsFile()) return;
   SeriesCountSlot& slot = s.caches.seriesCount.Advance();
   slot.databank = std::string(databank);
@@ -212,7 +217,7 @@ void RemoveAllSerials(std::string_view databank, std::string_view prefix) {
     }
     // A peer's rebuild during the swap wait put a new file under the name:
     // lock that one instead.
-    if (!DatabankLock::HeldFor(path)) continue;
+    if (!lock->StillNamed()) continue;
     RewriteNumbers numbers;
     RewriteFile(path, lock->file(), SwapNamerFrom(swap, databank), CopyKeptLines(path, keep, ""),
                 lock->Adopter(), &numbers);

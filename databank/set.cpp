@@ -142,7 +142,12 @@ void StoreWriteCache(std::string_view databank, const std::string& path, std::st
   ForgetSameEntry(databank, path, key);
   State& s = state();
   if (s.CachingOff || s.WriteCachingOff) return;
-  platform::FileInfo info = written ? *written : platform::Stat(path);
+  platform::FileInfo info;
+  try {
+    info = written ? *written : platform::Stat(path);
+  } catch (const platform::Failure&) {
+    return;  // the write stands; only the slot is not stored
+  }
   if (!info.IsFile()) return;  // a removal from a databank that does not exist
   ValueSlot& slot = s.caches.write.Advance();
   slot.databank = std::string(TrimView(path));

@@ -19,7 +19,7 @@ class FileLock {
  public:
   FileLock() = default;
   // Takes over an open whose lock is held (or that stays unlocked on a host
-  // without locks).
+  // without locks), and looks at the file: a lock always knows its file.
   explicit FileLock(HostFile file);
   FileLock(FileLock&& other) noexcept = default;
   FileLock& operator=(FileLock&& other) noexcept = default;

@@ -17,6 +17,7 @@
 #include "platform/file_lock.h"
 #include "platform/paths.h"
 #include "platform/state.h"
+#include "platform/warnings.h"
 
 namespace platform {
 namespace {
@@ -443,8 +444,22 @@ void AppendFile::Write(std::string_view text) {
   if (FlushEveryWrite()) file_.Sync();
 }
 
+namespace {
+
+// A close after the bytes went out: what it reports comes too late to undo
+// the write, which readers see already, so it is a warning.
+void CloseWritten(HostFile& file) {
+  try {
+    file.Close();
+  } catch (const Failure& failure) {
+    Warn(failure.what());
+  }
+}
+
+}  // namespace
+
 void AppendFile::Close() {
-  file_.Close();
+  CloseWritten(file_);
 }
 
 ByteFile::ByteFile(std::string_view path)
@@ -469,7 +484,7 @@ void ByteFile::WriteAt(uint64_t offset, std::string_view data) {
 }
 
 void ByteFile::Close() {
-  file_.Close();
+  CloseWritten(file_);
 }
 
 }  // namespace platform

@@ -34,12 +34,12 @@ long StagedOwner(std::string_view name, std::string_view file) {
   return attemptError == std::errc() && attemptEnd == last ? pid : 0;
 }
 
-bool DueForReclaim(const std::string& hostFolder) {
+bool DueForReclaim(const std::string& search) {
   const float now = SecondsSinceMidnight();
-  auto& searched = state().reclaimedFolders;
-  auto it = searched.find(hostFolder);
+  auto& searched = state().reclaimSearches;
+  auto it = searched.find(search);
   if (it != searched.end() && std::fabs(now - it->second) < kReclaimIntervalSeconds) return false;
-  searched[hostFolder] = now;
+  searched[search] = now;
   return true;
 }
 
@@ -59,18 +59,20 @@ bool RemoveIfUnlocked(const std::string& host) {
   return env.Remove(host) == 0;
 }
 
+void ReclaimStagedFile(const std::string& host, std::string_view name, std::string_view file) {
+  long pid = StagedOwner(name, file);
+  // A writer between making its file and locking it is still alive.
+  if (pid == 0 || CurrentEnv().ProcessAlive(pid)) return;
+  RemoveIfUnlocked(host);
+}
+
 void ReclaimStagedFiles(const std::string& hostTarget) {
+  if (!DueForReclaim(hostTarget)) return;
   const std::string folder = HostFolderOf(hostTarget);
-  if (!DueForReclaim(folder)) return;
   std::vector<std::string> names;
   if (CurrentEnv().ListFolder(folder, names) != 0) return;
   const std::string file = hostTarget.substr(hostTarget.rfind('/') + 1);
-  for (const std::string& name : names) {
-    long pid = StagedOwner(name, file);
-    // A writer between making its file and locking it is still alive.
-    if (pid == 0 || CurrentEnv().ProcessAlive(pid)) continue;
-    RemoveIfUnlocked(folder + "/" + name);
-  }
+  for (const std::string& name : names) ReclaimStagedFile(folder + "/" + name, name, file);
 }
 
 }  // namespace platform

@@ -17,9 +17,10 @@ inline constexpr std::string_view kStagedSuffix = ".new";
 // staged name of the file named file.
 long StagedOwner(std::string_view name, std::string_view file);
 
-// Whether the host folder is due for another search for left-over files; a
-// process searches a folder at most once a minute, as a search lists it.
-bool DueForReclaim(const std::string& hostFolder);
+// Whether a search for left-over files (named by what it looks for: a
+// file's staged files, a folder's swap files) is due again; a process makes
+// each search at most once a minute, as a search lists a whole folder.
+bool DueForReclaim(const std::string& search);
 
 // Removes the regular file at host (a link is not followed) when its lock is
 // free; false when it is in use, gone, or could not be removed.
@@ -27,5 +28,8 @@ bool RemoveIfUnlocked(const std::string& host);
 
 // Removes the staged files beside hostTarget whose writers have ended.
 void ReclaimStagedFiles(const std::string& hostTarget);
+// Removes the staged file at host (a link is not followed), named name,
+// when its writer has ended.
+void ReclaimStagedFile(const std::string& host, std::string_view name, std::string_view file);
 
 }  // namespace platform

@@ -17,9 +17,9 @@ struct State {
   // Whether appends and in-place writes are flushed to the disk before they
   // count as done; read from TALV_FLUSH_WRITES on first use.
   std::optional<bool> flushWrites;
-  // When each folder was last searched for files that writers which have
-  // ended left behind, as seconds since midnight.
-  std::map<std::string, float> reclaimedFolders;
+  // When each search for files that writers which have ended left behind
+  // was last made, as seconds since midnight (left_overs.h).
+  std::map<std::string, float> reclaimSearches;
   // Warnings not yet taken (warnings.h).
   std::vector<std::string> warnings;
 };

@@ -102,12 +102,20 @@ SwapHolder CheckSwap(std::string_view swap) {
 
 void ReclaimSwapFiles(std::string_view folder, std::string_view prefix) {
   const std::string host = LocateHostPath(folder);
-  if (!DueForReclaim(host)) return;
+  const std::string hostPrefix = AnsiToUtf8(prefix);
+  if (!DueForReclaim(host + "/" + hostPrefix)) return;
   std::vector<std::string> names;
   if (CurrentEnv().ListFolder(host, names) != 0) return;
-  const std::string hostPrefix = AnsiToUtf8(prefix);
   for (const std::string& name : names) {
     if (!name.starts_with(hostPrefix)) continue;
+    // The staged file of a swap file that never took its name.
+    if (name.ends_with(kStagedSuffix)) {
+      std::string_view swapName(name);
+      swapName.remove_suffix(kStagedSuffix.size());
+      swapName = swapName.substr(0, swapName.rfind('.'));
+      ReclaimStagedFile(host + "/" + name, name, swapName);
+      continue;
+    }
     try {
       CheckSwapAt(host + "/" + name, std::string(folder) + "\\" + Utf8ToAnsi(name));
     } catch (const Failure&) {

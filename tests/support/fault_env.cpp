@@ -36,6 +36,7 @@ int FaultEnv::Enter(const char* call, const std::string& path) {
   if (acting_) return 0;
   if (stopped_) return EIO;
   ++calls_;
+  if (record) recorded.push_back(std::string(call) + " " + path);
   if (before) {
     acting_ = true;
     before(call, path);
@@ -96,7 +97,7 @@ int FaultEnv::Write(int fd, const char* data, size_t size, int64_t offset, size_
 
 int FaultEnv::Sync(int fd) {
   if (int error = Enter("sync", PathOf(fd))) return error;
-  return target().Sync(fd);
+  return realSync ? target().Sync(fd) : 0;
 }
 
 int FaultEnv::Truncate(int fd, uint64_t length) {

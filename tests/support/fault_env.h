@@ -38,6 +38,12 @@ class FaultEnv : public platform::EnvWrapper {
   void Revive();
   // Counted calls so far.
   int calls() const { return calls_; }
+  // Each counted call as "<call> <path>", when record is set.
+  bool record = false;
+  std::vector<std::string> recorded;
+  // Whether flushes reach the disk; tests of faults, which never lose power,
+  // may spare the disk the time they take.
+  bool realSync = true;
 
   // Called before each counted call with a short name of the call ("open",
   // "write", "rename", ...) and the host path it concerns (for calls on an
