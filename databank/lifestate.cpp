@@ -63,6 +63,8 @@ void DeleteDatabank(std::string_view databank) {
     Set(databank, kFlagKey, flag);
     return;
   }
+  // A databank that may not be written may not be deleted either.
+  platform::RefuseUnwritable(path);
   platform::DeleteFile(path);
 }
 

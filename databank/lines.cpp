@@ -63,6 +63,7 @@ text::TextPair QueryByLineNumber(std::string_view databank, int32_t number) {
   std::string path = ResolveDatabankPath(databank);
   if (path.empty() || path.back() == '\\') return {};
   platform::FileInfo info = platform::Stat(path);
+  platform::RefuseSpecialFile(info, "open for reading", path);
   if (!info.IsFile() || info.length == 0) return {};
   // Taken before reading: a file changed while it is read then leaves a
   // cache entry that never matches, instead of one that is trusted.
@@ -102,6 +103,7 @@ int32_t LineCount(std::string_view databank) {
   State& s = state();
   std::string path = ResolveDatabankPath(databank);
   platform::FileInfo info = platform::Stat(path);
+  platform::RefuseSpecialFile(info, "take the length", path);
   if (!info.IsFile())
     platform::Fail("take the length", path, info.exists() ? "Is a directory" : "File not found");
   if (info.length == 0) return 0;

@@ -76,6 +76,11 @@ std::string KindName(FileKind kind) {
   return "not a regular file";
 }
 
+void RefuseSpecialFile(const FileInfo& info, std::string_view action, std::string_view path) {
+  if (info.exists() && !info.isRegular() && !info.isDirectory())
+    FailNotRegular(action, path, info.kind);
+}
+
 HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, FileInfo* info,
                      Absent absent) {
   // The exact name is tried first; the file is looked for without regard to
@@ -154,6 +159,11 @@ void DeleteFile(std::string_view path) {
       stat.kind != FileKind::kLink)
     FailNotRegular("delete", path, stat.kind);
   if (int error = CurrentEnv().Remove(host)) FailErrno("delete", path, error);
+}
+
+void RefuseUnwritable(std::string_view path) {
+  HostFile file = OpenRegular(path, kOpenWrite, "write", nullptr, Absent::kStayClosed);
+  file.Abandon();
 }
 
 long ProcessId() {

@@ -36,6 +36,10 @@ struct FileInfo : HostStat {
 // What a file that is not a regular file is, for failures: "a FIFO", ...
 std::string KindName(FileKind kind);
 
+// Fails, naming action and path, when info is a FIFO, socket or device: a
+// look that would take one for an empty file refuses it instead.
+void RefuseSpecialFile(const FileInfo& info, std::string_view action, std::string_view path);
+
 // One look at a file's metadata, following links. A missing file is no failure.
 FileInfo Stat(std::string_view path);
 // True for an existing file; a folder of that name does not count.
@@ -47,6 +51,9 @@ std::string StoredFileName(std::string_view path);
 void RenameFile(std::string_view from, std::string_view to);
 // Deletes a name; a FIFO, socket or device is refused and stays.
 void DeleteFile(std::string_view path);
+// Fails, naming path and the host's reason, when this process may not open
+// the existing file at path for writing.
+void RefuseUnwritable(std::string_view path);
 // This process's number, for names that must not clash between processes.
 long ProcessId();
 // The modification date and time as "mm-dd-yyyy hh:mm:ss" in local time.
