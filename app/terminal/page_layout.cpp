@@ -10,6 +10,9 @@ constexpr int kOptionIndent = 2;
 constexpr int kMarkWidth = 4;  // "(*) "
 constexpr int kButtonGap = 2;
 constexpr int kHintGap = 3;
+// Fewer rows than this for the heading, text and options, and the key hints
+// give theirs up.
+constexpr int kMinBodyRows = 5;
 
 const char* const kHints[] = {"Up/Down choose", "Enter next", "Backspace back", "d defaults",
                               "q exit"};
@@ -115,7 +118,7 @@ std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height) {
   pieces.push_back({0, 0, caption, Style::kCaption, {}});
 
   // The bottom part, from the last row up: hints, a blank row, the buttons,
-  // a blank row and Set defaults.
+  // a blank row and Set defaults. The hints give way on a short terminal.
   std::vector<Item> hintItems;
   for (const char* hint : kHints) hintItems.push_back({hint, Style::kHint, {}});
   std::vector<Piece> hints = Flow(hintItems, inner, kHintGap);
@@ -127,10 +130,16 @@ std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height) {
              Target{Target::Kind::kNext}},
             {"[ Exit ]", Style::kButton, Target{Target::Kind::kExit}}},
            inner, kButtonGap);
-  const int hintsTop = height - RowsOf(hints);
-  const int buttonsTop = hintsTop - 1 - RowsOf(buttons);
+  const int bodyTop = 2;
+  // Rows of the top part when the bottom part starts at buttonsTop.
+  auto roomAbove = [&](int buttonsTop) { return buttonsTop - 2 - 1 - bodyTop; };
+  int buttonsTop = height - RowsOf(hints) - 1 - RowsOf(buttons);
+  if (roomAbove(buttonsTop) < kMinBodyRows) {
+    hints.clear();
+    buttonsTop = height - RowsOf(buttons);
+  }
   const int defaultsRow = buttonsTop - 2;
-  Shift(hints, hintsTop, kMargin, pieces);
+  Shift(hints, buttonsTop + RowsOf(buttons) + 1, kMargin, pieces);
   Shift(buttons, buttonsTop, kMargin, pieces);
   if (page.defaultsVisible)
     pieces.push_back({defaultsRow, kMargin + kOptionIndent, "[ Set defaults ]", Style::kButton,
@@ -138,8 +147,7 @@ std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height) {
 
   // The top part: heading, text and options, scrolled to show the chosen
   // option when they do not fit above Set defaults.
-  const int bodyTop = 2;
-  const int room = std::max(0, defaultsRow - 1 - bodyTop);
+  const int room = std::max(0, roomAbove(buttonsTop));
   int chosenLast = -1;
   std::vector<BodyLine> body = BodyOf(page, inner, chosenLast);
   int first = 0;
