@@ -70,24 +70,27 @@ start() {
 keys() { tmux -S "$socket" send-keys -t "$session" "$@"; }
 resize() { tmux -S "$socket" resize-window -t "$session" -x "$1" -y "$2"; }
 
-# The screen as text, without trailing spaces and trailing empty rows.
-screen() {
-  tmux -S "$socket" capture-pane -p -t "$session" | sed 's/[[:space:]]*$//' |
-    sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
-}
+# Text without trailing spaces and trailing empty lines.
+trimmed() { sed 's/[[:space:]]*$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
 
-# screen_is PICTURE: waits until the screen shows screens/PICTURE.txt.
-screen_is() {
-  local want got
-  want=$(sed 's/[[:space:]]*$//' "$screens/$1.txt" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')
+screen() { tmux -S "$socket" capture-pane -p -t "$session" | trimmed; }
+
+# until_prints WHAT WANT COMMAND...: waits until COMMAND prints WANT; fails
+# saying that it is not WHAT otherwise.
+until_prints() {
+  local what=$1 want=$2 got
+  shift 2
   for ((i = 0; i < patience; i++)); do
-    got=$(screen)
+    got=$("$@")
     [[ $got == "$want" ]] && return 0
     sleep 0.1
   done
-  fail "the screen is not $1:"
+  fail "it is not $what:"
   diff <(echo "$want") <(echo "$got") >&2 || true
 }
+
+# screen_is PICTURE: waits until the screen shows screens/PICTURE.txt.
+screen_is() { until_prints "the screen $1" "$(trimmed <"$screens/$1.txt")" screen; }
 
 # shows TEXT: waits until a row of the screen holds TEXT.
 shows() {
@@ -99,26 +102,18 @@ shows() {
   screen >&2
 }
 
+properties=(Language "Autosave minutes" Logging "Update check")
+
 # The example's four properties in Sample.cfg as KEY=VALUE, one a line.
 bank() {
-  local keys=(Language "Autosave minutes" Logging "Update check") key
-  for key in "${keys[@]}"; do printf '["query","Sample.cfg","%s"]\n' "$key"; done |
-    "$bin/talvdb" --batch | sed 's/^{"ok":"\(.*\)"}$/\1/' |
-    paste -d= <(printf '%s\n' "${keys[@]}") -
+  printf '["query","Sample.cfg","%s"]\n' "${properties[@]}" | "$bin/talvdb" --batch |
+    sed 's/^{"ok":"\(.*\)"}$/\1/' | paste -d= <(printf '%s\n' "${properties[@]}") -
 }
 
 # bank_is LANGUAGE AUTOSAVE LOGGING UPDATE: waits until Sample.cfg holds them.
 bank_is() {
-  local want got
-  want=$(paste -d= <(printf '%s\n' Language "Autosave minutes" Logging "Update check") \
-    <(printf '%s\n' "$@"))
-  for ((i = 0; i < patience; i++)); do
-    got=$(bank)
-    [[ $got == "$want" ]] && return 0
-    sleep 0.1
-  done
-  fail "the databank is not $*:"
-  diff <(echo "$want") <(echo "$got") >&2 || true
+  until_prints "the databank $*" \
+    "$(paste -d= <(printf '%s\n' "${properties[@]}") <(printf '%s\n' "$@"))" bank
 }
 
 # click TEXT: a press and release of the left button on the first character
