@@ -109,9 +109,18 @@ Screen::Screen() {
   // The character type alone: numbers keep the C locale's form.
   std::setlocale(LC_CTYPE, "");
   utf8_terminal = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  if (!newterm(nullptr, stdout, stdin))
-    throw std::runtime_error("the terminal cannot be used (TERM is \"" +
-                             platform::AnsiToUtf8(platform::Environment("TERM")) + "\")");
+  const std::string unusable = "the terminal cannot show the wizard's page (TERM is \"" +
+                               platform::AnsiToUtf8(platform::Environment("TERM")) + "\")";
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (!screen) throw std::runtime_error(unusable);
+  // A terminal that cannot place the cursor (dumb, an editor's shell) would
+  // show the page as one run of text.
+  const char* placeCursor = tigetstr("cup");
+  if (!placeCursor || placeCursor == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    throw std::runtime_error(unusable);
+  }
   CatchSignals();
   cbreak();
   noecho();

@@ -336,7 +336,7 @@ case_warning() {
 }
 
 # A terminal too small for the page asks to be larger, and the page comes
-# once it is.
+# once it is; one that cannot place the cursor is refused before start-up.
 case_small() {
   need_tmux
   start 20 8 -- --terminal
@@ -345,6 +345,11 @@ case_small() {
   screen_is 80x24/intro
   keys q
   ended 0
+  start 80 24 TERM=dumb -- --terminal
+  ended 1
+  [[ $(<"$scratch/stderr") == "pickstep: the terminal cannot show the wizard's page (TERM is \"dumb\")" ]] ||
+    fail "TERM=dumb: $(<"$scratch/stderr")"
+  [[ ! -e $scratch/prog/Database_IO.log.x ]] || fail "TERM=dumb: the wizard started"
 }
 
 # pickstep's command line without tmux: a bad answers line stops it before
