@@ -30,7 +30,7 @@ fail() {
 
 export TALV_ROOT=$scratch/drives TALV_PROGRAM_DIR=$scratch/prog HOME=$scratch/home
 export TEMP=$scratch/tmp TMP=$scratch/tmp LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset TALV DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM NO_COLOR ESCDELAY
+unset TALV DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM NO_COLOR ESCDELAY TMUX
 mkdir -p "$scratch/prog" "$scratch/tmp" "$scratch/work" "$scratch/home"
 # The pane stays when pickstep ends, to be read.
 printf 'set -g remain-on-exit on\nset -g default-terminal tmux-256color\n' >"$scratch/tmux.conf"
