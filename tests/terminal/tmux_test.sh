@@ -3,6 +3,7 @@
 # session of its own, keys and mouse clicks are typed with send-keys, the
 # screen is read with capture-pane and compared with the pictures in
 # screens/, and the databank is read with talvdb after each choice.
+# Written files stay in a scratch folder (no /dev/null), as CI runs as root.
 # Usage: tmux_test.sh BIN_DIR CASE, where CASE is one of the functions named
 # case_* below; exits 77 (skipped) when a tmux case finds no tmux.
 set -euo pipefail
@@ -18,7 +19,7 @@ patience=${PICKSTEP_TMUX_PATIENCE:-200}
 failures=0
 
 cleanup() {
-  tmux -S "$socket" kill-server 2>/dev/null || true
+  tmux -S "$socket" kill-server 2>"$scratch/ignored" || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -39,7 +40,7 @@ cp "$bin/Default.txt" "$scratch/prog/Default.txt"
 cd "$scratch/work"
 
 need_tmux() {
-  command -v tmux >/dev/null || {
+  command -v tmux >"$scratch/ignored" || {
     echo "tmux is not installed: skipped"
     exit 77
   }
@@ -145,7 +146,7 @@ ended() {
     return
   }
   [[ $(<"$scratch/status") == "$1" ]] || fail "pickstep ended with $(<"$scratch/status"), not $1"
-  [[ $("$bin/talvdb" is-running Pickstep 2>/dev/null) == False ]] ||
+  [[ $("$bin/talvdb" is-running Pickstep 2>"$scratch/ignored") == False ]] ||
     fail "Pickstep is still registered"
   tmux -S "$socket" kill-session -t "$session"
 }
