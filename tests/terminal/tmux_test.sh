@@ -33,8 +33,10 @@ export TALV_ROOT=$scratch/drives TALV_PROGRAM_DIR=$scratch/prog HOME=$scratch/ho
 export TEMP=$scratch/tmp TMP=$scratch/tmp LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset TALV DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM NO_COLOR ESCDELAY TMUX
 mkdir -p "$scratch/prog" "$scratch/tmp" "$scratch/work" "$scratch/home"
-# The pane stays when pickstep ends, to be read.
-printf 'set -g remain-on-exit on\nset -g default-terminal tmux-256color\n' >"$scratch/tmux.conf"
+# The pane stays when pickstep ends, to be read, and the server when its
+# session is closed, for the next.
+printf 'set -g remain-on-exit on\nset -g exit-empty off\nset -g default-terminal tmux-256color\n' \
+  >"$scratch/tmux.conf"
 cp "$bin/Default.txt" "$scratch/prog/Default.txt"
 : >"$scratch/prog/Sample.cfg"
 cd "$scratch/work"
@@ -134,18 +136,21 @@ click() {
   keys -H 1b 5b 4d 20 "$x" "$y" 1b 5b 4d 23 "$x" "$y"
 }
 
-# ended STATUS: waits until pickstep has ended with STATUS and checks that it
-# recorded in the registry that it no longer runs.
-ended() {
+# The exit status of pickstep, once it has ended; empty if it does not end.
+exit_status() {
   for ((i = 0; i < patience; i++)); do
     [[ -s $scratch/status ]] && break
     sleep 0.1
   done
-  [[ -s $scratch/status ]] || {
-    fail "pickstep did not end"
-    return
-  }
-  [[ $(<"$scratch/status") == "$1" ]] || fail "pickstep ended with $(<"$scratch/status"), not $1"
+  cat "$scratch/status" 2>"$scratch/ignored" || true
+}
+
+# ended STATUS: waits until pickstep has ended with STATUS, checks that it
+# recorded in the registry that it no longer runs, and closes its session.
+ended() {
+  local status
+  status=$(exit_status)
+  [[ $status == "$1" ]] || fail "pickstep ended with \"$status\", not $1"
   [[ $("$bin/talvdb" is-running Pickstep 2>"$scratch/ignored") == False ]] ||
     fail "Pickstep is still registered"
   tmux -S "$socket" kill-session -t "$session"
@@ -312,7 +317,7 @@ case_failures() {
   if screen | grep -q "pickstep:"; then fail "a failure was written over the page"; fi
   keys Enter
   shows "pickstep: write option effect:"
-  [[ $(<"$scratch/status") == 0 ]] || fail "pickstep ended with $(<"$scratch/status")"
+  [[ $(exit_status) == 0 ]] || fail "pickstep ended with \"$(exit_status)\""
   [[ $(<"$scratch/prog/Sample.cfg") == $'Size=1\r' ]] || fail "Sample.cfg: $(<"$scratch/prog/Sample.cfg")"
 }
 
