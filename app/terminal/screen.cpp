@@ -111,14 +111,14 @@ Screen::Screen() {
   utf8_terminal = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const std::string unusable = "the terminal cannot show the wizard's page (TERM is \"" +
                                platform::AnsiToUtf8(platform::Environment("TERM")) + "\")";
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (!screen) throw std::runtime_error(unusable);
+  session_ = newterm(nullptr, stdout, stdin);
+  if (!session_) throw std::runtime_error(unusable);
   // A terminal that cannot place the cursor (dumb, an editor's shell) would
   // show the page as one run of text.
   const char* placeCursor = tigetstr("cup");
   if (!placeCursor || placeCursor == reinterpret_cast<char*>(-1)) {
     endwin();
-    delscreen(screen);
+    delscreen(session_);
     throw std::runtime_error(unusable);
   }
   CatchSignals();
@@ -144,7 +144,7 @@ Screen::Screen() {
 
 Screen::~Screen() {
   endwin();
-  delscreen(set_term(nullptr));
+  delscreen(session_);
   ReleaseSignals();
   interrupted = 0;
 }

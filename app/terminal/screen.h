@@ -11,6 +11,8 @@
 
 #include "app/terminal/page_layout.h"
 
+struct screen;  // ncurses's SCREEN
+
 namespace terminal {
 
 struct Input {
@@ -40,6 +42,7 @@ class Screen {
   void ShowMessage(const std::string& title, const std::string& text);
 
  private:
+  ::screen* session_ = nullptr;
   bool colours_ = false;
 };
 
