@@ -23,6 +23,10 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+# Should the test itself be killed (a ctest time-out), a watcher outside its
+# process group removes the tmux server and the scratch folder all the same.
+setsid bash -c 'while kill -0 "$1" 2>&-; do sleep 1; done
+  tmux -S "$2" kill-server 2>&-; rm -rf "$3"' watcher $$ "$socket" "$scratch" <&- >&- 2>&- &
 
 fail() {
   echo "FAIL: $*" >&2
