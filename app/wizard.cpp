@@ -1,7 +1,9 @@
 #include "app/wizard.h"
 
+#include <optional>
 #include <string>
 
+#include "app/answers.h"
 #include "app/declarations.h"
 #include "app/guard.h"
 #include "databank/paths.h"
@@ -127,6 +129,24 @@ void ShowIntroduction(WizardView& view, const std::string& intro) {
   ++Declarations::state().CurrentStep;
 }
 
+// An answer given in advance is chosen the first time its step is shown,
+// after the present value or the default has been selected.
+void ChooseAnswer(WizardView& view) {
+  std::optional<int> answer = TakeAnswer(Declarations::state().CurrentStep);
+  if (answer) Guarded("choose answer", [&] { SelectOption(view, *answer); });
+}
+
+// Runs a handler, ending quietly when the wizard closes inside it.
+template <class Handler>
+void Handle(Handler&& handler) {
+  try {
+    handler();
+  } catch (const WizardClosed&) {
+  }
+}
+
+}  // namespace
+
 std::string ChooseScript() {
   std::string commandLine = platform::CommandLine();
   bool exists = false;
@@ -140,17 +160,6 @@ std::string ChooseScript() {
   if (commandLine.find(':') == std::string::npos) return platform::FullPath(commandLine);
   return commandLine;
 }
-
-// Runs a handler, ending quietly when the wizard closes inside it.
-template <class Handler>
-void Handle(Handler&& handler) {
-  try {
-    handler();
-  } catch (const WizardClosed&) {
-  }
-}
-
-}  // namespace
 
 void Prog(WizardView& view, int16_t& delta) {
   auto& d = Declarations::state();
@@ -168,6 +177,7 @@ void Prog(WizardView& view, int16_t& delta) {
       if (d.CurrentStep != -1) {
         if (view.NextCaption() == kFinnish) Unload(view);
         ShowStep(view);
+        ChooseAnswer(view);
         return;
       }
     }

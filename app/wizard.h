@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/wizard_view.h"
 
@@ -13,6 +14,11 @@ namespace Wizard {
 
 constexpr const char* kTitle = "TALV Pickstep v100";
 constexpr const char* kAppName = "Pickstep";
+
+// The script the command line names, when that file exists (a name found in
+// the working directory as its full path); otherwise Default.txt in the
+// program's directory.
+std::string ChooseScript();
 
 // The window's load event: logs, interface files, databank access, STATUS
 // registry, registration, caption, then the first page.

@@ -4,15 +4,17 @@ set -euo pipefail
 packages=(
   build-essential cmake ccache clang-format
   clang-14 libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libncurses-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libinih-dev libsimpleini-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool tmux
   desktop-file-utils groff-base
 )
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  # Compared as a whole: grep -q in a pipe may stop dpkg-query with SIGPIPE,
+  # which pipefail would take for a missing package.
+  [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) == "install ok installed" ]] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   SUDO=""

@@ -1,20 +1,40 @@
-// pickstep: the wizard. Its whole command line names the wizard script.
+// pickstep: the wizard. Its own options come first (--terminal, --answers
+// FILE); the rest of the command line names the wizard script. It opens the
+// window where there is a display, and the terminal front end when asked for
+// or when there is no display but a terminal.
 #include <QApplication>
 #include <QMessageBox>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "app/answers.h"
+#include "app/launch_options.h"
+#include "app/terminal/run.h"
 #include "app/window/window.h"
 #include "app/wizard.h"
 #include "platform/codepage.h"
+#include "platform/environment.h"
 #include "platform/host.h"
+#include "platform/standard_error.h"
 #include "status/hooks.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+bool DisplayPresent() {
+  // An explicit Qt platform (offscreen, vnc, ...) needs no display server.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (!platform::Environment(name).empty()) return true;
+  return false;
+}
+
+int RunWindow(char** argv) {
   // Qt sees only the program's name: the command line is the script's path,
   // and Qt would otherwise take words of it such as "-style" as its options.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QGuiApplication::setDesktopFileName("pickstep");  // matches the menu entry on Wayland
-  platform::SetProcessArguments(argc, argv);
   Window window;
   // The registry's warning about an oversized STATUS databank is a modal box
   // in the window, and its waits for another program keep the window alive.
@@ -26,4 +46,54 @@ int main(int argc, char** argv) {
   Wizard::Load(window);
   if (window.IsUnloaded()) return 0;
   return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::SetProcessArguments(argc, argv);
+  LaunchOptions options;
+  try {
+    options = ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "pickstep: " << e.what() << '\n' << kPickstepUsage;
+    return 2;
+  }
+  if (options.help) {
+    std::cout << kPickstepUsage
+              << "\nPages through a wizard script (Default.txt in the program's directory when\n"
+                 "SCRIPT names no file) and writes each choice into its databank.\n\n"
+                 "  --terminal      show the wizard in this terminal, even with a display\n"
+                 "  --answers FILE  preselect the choices of FILE, one STEP=LETTER a line\n";
+    return 0;
+  }
+  platform::SetCommandLine(options.script);
+  if (!options.answersFile.empty()) {
+    try {
+      Wizard::PreselectAnswers(
+          Wizard::ReadAnswers(platform::Utf8ToAnsi(options.answersFile), Wizard::ChooseScript()));
+    } catch (const std::exception& e) {
+      std::cerr << "pickstep: " << platform::AnsiToUtf8(e.what()) << '\n';
+      return 1;
+    }
+  }
+  switch (
+      ChooseFrontEnd(options.terminal, DisplayPresent(), platform::StandardStreamsOnTerminal())) {
+    case FrontEnd::kWindow:
+      return RunWindow(argv);
+    case FrontEnd::kTerminal:
+      try {
+        return terminal::RunWizard();
+      } catch (const std::exception& e) {
+        std::cerr << "pickstep: " << platform::AnsiToUtf8(e.what()) << '\n';
+        return 1;
+      }
+    case FrontEnd::kNone:
+      break;
+  }
+  std::cerr << "pickstep: "
+            << (options.terminal ? "--terminal needs" : "there is neither a display nor")
+            << " a terminal on standard input and output; talvdb wizard runs a script without "
+               "either\n";
+  return 1;
 }

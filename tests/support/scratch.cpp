@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/answers.h"
 #include "app/declarations.h"
 #include "databank/state.h"
 #include "interface/state.h"
@@ -43,6 +44,7 @@ void ScratchTest::SetUp() {
   File::ResetState();
   STATUS::ResetState();
   Declarations::ResetState();
+  Wizard::PreselectAnswers({});
 }
 
 void ScratchTest::TearDown() {
@@ -99,7 +101,8 @@ void ScratchTest::LogsOn() const {
   STATUS::state().StatusLogOn = true;
 }
 
-int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std::string& input) {
+int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std::string& input,
+              std::string* err) {
   std::string command = TALVDB_PATH;
   for (const std::string& a : args) {
     std::string quoted = "'";
@@ -115,6 +118,13 @@ int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std:
     inputFile = pattern;
     command += " < " + inputFile;
   }
+  std::string errorFile;
+  if (err) {
+    char pattern[] = "/tmp/pickstep-errors-XXXXXX";
+    close(mkstemp(pattern));
+    errorFile = pattern;
+    command += " 2> " + errorFile;
+  }
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char buffer[4096];
@@ -122,6 +132,13 @@ int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std:
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
   int status = pclose(pipe);
   if (!inputFile.empty()) unlink(inputFile.c_str());
+  if (err) {
+    std::ifstream errors(errorFile, std::ios::binary);
+    std::stringstream text;
+    text << errors.rdbuf();
+    *err = text.str();
+    unlink(errorFile.c_str());
+  }
   if (out) *out = output;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

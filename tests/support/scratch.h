@@ -40,6 +40,6 @@ class ScratchTest : public ::testing::Test {
 };
 
 // Runs talvdb with the scratch environment and the given arguments; returns
-// its exit status, and its standard output in out.
+// its exit status, its standard output in out and its standard error in err.
 int RunTalvdb(const std::vector<std::string>& args, std::string* out = nullptr,
-              const std::string& input = "");
+              const std::string& input = "", std::string* err = nullptr);

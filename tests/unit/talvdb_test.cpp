@@ -97,10 +97,51 @@ TEST_F(TalvdbTest, HeadlessWizardAppliesChoicesAndDefaults) {
   EXPECT_EQ(RunTalvdb({"wizard", "w.txt", "2=Q"}), 2);
 }
 
+TEST_F(TalvdbTest, HeadlessWizardTakesAnswersFromAFile) {
+  WriteHostFile("work/w.txt",
+                "Text1=Colour?\r\nFile1=Sample.cfg\r\nProperty1=Colour\r\nOptionA1=Red\r\n"
+                "EffectA1=red\r\nOptionB1=Blue\r\nEffectB1=blue\r\nDefault1=A\r\n"
+                "Text2=Size?\r\nFile2=Sample.cfg\r\nProperty2=Size\r\nOptionA2=S\r\n"
+                "EffectA2=s\r\nOptionB2=L\r\nEffectB2=l\r\nDefault2=A\r\n");
+  WriteHostFile("work/full.txt", "# every step\n1=B\n2=B\n");
+  WriteHostFile("work/partial.txt", "2=b  # the rest as the script suggests\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string databank;
+  } cases[] = {
+      {{"wizard", "w.txt", "--answers", "full.txt"}, "Colour=blue\r\nSize=l\r\n"},
+      {{"wizard", "w.txt", "--answers=partial.txt"}, "Colour=red\r\nSize=l\r\n"},
+      // The command line's choice of a step goes over the file's.
+      {{"wizard", "w.txt", "1=A", "--answers", "full.txt"}, "Colour=red\r\nSize=l\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteDatabank("Sample.cfg", "");
+    std::string out;
+    EXPECT_EQ(RunTalvdb(c.args, &out), 0) << c.args[3];
+    EXPECT_EQ(ReadDatabank("Sample.cfg"), c.databank) << c.args[3];
+  }
+}
+
+TEST_F(TalvdbTest, HeadlessWizardStopsAtABadAnswersLineBeforeWritingAnything) {
+  WriteHostFile("work/w.txt",
+                "Text1=a\r\nFile1=Sample.cfg\r\nProperty1=P\r\nOptionA1=x\r\n"
+                "EffectA1=1\r\nDefault1=A\r\n");
+  WriteDatabank("Sample.cfg", "P=kept\r\n");
+  WriteHostFile("work/bad.txt", "1=A\n\n2=A\n");
+  std::string out, err;
+  EXPECT_EQ(RunTalvdb({"wizard", "w.txt", "--answers", "bad.txt"}, &out, "", &err), 1);
+  EXPECT_EQ(err, "talvdb: Answers: read line 3 [bad.txt]: the script has no step 2 (2=A)\n");
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(ReadDatabank("Sample.cfg"), "P=kept\r\n");
+  EXPECT_FALSE(HostFileExists("prog/Database_IO.log"));
+  EXPECT_EQ(RunTalvdb({"wizard", "w.txt", "--answers"}), 2);
+}
+
 TEST_F(TalvdbTest, HelpDescribesEveryCommand) {
   std::string out;
   ASSERT_EQ(RunTalvdb({"--help"}, &out), 0);
-  for (const char* command : {"query DATABANK KEY", "set DATABANK KEY VALUE", "wizard SCRIPT"})
+  for (const char* command :
+       {"query DATABANK KEY", "set DATABANK KEY VALUE", "wizard SCRIPT [--answers FILE]"})
     EXPECT_NE(out.find(command), std::string::npos) << command;
   ASSERT_EQ(RunTalvdb({"query", "--help"}, &out), 0);
   EXPECT_EQ(out.rfind("talvdb query DATABANK KEY\n", 0), 0u);

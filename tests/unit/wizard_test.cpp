@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/answers.h"
 #include "app/declarations.h"
 #include "app/headless_view.h"
 #include "app/wizard.h"
@@ -91,6 +92,28 @@ TEST_F(WizardTest, WalkingThroughAllStepsWritesEachChoice) {
   Wizard::NextClicked(view);
   EXPECT_TRUE(view.closed);
   EXPECT_EQ(Target(), "Colour=red \r\nSize=L\r\nMode=safe\r\n");
+}
+
+TEST_F(WizardTest, AnAnswerIsChosenTheFirstTimeItsStepIsShown) {
+  Wizard::PreselectAnswers({{1, 0}, {2, 0}});
+  Load(kThreeSteps);
+  Wizard::NextClicked(view);
+  // The default B is written as the step is shown, then the answer A over it.
+  EXPECT_EQ(view.selected, 0);
+  EXPECT_EQ(Target(), "Colour=red \r\n");
+  view.SetOptionSelected(1);
+  Wizard::OptionClicked(1);
+  Wizard::NextClicked(view);
+  EXPECT_EQ(view.selected, 0);
+  EXPECT_EQ(Target(), "Colour=blue\r\nSize=S\r\n");
+  view.SetOptionSelected(2);
+  Wizard::OptionClicked(2);
+  // Coming back to either step, the user's choice stands.
+  Wizard::BackClicked(view);
+  EXPECT_EQ(view.selected, 1);
+  Wizard::NextClicked(view);
+  EXPECT_EQ(view.selected, 2);
+  EXPECT_EQ(Target(), "Colour=blue\r\nSize=L\r\n");
 }
 
 TEST_F(WizardTest, ThePresentValueSelectsItsOptionWhateverItsCaseAndSpaces) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cstdlib>
 
+#include "app/answers.h"
 #include "app/declarations.h"
 #include "databank/state.h"
 #include "interface/state.h"
@@ -44,6 +45,7 @@ ScratchWorld::ScratchWorld() {
   File::ResetState();
   STATUS::ResetState();
   Declarations::ResetState();
+  Wizard::PreselectAnswers({});
 }
 
 ScratchWorld::~ScratchWorld() {

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/answers.h"
 #include "app/window/window.h"
 #include "app/wizard.h"
 #include "platform/host.h"
@@ -50,6 +51,7 @@ class WindowTest : public QObject {
   void clickedOptionWritesItsEffect();
   void setDefaultsSelectsAndWritesTheDefault();
   void stepWithoutValueTakesItsDefault();
+  void anAnswerGivenInAdvanceIsPreselected();
   void backFromStepOneReturnsToIntroduction();
   void lastStepReadsFinnishAndNextCloses();
   void wizardEnds_data();
@@ -225,6 +227,21 @@ void WindowTest::stepWithoutValueTakesItsDefault() {
   Click("xNext");
   Click("xNext");
   QCOMPARE(Caption("lPhase"), QStringLiteral("Step 2/3:"));
+  QCOMPARE(Selected(), 0);
+  QCOMPARE(world_->ValueIn(kTarget, "Size"), QStringLiteral("S"));
+}
+
+void WindowTest::anAnswerGivenInAdvanceIsPreselected() {
+  Wizard::PreselectAnswers({{2, 1}});
+  LoadScript();
+  Click("xNext");
+  Click("xNext");
+  QCOMPARE(Selected(), 1);
+  QCOMPARE(world_->ValueIn(kTarget, "Size"), QStringLiteral("L"));
+  // The user's choice stands when the step comes again.
+  Click("xOption0");
+  Click("xBack");
+  Click("xNext");
   QCOMPARE(Selected(), 0);
   QCOMPARE(world_->ValueIn(kTarget, "Size"), QStringLiteral("S"));
 }

@@ -1,8 +1,9 @@
 // talvdb wizard: the step engine without a window, never waiting for input.
 #include <iostream>
-#include <map>
 #include <sstream>
+#include <stdexcept>
 
+#include "app/answers.h"
 #include "app/declarations.h"
 #include "app/headless_view.h"
 #include "app/wizard.h"
@@ -17,18 +18,33 @@ namespace {
 // stops after this many pages rather than paging for ever.
 constexpr int kMaxPages = 100000;
 
-std::map<int32_t, int> ParseChoices(const Args& a) {
-  std::map<int32_t, int> choices;
+// The choices of the command line after SCRIPT, over those of an answers
+// file given with --answers, which is checked against the script first.
+Wizard::Answers ParseChoices(const Args& a) {
+  Wizard::Answers fromFile, choices;
+  bool haveFile = false;
   for (size_t i = 1; i < a.size(); ++i) {
-    size_t eq = a[i].find('=');
-    if (eq == std::string::npos || eq + 2 != a[i].size())
-      throw UsageError{"a choice is STEP=LETTER, such as 2=B: " + a[i]};
-    int32_t step = ParseInt32(a[i].substr(0, eq), "STEP");
-    char letter = a[i][eq + 1];
-    if (letter >= 'a' && letter <= 'e') letter = static_cast<char>(letter - 32);
-    if (letter < 'A' || letter > 'E') throw UsageError{"the letter of a choice is A to E: " + a[i]};
-    choices[step] = letter - 'A';
+    std::string file;
+    if (a[i] == "--answers") {
+      if (i + 1 == a.size()) throw UsageError{"--answers needs a FILE"};
+      file = a[++i];
+    } else if (a[i].rfind("--answers=", 0) == 0) {
+      file = a[i].substr(10);
+    } else {
+      try {
+        Wizard::Answer choice = Wizard::ParseAnswer(a[i]);
+        choices[choice.step] = choice.option;
+      } catch (const std::invalid_argument& e) {
+        throw UsageError{std::string(e.what()) + ": " + a[i]};
+      }
+      continue;
+    }
+    if (haveFile) throw UsageError{"only one --answers FILE"};
+    if (file.empty()) throw UsageError{"--answers needs a FILE"};
+    haveFile = true;
+    fromFile = Wizard::ReadAnswers(file, Wizard::ChooseScript());
   }
+  choices.merge(fromFile);  // keeps the command line's choice of a step
   return choices;
 }
 
@@ -39,8 +55,8 @@ void PrintPage(const HeadlessView& view) {
 }
 
 Result RunWizard(Args& a) {
-  std::map<int32_t, int> choices = ParseChoices(a);
   platform::SetCommandLine(platform::AnsiToUtf8(a[0]));
+  Wizard::Answers choices = ParseChoices(a);
   HeadlessView view;
   Wizard::Load(view);
   for (int pages = 0; !view.closed; ++pages) {
@@ -58,10 +74,10 @@ Result RunWizard(Args& a) {
 }
 
 const Registrar kWizardCommands{
-    {"wizard", "SCRIPT [STEP=LETTER]...",
-     "Runs the wizard without a window: prints each page, chooses the given letters and presses "
-     "Next until the wizard closes; with no choices, defaults fill empty properties and present "
-     "values stay.",
+    {"wizard", "SCRIPT [--answers FILE] [STEP=LETTER]...",
+     "Runs the wizard without a window: prints each page, chooses the given letters (from FILE, "
+     "one STEP=LETTER a line, then the command line's) and presses Next until the wizard "
+     "closes; with no choices, defaults fill empty properties and present values stay.",
      1, SIZE_MAX, RunWizard},
 };
 

@@ -1,0 +1,124 @@
+#include "app/answers.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "databank/query.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace Wizard {
+namespace {
+
+struct AnswerState {
+  Answers pending;
+};
+
+AnswerState& state() {
+  static AnswerState the_state;
+  return the_state;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string Letter(int option) {
+  return std::string(1, static_cast<char>('A' + option));
+}
+
+// The steps the script shows as pages: 1 to m after an introduction; without
+// one, the step-0 page comes first.
+struct ScriptSteps {
+  int32_t first = 0;
+  int32_t last = 0;
+};
+
+ScriptSteps StepsOf(std::string_view script) {
+  ScriptSteps steps;
+  steps.first = Data::Query(script, "Intro").empty() ? 0 : 1;
+  steps.last = Data::CountSeries(script, "Text") - 1;
+  return steps;
+}
+
+// What is wrong with an answer for this script, or nothing.
+std::string Mismatch(const Answer& a, const ScriptSteps& steps, std::string_view script) {
+  const std::string step = std::to_string(a.step);
+  if (a.step < steps.first || a.step > steps.last) return "the script has no step " + step;
+  if (Data::Query(script, "Option" + Letter(a.option) + step).empty())
+    return "step " + step + " has no option " + Letter(a.option);
+  return "";
+}
+
+}  // namespace
+
+Answer ParseAnswer(std::string_view text) {
+  const size_t eq = text.find('=');
+  if (eq == std::string_view::npos)
+    throw std::invalid_argument("a choice is STEP=LETTER, such as 2=B");
+  const std::string_view step = TrimBlanks(text.substr(0, eq));
+  const std::string_view letter = TrimBlanks(text.substr(eq + 1));
+  Answer a;
+  auto [end, error] = std::from_chars(step.data(), step.data() + step.size(), a.step);
+  if (step.empty() || error != std::errc() || end != step.data() + step.size())
+    throw std::invalid_argument("STEP must be a whole number from -2147483648 to 2147483647");
+  if (letter.size() != 1) throw std::invalid_argument("a choice is STEP=LETTER, such as 2=B");
+  char c = letter[0];
+  if (c >= 'a' && c <= 'e') c = static_cast<char>(c - 'a' + 'A');
+  if (c < 'A' || c > 'E') throw std::invalid_argument("the letter of a choice is A to E");
+  a.option = c - 'A';
+  return a;
+}
+
+Answers ReadAnswers(std::string_view path, std::string_view scriptPath) {
+  platform::OperationScope operation("Answers");
+  const platform::FileInfo info = platform::Stat(path);
+  // A pipe or a device could block the open or never end.
+  if (info.exists && !info.isDirectory && !info.isRegular)
+    platform::Fail("open for reading", path, "not a regular file");
+  platform::LineReader reader(path);
+  const ScriptSteps steps = StepsOf(scriptPath);
+  Answers answers;
+  std::map<int32_t, int> lineOfStep;
+  std::string_view line;
+  for (int number = 1; reader.Next(line); ++number) {
+    std::string_view content = TrimBlanks(line.substr(0, line.find('#')));
+    if (content.empty()) continue;
+    const std::string where = "read line " + std::to_string(number);
+    const std::string quoted = " (" + std::string(content) + ")";
+    Answer a;
+    try {
+      a = ParseAnswer(content);
+    } catch (const std::invalid_argument& e) {
+      platform::Fail(where, path, e.what() + quoted);
+    }
+    std::string mismatch = Mismatch(a, steps, scriptPath);
+    if (!mismatch.empty()) platform::Fail(where, path, mismatch + quoted);
+    auto [earlier, fresh] = lineOfStep.emplace(a.step, number);
+    if (!fresh)
+      platform::Fail(where, path,
+                     "step " + std::to_string(a.step) + " is answered on line " +
+                         std::to_string(earlier->second) + " already" + quoted);
+    answers[a.step] = a.option;
+  }
+  return answers;
+}
+
+void PreselectAnswers(Answers answers) {
+  state().pending = std::move(answers);
+}
+
+std::optional<int> TakeAnswer(int32_t step) {
+  auto& pending = state().pending;
+  auto found = pending.find(step);
+  if (found == pending.end()) return std::nullopt;
+  int option = found->second;
+  pending.erase(found);
+  return option;
+}
+
+}  // namespace Wizard

@@ -1,0 +1,80 @@
+#include "app/terminal/run.h"
+
+#include <string>
+
+#include "app/terminal/keys.h"
+#include "app/terminal/screen.h"
+#include "app/terminal/terminal_view.h"
+#include "app/wizard.h"
+#include "platform/standard_error.h"
+#include "status/hooks.h"
+
+namespace terminal {
+namespace {
+
+struct WarningOnPage {
+  explicit WarningOnPage(Screen& screen) {
+    STATUS::SetWarningHandler([&screen](const std::string& title, const std::string& text) {
+      screen.ShowMessage(title, text);
+    });
+  }
+  ~WarningOnPage() { STATUS::SetWarningHandler({}); }
+};
+
+void Press(TerminalView& view, const Target& target) {
+  switch (target.kind) {
+    case Target::Kind::kNone:
+      break;
+    case Target::Kind::kOption:
+      if (target.option < 0 || target.option >= kOptionCount ||
+          !view.options[target.option].visible)
+        break;
+      view.SetOptionSelected(target.option);
+      Wizard::OptionClicked(target.option);
+      break;
+    case Target::Kind::kDefaults:
+      if (view.defaultsVisible) Wizard::DefaultsClicked(view);
+      break;
+    case Target::Kind::kBack:
+      if (view.backEnabled) Wizard::BackClicked(view);
+      break;
+    case Target::Kind::kNext:
+      Wizard::NextClicked(view);
+      break;
+    case Target::Kind::kExit:
+      Wizard::ExitClicked(view);
+      break;
+  }
+}
+
+}  // namespace
+
+int RunWizard() {
+  // Given back after the screen, so that what was held lands below the
+  // terminal's own content again.
+  platform::HeldStandardError held;
+  Screen screen;
+  WarningOnPage warning(screen);
+  TerminalView view(screen);
+  Wizard::Load(view);
+  while (!view.closed) {
+    view.Paint();
+    const Input input = screen.Read();
+    switch (input.kind) {
+      case Input::Kind::kResize:
+        break;
+      case Input::Kind::kInterrupt:
+        Wizard::ExitClicked(view);
+        break;
+      case Input::Kind::kClick:
+        Press(view, view.TargetAt(input.row, input.column));
+        break;
+      case Input::Kind::kKey:
+        Press(view, TargetForKey(view, input.key));
+        break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace terminal

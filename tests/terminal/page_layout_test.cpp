@@ -1,0 +1,163 @@
+// The terminal page without a terminal: wrapping, where the parts of a page
+// land at a given size, what a click or a key presses.
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/terminal/keys.h"
+#include "app/terminal/page_layout.h"
+
+namespace terminal {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(WrapTest, BreaksAtSpacesAndSplitsWordsLongerThanALine) {
+  struct Case {
+    const char* text;
+    int width;
+    Lines lines;
+  } cases[] = {
+      {"", 10, {}},
+      {"   ", 10, {}},
+      {"one two three", 7, {"one two", "three"}},
+      {"one two three", 13, {"one two three"}},
+      {"  one   two  ", 20, {"one two"}},
+      {"abcdefghij kl", 4, {"abcd", "efgh", "ij", "kl"}},
+      {"a b", 0, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Wrap(c.text, c.width), c.lines) << c.text;
+}
+
+TEST(WrapTest, ControlCharactersAreShownAsSpaces) {
+  EXPECT_EQ(Printable("a\tb\x1b[2Jc\x7f\x81\xe9"), "a b [2Jc  \xe9");
+}
+
+HeadlessView Page() {
+  HeadlessView page;
+  page.caption = "TALV Pickstep v100";
+  page.phase = "Step 2/4:";
+  page.text = "How often should the sample application save your work by itself?";
+  const char* captions[] = {"Every minute", "Every 5 minutes", "Every 15 minutes", "Never", ""};
+  for (int k = 0; k < kOptionCount; ++k) {
+    page.options[k].caption = captions[k];
+    page.options[k].visible = *captions[k] != '\0';
+  }
+  page.selected = 1;
+  page.defaultsTag = "B";
+  return page;
+}
+
+// The page as the terminal would show it, one text a row.
+Lines Rows(const std::vector<Piece>& pieces, int width, int height) {
+  Lines rows(height, std::string(width, ' '));
+  for (const Piece& p : pieces) {
+    EXPECT_LE(p.column + static_cast<int>(p.text.size()), width) << p.text;
+    rows.at(p.row).replace(p.column, p.text.size(), p.text);
+  }
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  return rows;
+}
+
+TEST(LayOutPageTest, TheButtonsKeepTheirRowsAtTheBottom) {
+  for (int height : {14, 24, 50}) {
+    Lines rows = Rows(LayOutPage(Page(), 80, height), 80, height);
+    EXPECT_EQ(rows[height - 5], "   [ Set defaults ]") << height;
+    EXPECT_EQ(rows[height - 3], " [ << Back ]  [ Next >> ]  [ Exit ]") << height;
+    EXPECT_EQ(rows[height - 1].substr(0, 16), " Up/Down choose ") << height;
+  }
+}
+
+TEST(LayOutPageTest, ADisabledBackAndHiddenControlsCannotBeClicked) {
+  HeadlessView page = Page();
+  page.backEnabled = false;
+  page.defaultsVisible = false;
+  auto pieces = LayOutPage(page, 80, 24);
+  Lines rows = Rows(pieces, 80, 24);
+  EXPECT_EQ(rows[21], "   << Back    [ Next >> ]  [ Exit ]");
+  EXPECT_EQ(rows[19], "");
+  EXPECT_EQ(TargetAt(pieces, 21, 4), Target{});
+  EXPECT_EQ(TargetAt(pieces, 21, 16), Target{Target::Kind::kNext});
+  EXPECT_EQ(TargetAt(pieces, 21, 30), Target{Target::Kind::kExit});
+  EXPECT_EQ(TargetAt(pieces, 6, 5), (Target{Target::Kind::kOption, 1}));
+  EXPECT_EQ(TargetAt(pieces, 6, 40), Target{});  // past the caption's end
+}
+
+TEST(LayOutPageTest, ALongCaptionWrapsUnderItsOwnText) {
+  HeadlessView page = Page();
+  page.text = "Often?";
+  page.options[0].caption = "Every single minute of the day and night";
+  Lines rows = Rows(LayOutPage(page, 30, 20), 30, 20);
+  EXPECT_EQ(rows[5], "   ( ) Every single minute of");
+  EXPECT_EQ(rows[6], "       the day and night");
+  EXPECT_EQ(rows[7], "   (*) Every 5 minutes");
+}
+
+TEST(LayOutPageTest, ATallPageScrollsToShowTheChosenOption) {
+  HeadlessView page = Page();
+  page.text = std::string(200, 'x');
+  page.selected = 3;
+  Lines rows = Rows(LayOutPage(page, 30, kMinHeight), 30, kMinHeight);
+  // The key hints give their rows up, which leaves three above Set defaults.
+  EXPECT_EQ(rows[kMinHeight - 2], " [ << Back ]  [ Next >> ]");
+  EXPECT_EQ(rows[kMinHeight - 1], " [ Exit ]");
+  EXPECT_EQ(rows[2], "   ( ) Every 5 minutes");
+  EXPECT_EQ(rows[4], "   (*) Never");
+  // With no chosen option in view, the page shows its top.
+  page.selected = 4;
+  rows = Rows(LayOutPage(page, 30, kMinHeight), 30, kMinHeight);
+  EXPECT_EQ(rows[2], " Step 2/4:");
+}
+
+TEST(LayOutPageTest, ATooSmallTerminalAsksToBeLarger) {
+  Lines rows = Rows(LayOutPage(Page(), kMinWidth - 1, 12), kMinWidth - 1, 12);
+  EXPECT_EQ(rows[0], "TALV Pickstep v100");
+  EXPECT_EQ(rows[2], "Please make the");
+  EXPECT_TRUE(Rows(LayOutPage(Page(), 0, 0), 0, 0).empty());
+}
+
+TEST(KeysTest, EachKeyPressesItsControl) {
+  const HeadlessView page = Page();
+  struct Case {
+    int key;
+    Target target;
+  } cases[] = {
+      {KEY_DOWN, {Target::Kind::kOption, 2}},
+      {KEY_RIGHT, {Target::Kind::kOption, 2}},
+      {KEY_UP, {Target::Kind::kOption, 0}},
+      {KEY_LEFT, {Target::Kind::kOption, 0}},
+      {'\n', {Target::Kind::kNext}},
+      {KEY_ENTER, {Target::Kind::kNext}},
+      {KEY_BACKSPACE, {Target::Kind::kBack}},
+      {127, {Target::Kind::kBack}},
+      {8, {Target::Kind::kBack}},
+      {'d', {Target::Kind::kDefaults}},
+      {27, {Target::Kind::kExit}},
+      {'q', {Target::Kind::kExit}},
+      {'x', {}},
+      {' ', {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TargetForKey(page, c.key), c.target) << c.key;
+}
+
+TEST(KeysTest, TheArrowsMoveAmongVisibleOptionsAndStopAtTheEnds) {
+  HeadlessView page = Page();
+  page.options[2].visible = false;
+  EXPECT_EQ(NeighbourOption(page, 1), 3);  // over the hidden C
+  page.selected = 3;
+  EXPECT_EQ(NeighbourOption(page, 1), -1);
+  page.selected = 0;
+  EXPECT_EQ(NeighbourOption(page, -1), -1);
+  // A choice left from another page and hidden on this one.
+  page.selected = 4;
+  EXPECT_EQ(NeighbourOption(page, 1), 0);
+  EXPECT_EQ(NeighbourOption(page, -1), 3);
+  for (auto& option : page.options) option.visible = false;
+  EXPECT_EQ(NeighbourOption(page, 1), -1);
+  EXPECT_EQ(TargetForKey(page, KEY_DOWN), Target{});
+}
+
+}  // namespace
+}  // namespace terminal
