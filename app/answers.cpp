@@ -76,10 +76,7 @@ Answer ParseAnswer(std::string_view text) {
 
 Answers ReadAnswers(std::string_view path, std::string_view scriptPath) {
   platform::OperationScope operation("Answers");
-  const platform::FileInfo info = platform::Stat(path);
-  // A pipe or a device could block the open or never end.
-  if (info.exists && !info.isDirectory && !info.isRegular)
-    platform::Fail("open for reading", path, "not a regular file");
+  // The reader refuses a pipe or a device, which could block or never end.
   platform::LineReader reader(path);
   const ScriptSteps steps = StepsOf(scriptPath);
   Answers answers;

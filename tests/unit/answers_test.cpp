@@ -115,7 +115,7 @@ TEST_F(AnswersFileTest, AMissingFileOrAPipeIsRefused) {
     Wizard::ReadAnswers("pipe", "script.txt");
     ADD_FAILURE() << "the pipe was read";
   } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "Answers: open for reading [pipe]: not a regular file");
+    EXPECT_STREQ(e.what(), "Answers: open for reading [pipe]: it is a FIFO, not a regular file");
   }
 }
 
