@@ -38,11 +38,6 @@ void LogUse(std::string_view message) {
   WriteLog(log, message);
 }
 
-std::string Stamp(const std::string& fraction) {
-  platform::LocalTime now = platform::Now();
-  return platform::DateText(now) + " " + platform::TimeText(now) + fraction;
-}
-
 // Writes the lines of in from its second boundary line on to out, each with
 // CR LF: the first entry and anything in front of it are dropped.
 void CopyAllButTheFirstEntry(platform::LineReader& in, platform::StagedFile& out) {
@@ -90,7 +85,6 @@ void WriteEntry(std::string& name, std::string_view entry) {
   platform::OperationScope operation("WriteEntry");
   if (text::TrimView(entry).empty() || text::TrimView(name).empty()) return;
   name = ResolveInterfacePath(name);
-  std::string fraction = Log::TimeFraction();
   int channel;
   {
     // Held while appending, so the entry goes into the file that a deleter
@@ -100,7 +94,7 @@ void WriteEntry(std::string& name, std::string_view entry) {
     // Header and text in one write: peers that read without the lock do not
     // find a header whose text is still to come.
     std::string block(kHeader);
-    block += Stamp(fraction);
+    block += Log::TimeStamp();
     block += kLineEnd;
     block += entry;
     block += kLineEnd;
@@ -113,7 +107,7 @@ void WriteEntry(std::string& name, std::string_view entry) {
   message += kLineEnd;
   message += " ";
   message += kHeader;
-  message += Stamp(fraction);
+  message += Log::TimeStamp();
   message += "| ";
   message += entry;
   LogUse(message);

@@ -58,9 +58,15 @@ std::string TimeText(const LocalTime& t) {
   return text;
 }
 
+float SecondsSinceMidnight(const LocalTime& t) {
+  const int whole = t.hour * 3600 + t.minute * 60 + t.second;
+  const auto next = static_cast<float>(whole + 1);
+  const auto reading = static_cast<float>(whole + t.fraction);
+  return reading < next ? reading : std::nextafter(next, 0.0f);
+}
+
 float SecondsSinceMidnight() {
-  LocalTime t = Now();
-  return static_cast<float>(t.hour * 3600 + t.minute * 60 + t.second + t.fraction);
+  return SecondsSinceMidnight(Now());
 }
 
 void SleepSeconds(double seconds) {
