@@ -27,9 +27,12 @@ std::vector<bool>& UsedNumbers() {
   return used;
 }
 
-bool StatHost(const std::string& host, struct stat& st, std::string_view path) {
+// With deniedIsAbsent, a folder on the way that may not be searched (EACCES)
+// means no such file there, for a caller that only asks whether one exists.
+bool StatHost(const std::string& host, struct stat& st, std::string_view path,
+              bool deniedIsAbsent) {
   if (::stat(host.c_str(), &st) == 0) return true;
-  if (errno == ENOENT || errno == ENOTDIR) return false;
+  if (errno == ENOENT || errno == ENOTDIR || (deniedIsAbsent && errno == EACCES)) return false;
   FailErrno("look at file", path, errno);
 }
 
@@ -128,19 +131,26 @@ void CloseChecked(int& fd, std::string_view path) {
   if (result != 0 && errno != EINTR) FailErrno("close", path, errno);
 }
 
-}  // namespace
-
-FileInfo Stat(std::string_view path) {
+FileInfo LookAt(std::string_view path, bool deniedIsAbsent) {
   struct stat st;
   std::string host = HostPathOf(path);
-  if (StatHost(host, st, path)) return InfoOf(st);
+  if (StatHost(host, st, path, deniedIsAbsent)) return InfoOf(st);
   std::string located = LocateHostPath(path);
-  if (located != host && StatHost(located, st, path)) return InfoOf(st);
+  if (located != host && StatHost(located, st, path, deniedIsAbsent)) return InfoOf(st);
   return FileInfo{};
 }
 
+}  // namespace
+
+FileInfo Stat(std::string_view path) {
+  return LookAt(path, false);
+}
+
 bool FileExists(std::string_view path) {
-  return !path.empty() && Stat(path).IsFile();
+  // A file behind a folder that may not be searched is none of ours to use:
+  // a bare name looked up in such a working folder must not fail a write
+  // to a file elsewhere.
+  return !path.empty() && LookAt(path, true).IsFile();
 }
 
 std::string StoredFileName(std::string_view path) {
