@@ -8,12 +8,14 @@ namespace {
 
 class TalvdbTest : public ScratchTest {};
 
+// Each row is a run of its own, so each command is its run's first.
 TEST_F(TalvdbTest, ResultsPrintAsTextNumberOrNothing) {
   WriteDatabank("cfg.txt", "Colour = Dark blue\r\nText1=a\r\n");
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string out;
+    bool outStartsSo = false;  // out is only the start: the rest is random
   } cases[] = {
       {{"query", "cfg.txt", "colour"}, 0, "Dark blue\n"},
       {{"count-series", "cfg.txt", "Text"}, 0, "2\n"},
@@ -22,11 +24,17 @@ TEST_F(TalvdbTest, ResultsPrintAsTextNumberOrNothing) {
       {{"query", "cfg.txt"}, 2, ""},
       {{"no-such-command"}, 2, ""},
       {{"key-of-line", "no equals"}, 1, ""},
+      // Swap names lie in the temporary folder, which the set-up chooses.
+      {{"allocate-swap", "C:\\Data\\cfg.txt"}, 0, TempDir() + "\\DSP.Data..TMP\n"},
+      {{"interface-swap-name", "C:\\Data\\cfg.txt"}, 0, TempDir() + "\\BXQ..1.", true},
   };
   for (const Case& c : cases) {
     std::string out;
     EXPECT_EQ(RunTalvdb(c.args, &out), c.status) << c.args[0];
-    EXPECT_EQ(out, c.out) << c.args[0];
+    if (c.outStartsSo)
+      EXPECT_TRUE(out.starts_with(c.out)) << c.args[0] << ": " << out;
+    else
+      EXPECT_EQ(out, c.out) << c.args[0];
   }
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour = Dark blue\r\nText1=a\r\nSize=5\r\n");
 }
