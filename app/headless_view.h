@@ -1,10 +1,9 @@
-// A window without a screen: it keeps what the engine sets and can print the
-// page it would show. talvdb's wizard command and the tests drive the engine
-// through it.
+// A window without a screen: it keeps what the engine sets, so the page it
+// would show can be read from it. talvdb's wizard command and the tests drive
+// the engine through it.
 #pragma once
 
 #include <array>
-#include <ostream>
 #include <string>
 
 #include "app/wizard_view.h"
@@ -32,9 +31,6 @@ class HeadlessView : public WizardView {
   void SetOptionSelected(int i) override { selected = i; }
   bool IsOptionSelected(int i) const override { return selected == i; }
   void Close() override { closed = true; }
-
-  // Heading, text and the visible options, the selected one marked.
-  void Print(std::ostream& out) const;
 
   std::string caption = "TALV Project";
   bool shown = false;

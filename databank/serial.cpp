@@ -5,6 +5,7 @@
 #include <climits>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "databank/lock.h"
 #include "databank/paths.h"
@@ -62,18 +63,40 @@ std::string MemberKey(std::string_view prefix, int64_t number) {
   return std::string(prefix) + text::Decimal(number);
 }
 
-// Whether key names one of the members 1 to count: the prefix (without its
-// leading spaces) followed by the member's number in plain digits.
-bool IsMember(std::string_view key, std::string_view prefix, int32_t count) {
+// The number of the member 1 to count that key names (the prefix without
+// its leading spaces, followed by the member's number in plain digits), or 0
+// when key names none of them.
+int64_t MemberNumber(std::string_view key, std::string_view prefix, int32_t count) {
   std::string_view head = prefix.substr(std::min(prefix.find_first_not_of(' '), prefix.size()));
   key = TrimView(key);
   if (key.size() <= head.size() || !text::EqualsIgnoringCase(key.substr(0, head.size()), head))
-    return false;
+    return 0;
   std::string_view digits = key.substr(head.size());
   int64_t number = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (error != std::errc() || end != digits.data() + digits.size()) return false;
-  return number >= 1 && number <= count && text::SameKey(key, MemberKey(prefix, number));
+  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
+  if (number < 1 || number > count || !text::SameKey(key, MemberKey(prefix, number))) return 0;
+  return number;
+}
+
+// The last of the members 1 to count whose value is value, as FindSerial
+// compares values. Keys that merely contain the prefix (ITEMS, OldItem3) and
+// later lines of a member, which no query reads, are passed over.
+LastMatch ScanForMember(std::string_view databank, std::string_view prefix, std::string_view value,
+                        int32_t count) {
+  std::string_view wantedValue = TrimView(value);
+  std::set<int64_t> seen;
+  return ScanForLast(databank, [&](std::string_view key, std::string_view stored) {
+    int64_t number = MemberNumber(key, prefix, count);
+    return number != 0 && seen.insert(number).second &&
+           text::EqualsIgnoringCase(TrimView(stored), wantedValue);
+  });
+}
+
+void LogFindSerial(std::string_view databank, const LastMatch& last) {
+  if (!state().DatabankLogOn) return;
+  WriteDatabankLog("Database " + std::string(databank) + " serial " +
+                   std::to_string(last.fileNumber) + " FindSerial ==>> [" + last.key + "]");
 }
 
 // Holds the databank's lock over a read-decide-write sequence, so that two
@@ -104,10 +127,7 @@ std::string FindEntry(std::string_view databank, std::string_view search) {
 std::string FindSerial(std::string_view databank, std::string_view prefix, std::string_view value) {
   platform::OperationScope operation("FindSerial");
   LastMatch last = ScanForSerial(databank, prefix, value);
-  if (state().DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial " +
-                     std::to_string(last.fileNumber) + " FindSerial ==>> [" + last.key + "]");
-  }
+  LogFindSerial(databank, last);
   return last.key;
 }
 
@@ -179,14 +199,17 @@ void RemoveSerial(std::string_view databank, std::string_view prefix, std::strin
   std::string last = MemberKey(prefix, count);
   if (count == 1) {
     // Only member 1 can go; it goes only when it holds the value.
-    if (!IsMember(ScanForSerial(databank, prefix, value).key, prefix, 1)) return;
+    if (ScanForMember(databank, prefix, value, 1).key.empty()) return;
     RemoveEntry(databank, last);
     return;
   }
-  // A value that no member holds (FindSerial finds nothing, or only a key such
-  // as OldItem3 that merely contains the prefix) must not cost the last member.
-  std::string key = FindSerial(databank, prefix, value);
-  if (!IsMember(key, prefix, count)) return;
+  // The search of FindSerial, kept to the members: a key such as ITEMS that
+  // merely contains the prefix may hold the value after the member that
+  // does, and a value that no member holds must not cost the last member.
+  LastMatch found = ScanForMember(databank, prefix, value, count);
+  LogFindSerial(databank, found);
+  const std::string& key = found.key;
+  if (key.empty()) return;
   std::string lastValue = Query(databank, last);
   Set(databank, key, lastValue);
   RemoveEntry(databank, last);

@@ -28,8 +28,9 @@ void AppendSerial(std::string_view databank, std::string_view prefix, std::strin
 // Writes value as member number of the series, replacing any line of that key.
 void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::string_view value,
                      int32_t number);
-// Removes the member that holds value; the last member takes its place. A
-// value that no member holds changes nothing.
+// Removes the member that holds value (the last such member, when several
+// do; keys that merely contain the prefix are no members); the last member
+// takes its place. A value that no member holds changes nothing.
 void RemoveSerial(std::string_view databank, std::string_view prefix, std::string_view value);
 // Removes every line whose key contains prefix, copying all others unchanged.
 void RemoveAllSerials(std::string_view databank, std::string_view prefix);

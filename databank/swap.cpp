@@ -14,13 +14,15 @@
 namespace Data {
 namespace {
 
-// The folder part: the last folder name written in the databank name.
+// The folder part: the last folder name written in the databank name, where
+// "/" separates folders as "\" does.
 std::string FolderPart(std::string_view databank) {
+  constexpr std::string_view kSeparators = "\\/";
   if (databank == "C:\\FileLoc") return "Root";
-  size_t last = databank.rfind('\\');
+  size_t last = databank.find_last_of(kSeparators);
   if (last == std::string_view::npos) return "Root";
   std::string_view before = databank.substr(0, last);
-  size_t previous = before.rfind('\\');
+  size_t previous = before.find_last_of(kSeparators);
   std::string part(previous == std::string_view::npos ? before : before.substr(previous + 1));
   // A databank in a drive's root would give "C:", which no file name may hold.
   if (part.size() == 2 && part[1] == ':') part.pop_back();

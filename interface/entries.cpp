@@ -41,11 +41,6 @@ void LogUse(std::string_view message) {
   WriteOwnLog("BXQ_use.log", message, state().InterfaceLogFailing);
 }
 
-std::string Stamp(const std::string& fraction) {
-  platform::LocalTime now = platform::Now();
-  return platform::DateText(now) + " " + platform::TimeText(now) + fraction;
-}
-
 // Writes the lines of in from its second boundary line on to out, each with
 // CR LF: the first entry and anything in front of it are dropped.
 void CopyAllButTheFirstEntry(platform::LineReader& in, platform::StagedFile& out) {
@@ -83,7 +78,6 @@ void WriteEntry(std::string& name, std::string_view entry) {
   platform::OperationScope operation("WriteEntry");
   if (text::TrimView(entry).empty() || text::TrimView(name).empty()) return;
   name = ResolveInterfacePath(name);
-  std::string fraction = Log::TimeFraction();
   int channel = 0;
   {
     // Held while appending, so the entry goes into the file that a deleter
@@ -92,7 +86,7 @@ void WriteEntry(std::string& name, std::string_view entry) {
     // Header and text in one piece, whole or not at all: peers that read
     // without the lock never find a header whose text is still to come.
     std::string block(kHeader);
-    block += Stamp(fraction);
+    block += Log::TimeStamp();
     block += kLineEnd;
     block += entry;
     block += kLineEnd;
@@ -105,7 +99,7 @@ void WriteEntry(std::string& name, std::string_view entry) {
   message += kLineEnd;
   message += " ";
   message += kHeader;
-  message += Stamp(fraction);
+  message += Log::TimeStamp();
   message += "| ";
   message += entry;
   LogUse(message);

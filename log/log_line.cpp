@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/clock.h"
 
@@ -11,24 +13,29 @@ std::string TimeFraction(float reading) {
   float whole = std::floor(reading);
   if (reading == whole) return "";
   float fraction = reading - whole;
+  // Seven significant digits, then written out in full: "%G" would switch to
+  // an exponent below 1e-4, in the first moments of every second.
   char text[32];
-  std::snprintf(text, sizeof text, "%.7G", static_cast<double>(fraction));
-  std::string out = text;
-  if (out.size() > 1 && out[0] == '0' && out[1] == '.') out.erase(0, 1);
-  return out;
+  std::snprintf(text, sizeof text, "%.6e", static_cast<double>(fraction));
+  const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+  if (exponent >= 0) return ".9999999";  // seven nines rounded up to a whole second
+  std::string digits(1, text[0]);
+  digits.append(text + 2, 6);
+  while (digits.back() == '0') digits.pop_back();
+  return "." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
 }
 
-std::string TimeFraction() {
-  return TimeFraction(platform::SecondsSinceMidnight());
+std::string TimeStamp() {
+  platform::LocalTime now = platform::Now();
+  std::string stamp = platform::DateText(now);
+  stamp += ' ';
+  stamp += platform::TimeText(now);
+  stamp += TimeFraction(platform::SecondsSinceMidnight(now));
+  return stamp;
 }
 
 std::string LogLine(std::string_view message) {
-  std::string fraction = TimeFraction();
-  platform::LocalTime now = platform::Now();
-  std::string line = platform::DateText(now);
-  line += ' ';
-  line += platform::TimeText(now);
-  line += fraction;
+  std::string line = TimeStamp();
   line += "| ";
   line += message;
   return line;

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/env.h"
@@ -23,7 +24,10 @@ std::string TimeText(const LocalTime& t) {
 }
 
 float SecondsSinceMidnight(const LocalTime& t) {
-  return static_cast<float>(t.hour * 3600 + t.minute * 60 + t.second + t.fraction);
+  const int whole = t.hour * 3600 + t.minute * 60 + t.second;
+  const auto next = static_cast<float>(whole + 1);
+  const auto reading = static_cast<float>(whole + t.fraction);
+  return reading < next ? reading : std::nextafter(next, 0.0f);
 }
 
 float SecondsSinceMidnight() {

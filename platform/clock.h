@@ -21,6 +21,10 @@ std::string DateText(const LocalTime& t);
 std::string TimeText(const LocalTime& t);
 // Seconds since local midnight, as single precision holds them.
 float SecondsSinceMidnight();
+// The same for one reading of the clock. Near the end of a second single
+// precision may round up to the next whole second; the reading is then held
+// at the largest value within its own second, so that its whole part is
+// always the second that t shows.
 float SecondsSinceMidnight(const LocalTime& t);
 // Sleeps; a fake clock moves forward instead.
 void SleepSeconds(double seconds);

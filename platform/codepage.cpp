@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -53,6 +54,42 @@ size_t AsciiPrefix(std::string_view text) {
   return at;
 }
 
+// The length of the well-formed UTF-8 character at the start of text, with
+// its code point; 0 when the bytes there form none (a stray continuation
+// byte, a cut or overlong sequence, a surrogate, beyond U+10FFFF).
+size_t DecodeUtf8(std::string_view text, uint32_t& cp) {
+  auto c = static_cast<unsigned char>(text[0]);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  auto second = static_cast<unsigned char>(text[1]);
+  if (second < low || second > high) return 0;
+  cp = c & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    auto cc = static_cast<unsigned char>(text[k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  return length;
+}
+
 }  // namespace
 
 void AppendAnsiAsUtf8(std::string& out, std::string_view ansi) {
@@ -73,31 +110,47 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   out.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
-    if (c < 0x80 || extra == 0 || i + static_cast<size_t>(extra) >= utf8.size()) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    uint32_t cp = c & (0x3F >> extra);
-    bool valid = true;
-    for (int k = 1; k <= extra; ++k) {
-      auto cc = static_cast<unsigned char>(utf8[i + k]);
-      if ((cc & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!valid) {
-      out += static_cast<char>(c);
-      ++i;
+    uint32_t cp;
+    size_t length = DecodeUtf8(utf8.substr(i), cp);
+    if (length == 0) {
+      out += utf8[i++];  // a malformed byte, kept as the byte it is
       continue;
     }
     int ansi = AnsiOf(cp);
     out += ansi < 0 ? '?' : static_cast<char>(ansi);
-    i += static_cast<size_t>(extra) + 1;
+    i += length;
+  }
+  return out;
+}
+
+std::optional<CharacterOutsideAnsi> FirstCharacterOutsideAnsi(std::string_view utf8) {
+  for (size_t i = AsciiPrefix(utf8); i < utf8.size();) {
+    uint32_t cp;
+    size_t length = DecodeUtf8(utf8.substr(i), cp);
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    if (AnsiOf(cp) < 0) return CharacterOutsideAnsi{std::string(utf8.substr(i, length)), cp};
+    i += length;
+  }
+  return std::nullopt;
+}
+
+std::string EscapeMalformedUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp;
+    size_t length = DecodeUtf8(text.substr(i), cp);
+    if (length == 0) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i++]));
+      out += escaped;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
   }
   return out;
 }

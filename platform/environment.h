@@ -14,8 +14,7 @@ std::string Environment(std::string_view name);
 // The program's directory in Windows form, without a trailing backslash.
 std::string ProgramDirectory();
 // The folder, in Windows form, from which the family starts this program:
-// the program's directory, unless an installed copy keeps its files in a
-// per-user folder; then the executable's own folder.
+// the executable's own folder, wherever the program's files are kept.
 std::string LaunchDirectory();
 // The executable's file name without folders.
 std::string ProgramFileName();

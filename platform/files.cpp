@@ -28,12 +28,24 @@ std::vector<bool>& UsedNumbers() {
 }
 
 // The host's look at a path; a missing one (or one under a name that is no
-// folder) is no failure.
-bool StatHost(const std::string& host, HostStat& stat, std::string_view path) {
+// folder) is no failure. With deniedIsAbsent, a folder on the way that may
+// not be searched (EACCES) means no such file there, for a caller that only
+// asks whether one exists.
+bool StatHost(const std::string& host, HostStat& stat, std::string_view path,
+              bool deniedIsAbsent) {
   int error = CurrentEnv().StatPath(host, true, stat);
   if (error == 0) return true;
-  if (error == ENOENT || error == ENOTDIR) return false;
+  if (error == ENOENT || error == ENOTDIR || (deniedIsAbsent && error == EACCES)) return false;
   FailErrno("look at file", path, error);
+}
+
+FileInfo LookAt(std::string_view path, bool deniedIsAbsent) {
+  HostStat stat;
+  std::string host = HostPathOf(path);
+  if (StatHost(host, stat, path, deniedIsAbsent)) return FileInfo(stat);
+  std::string located = LocateHostPath(path);
+  if (located != host && StatHost(located, stat, path, deniedIsAbsent)) return FileInfo(stat);
+  return FileInfo{};
 }
 
 // Refuses what is not a regular file, naming what it is.
@@ -118,16 +130,14 @@ HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, 
 }
 
 FileInfo Stat(std::string_view path) {
-  HostStat stat;
-  std::string host = HostPathOf(path);
-  if (StatHost(host, stat, path)) return FileInfo(stat);
-  std::string located = LocateHostPath(path);
-  if (located != host && StatHost(located, stat, path)) return FileInfo(stat);
-  return FileInfo{};
+  return LookAt(path, false);
 }
 
 bool FileExists(std::string_view path) {
-  return !path.empty() && Stat(path).IsFile();
+  // A file behind a folder that may not be searched is none of ours to use:
+  // a bare name looked up in such a working folder must not fail a write
+  // to a file elsewhere.
+  return !path.empty() && LookAt(path, true).IsFile();
 }
 
 std::string StoredFileName(std::string_view path) {

@@ -42,7 +42,9 @@ void RefuseSpecialFile(const FileInfo& info, std::string_view action, std::strin
 
 // One look at a file's metadata, following links. A missing file is no failure.
 FileInfo Stat(std::string_view path);
-// True for an existing file; a folder of that name does not count.
+// True for an existing file; a folder of that name does not count. A file
+// behind a folder that may not be searched counts as missing, not as a
+// failure.
 bool FileExists(std::string_view path);
 // The file-name part of the existing file, as the file system spells it;
 // empty when there is no such file.

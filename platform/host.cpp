@@ -38,17 +38,18 @@ HostSettings ReadSettings() {
   auto slash = exe.rfind('/');
   s.programFileName =
       !recorded_program_name.empty() ? recorded_program_name : exe.substr(slash + 1);
+  const std::string exeDir = slash == std::string::npos ? "." : exe.substr(0, slash);
   if (!program_dir_override.empty()) {
     s.programDirHost = program_dir_override;
   } else if (const char* dir = std::getenv("TALV_PROGRAM_DIR"); dir && *dir) {
     s.programDirHost = StripTrailingSlashes(std::filesystem::absolute(dir).string());
   } else {
-    const std::string exeDir = slash == std::string::npos ? "." : exe.substr(0, slash);
     s.programDirHost = ChooseProgramDir(exeDir, FolderWritable(exeDir), UserProgramDirHost(),
                                         InstalledShareDirHost(exeDir));
-    s.launchDirHost = exeDir;
   }
-  if (s.launchDirHost.empty()) s.launchDirHost = s.programDirHost;
+  // Another folder for the program's files holds no executable: the family
+  // starts the program again from where it really lies.
+  s.launchDirHost = exeDir;
   s.commandLine = recorded_command_line;
   return s;
 }

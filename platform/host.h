@@ -11,8 +11,9 @@ struct HostSettings {
   std::string driveRoot;       // host folder holding one folder per drive letter
   std::string programDirHost;  // host folder of the program (no trailing slash)
   // The folder from which the family starts this program again: the
-  // program's directory, or the executable's own folder when an installed
-  // copy keeps its files in a per-user folder (platform/user_program_dir.h).
+  // executable's own folder, whichever folder holds the program's files
+  // (TALV_PROGRAM_DIR, --program-dir, or a per-user folder of an installed
+  // copy, platform/user_program_dir.h).
   std::string launchDirHost;
   std::string programFileName;  // the executable's file name, without folders
   std::string commandLine;      // the program's arguments joined by single spaces

@@ -4,6 +4,8 @@
 // other path. The call returns once the program has started, without waiting
 // for it: an intermediate process starts it and is reaped at once, so the
 // started program belongs to the system's init and never lingers as a zombie.
+// Its standard streams are the null device, not its starter's, and it runs
+// in a session of its own.
 #pragma once
 
 #include <cstdint>

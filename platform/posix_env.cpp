@@ -80,6 +80,22 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// In the started program, before exec: standard input, output and error
+// become nul (the starter's output may be a caller's pipe, which the program
+// would fill and hold open), and the program leads a session of its own, so
+// a Ctrl-C on the starter's terminal does not reach it. The report pipe is
+// moved out of the way of the three streams first. Async-signal-safe calls only.
+void DetachFromStarter(int nul, int& report) {
+  if (report <= STDERR_FILENO) report = ::fcntl(report, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (nul == stream)
+      ::fcntl(stream, F_SETFD, 0);
+    else
+      ::dup2(nul, stream);
+  }
+  ::setsid();
+}
+
 class PosixEnv final : public Env {
  public:
   int Open(const std::string& path, unsigned flags, int& fd) override {
@@ -236,11 +252,18 @@ class PosixEnv final : public Env {
     sigemptyset(&none);
 
     pid = 0;
+    int nul = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nul < 0) return errno;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      int error = errno;
+      ::close(nul);
+      return error;
+    }
     pid_t middle = ::fork();
     if (middle < 0) {
       int error = errno;
+      ::close(nul);
       ::close(fds[0]);
       ::close(fds[1]);
       return error;
@@ -249,6 +272,7 @@ class PosixEnv final : public Env {
       ::close(fds[0]);
       pid_t started = ::fork();
       if (started == 0) {
+        DetachFromStarter(nul, fds[1]);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::sigaction(SIGPIPE, &defaults, nullptr);
         ::sigaction(SIGCHLD, &defaults, nullptr);
@@ -263,6 +287,7 @@ class PosixEnv final : public Env {
       WriteReport(fds[1], 'P', static_cast<int>(started));
       ::_exit(0);
     }
+    ::close(nul);
     ::close(fds[1]);
     int error = 0;
     Report r;

@@ -4,7 +4,10 @@
 # wizard in Xvfb through the whole example script (tests/e2e/session.sh).
 # Then it checks what landed where: the databank, the logs in the user's
 # folder, the STATUS registry, nothing beside the programs; saves the
-# screenshots of each page in the build tree and removes the package.
+# screenshots of each page in the build tree and removes the package and the
+# account, also after a failure. A failure keeps the session's output, the
+# wizard's output, the user's logs and the screenshots in
+# BUILD_DIR/e2e/failure and names its reason last.
 # Needs root (apt and useradd); skips with a message otherwise.
 # Usage: tests/e2e/run.sh [BUILD_DIR]
 set -euo pipefail
@@ -22,10 +25,46 @@ if [[ ! -x $build/tests/e2e/grab_window ]]; then
   exit 0
 fi
 say() { echo "e2e: $*"; }
+failure_dir=$build/e2e/failure
+# Keeps what shows a failure once the user's session has run.
+keep_failure() {
+  [[ -n ${work:-} && -d $work ]] || return 0
+  mkdir -p "$failure_dir"
+  cp -r "$work/screens" "$failure_dir/" 2>/dev/null || true
+  cp "$work/pickstep.out" "$failure_dir/" 2>/dev/null || true
+  cp "$user_dir"/*.log "$failure_dir/" 2>/dev/null || true
+  echo "e2e: the session's output, screenshots and logs are in $failure_dir" >&2
+}
 fail() {
+  keep_failure
   echo "e2e: FAIL: $*" >&2
   exit 1
 }
+created_user=
+# The account goes at the end, whatever happened: one that this test made,
+# or the test's own default account left by an earlier run. Processes left
+# behind by a failed session are the account's own.
+remove_account() {
+  [[ -n $created_user || $user == pickstep-e2e ]] || return 0
+  id -u "$user" >/dev/null 2>&1 || return 0
+  local pids
+  pids=$(pgrep -u "$user" || true)
+  # shellcheck disable=SC2086 # one word per process
+  [[ -z $pids ]] || kill $pids 2>/dev/null || true
+  userdel --force --remove "$user" 2>/dev/null || echo "e2e: could not remove the user $user" >&2
+}
+installed=
+# A run that failed after installing the package removes it as well.
+cleanup() {
+  [[ -z ${work:-} ]] || rm -rf "$work"
+  remove_account
+  if [[ -n $installed ]] && dpkg -s pickstep >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq pickstep >>"$build/e2e-apt.log" 2>&1 ||
+      echo "e2e: could not remove the package" >&2
+  fi
+}
+trap cleanup EXIT
+rm -rf "$failure_dir"
 started=$SECONDS
 
 say "building the Debian package"
@@ -43,6 +82,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$deb" >"$buil
   cat "$build/e2e-apt.log" >&2
   fail "apt-get install of the package failed"
 }
+installed=yes
 for f in /usr/bin/pickstep /usr/bin/talvdb /usr/bin/vorrel /usr/share/pickstep/Default.txt \
   /usr/share/pickstep/Sample.cfg /usr/share/applications/pickstep.desktop \
   /usr/share/icons/hicolor/48x48/apps/pickstep.png; do
@@ -58,6 +98,7 @@ grep -q '^talvdb wizard' <<<"$(talvdb --help)" || fail "the installed talvdb doe
 if ! id -u "$user" >/dev/null 2>&1; then
   say "creating the user $user"
   useradd --create-home --shell /bin/bash "$user"
+  created_user=yes
 fi
 home=$(getent passwd "$user" | cut -d: -f6)
 user_dir=$home/.local/share/pickstep
@@ -67,16 +108,25 @@ rm -rf "$user_dir" "$home/.talv"
 # The user's side runs from a folder of its own: the clone may lie where
 # only root may read.
 work=$(mktemp -d /tmp/pickstep-e2e-XXXXXX)
-trap 'rm -rf "$work"' EXIT
 cp "$here/session.sh" "$build/tests/e2e/grab_window" "$work/"
 chown -R "$user:" "$work"
 # An X server run by a user puts its socket here but cannot make the folder.
 mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
 say "running the wizard as $user in Xvfb"
 session_started=$SECONDS
+mkdir -p "$build/e2e"
+set +e
 timeout 300 runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" \
-  PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 bash "$work/session.sh" "$work" ||
-  fail "the user's session failed (status $?)"
+  PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 bash "$work/session.sh" "$work" 2>&1 |
+  tee "$build/e2e/session.log"
+session_status=${PIPESTATUS[0]}
+set -e
+if ((session_status != 0)); then
+  mkdir -p "$failure_dir" && cp "$build/e2e/session.log" "$failure_dir/"
+  reason=$(grep 'e2e: FAIL: ' "$build/e2e/session.log" | tail -n 1)
+  ((session_status != 124)) || reason="e2e: FAIL: the session ran out of its 300s"
+  fail "the user's session failed (status $session_status): ${reason#e2e: FAIL: }"
+fi
 session_seconds=$((SECONDS - session_started))
 
 say "checking the user's files"

@@ -2,7 +2,9 @@
 # The user's side of the end-to-end test: runs as an ordinary account inside
 # its own Xvfb server and drives the installed wizard as a person would, with
 # mouse clicks at the controls' places and then with the keyboard. Every wait
-# is bounded. Screenshots of each page go to WORK/screens.
+# is bounded. Screenshots of each page go to WORK/screens, and one of the
+# window as it stood when a wait failed, failure.png. The wizard starts from
+# the user's home, as a desktop starts it.
 # Usage: session.sh WORK   (WORK holds grab_window and receives the results)
 set -euo pipefail
 work=$1
@@ -10,6 +12,10 @@ if [[ -z ${DISPLAY:-} ]]; then
   # A private X server with the display number and cookie that xvfb-run picks.
   exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$@"
 fi
+
+cd "$HOME"
+# A wizard still running when the session ends is ours to stop.
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 
 # A desktop session has a private runtime folder; Qt asks for one.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
@@ -19,10 +25,12 @@ log=$user_dir/Database_IO.log
 screens=$work/screens
 mkdir -p "$screens"
 say() { echo "e2e: $*"; }
+# What the wizard said and the log's last lines, then the reason, last.
 fail() {
+  if [[ -n ${wid:-} ]]; then "$work/grab_window" "$wid" "$screens/failure.png" 2>/dev/null || true; fi
+  if [[ -f $work/pickstep.out ]]; then sed 's/^/  pickstep: /' "$work/pickstep.out" >&2; fi
+  if [[ -f $log ]]; then tail -n 15 "$log" | sed 's/^/  Database_IO.log: /' >&2; fi
   echo "e2e: FAIL: $*" >&2
-  [[ -f $work/pickstep.out ]] && sed 's/^/  pickstep: /' "$work/pickstep.out" >&2
-  [[ -f $log ]] && tail -n 15 "$log" | sed 's/^/  Database_IO.log: /' >&2
   exit 1
 }
 

@@ -62,6 +62,11 @@ struct TempDirCase {
   bool writtenBack;
 };
 
+// ctest lists a parameter by what it prints: its name, not its bytes.
+void PrintTo(const TempDirCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class DataInitChoiceTest : public ScratchTest, public ::testing::WithParamInterface<TempDirCase> {};
 
 TEST_P(DataInitChoiceTest, ChoosesTheTemporaryDirectory) {

@@ -68,7 +68,11 @@ TEST_F(EntriesTest, HeadersAndLogLinesCarryTheFractionOfTheSecondWhenThereIsOne)
   struct Case {
     double fraction;
     std::string stamp;
-  } cases[] = {{0.5, "07-05-2003 12:34:56.5"}, {0.0, "07-05-2003 12:34:56"}};
+  } cases[] = {{0.5, "07-05-2003 12:34:56.5"},
+               {0.0, "07-05-2003 12:34:56"},
+               // Held as 12:34:57 in single precision: the fraction stays
+               // within the second that the time shows.
+               {0.9999995, "07-05-2003 12:34:56.9960938"}};
   for (const Case& c : cases) {
     WriteDatabank("Q.txt", "");
     WriteHostFile("prog/BXQ_use.log", "");

@@ -59,6 +59,11 @@ struct InterfaceTempCase {
   bool written;
 };
 
+// ctest lists a parameter by what it prints: its name, not its bytes.
+void PrintTo(const InterfaceTempCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class InterfaceTempChoiceTest : public ScratchTest,
                                 public ::testing::WithParamInterface<InterfaceTempCase> {};
 

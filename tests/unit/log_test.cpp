@@ -23,7 +23,14 @@ TEST_F(LogTest, TheFractionOfTheSecondInSinglePrecision) {
                {45296.33f, ".328125"},
                {36000.123f, ".1210938"},
                {45296.0f, ""},
-               {0.25f, ".25"}};
+               {0.25f, ".25"},
+               {86399.99f, ".9921875"},
+               // Just after midnight the clock is finest: never an exponent,
+               // never a fraction rounded up to a whole second.
+               {0.0001f, ".0001"},
+               {0.00005f, ".00005"},
+               {1.5e-7f, ".00000015"},
+               {0.99999994f, ".9999999"}};
   for (const Case& c : cases) EXPECT_EQ(Log::TimeFraction(c.reading), c.fraction) << c.reading;
 }
 
@@ -32,6 +39,14 @@ TEST_F(LogTest, ALineIsDateTimeFractionBarAndMessage) {
   EXPECT_EQ(Log::LogLine("hello"), "07-05-2003 12:34:56.328125| hello");
   test::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
   EXPECT_EQ(Log::LogLine(""), "07-05-2003 12:34:56| ");
+  test::UseFakeClock({2003, 7, 6, 0, 0, 0, 1.0 / 16384});
+  EXPECT_EQ(Log::LogLine("x"), "07-06-2003 00:00:00.00006103516| x");
+  // Single precision holds 12:34:56.9999995 as 12:34:57 exactly; the
+  // fraction still belongs to the second that the time shows.
+  test::UseFakeClock({2003, 7, 5, 12, 34, 56, 0.9999995});
+  EXPECT_EQ(Log::LogLine("x"), "07-05-2003 12:34:56.9960938| x");
+  test::UseFakeClock({2003, 7, 5, 23, 59, 59, 0.9999995});
+  EXPECT_EQ(Log::LogLine("x"), "07-05-2003 23:59:59.9921875| x");
 }
 
 TEST_F(LogTest, WriteLogCompletesTheNameAndAppendsOneLine) {

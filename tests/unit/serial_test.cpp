@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "databank/caches.h"
 #include "databank/lock.h"
 #include "databank/paths.h"
 #include "databank/query.h"
@@ -141,10 +142,32 @@ TEST_F(SerialTest, FindEntryTakesTheLastLineWhoseValueContainsTheText) {
 }
 
 TEST_F(SerialTest, RemoveSerialMovesTheLastMemberIntoTheGap) {
-  WriteDatabank("cfg.txt", kColours + "Item4=black\r\n");
-  Data::RemoveSerial("cfg.txt", "Item", "green");
-  EXPECT_EQ(ReadDatabank("cfg.txt"), "Item1=red\r\nItem2=black\r\nItem3=blue\r\n");
-  EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), 4);
+  struct Case {
+    std::string name, bytes, value, after;
+    int32_t firstFree = 4;  // CountSeries afterwards
+  } cases[] = {
+      {"a member in the middle", kColours + "Item4=black\r\n", "green",
+       "Item1=red\r\nItem2=black\r\nItem3=blue\r\n"},
+      // Keys that only contain the prefix are no members, wherever they stand.
+      {"a non-member key holds the value last", kColours + "Item4=black\r\nITEMS=green\r\n",
+       "green", "Item1=red\r\nItem2=black\r\nItem3=blue\r\nITEMS=green\r\n"},
+      {"a key past the series holds it last", kColours + "Item4=black\r\nItem9=green\r\n", "green",
+       "Item1=red\r\nItem2=black\r\nItem3=blue\r\nItem9=green\r\n"},
+      // Two members hold the value: the last of them goes.
+      {"two members hold it", kColours + "Item4=green\r\nItem5=black\r\n", "GREEN",
+       "Item1=red\r\nItem2=green\r\nItem3=blue\r\nItem4=black\r\n", 5},
+      // A later line of a member is no value of it: a query reads the first.
+      {"a shadowed line of a member", kColours + "Item4=black\r\nItem1=green\r\n", "green",
+       "Item1=red\r\nItem2=black\r\nItem3=blue\r\nItem1=green\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDatabank("cfg.txt", c.bytes);
+    Data::ClearCaches();
+    Data::RemoveSerial("cfg.txt", "Item", c.value);
+    EXPECT_EQ(ReadDatabank("cfg.txt"), c.after);
+    EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), c.firstFree);
+  }
 }
 
 TEST_F(SerialTest, RemoveSerialOfTheOnlyMember) {

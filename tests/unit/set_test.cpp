@@ -2,6 +2,8 @@
 // arithmetic, what a rebuild keeps, and the caches around a write.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "databank/caches.h"
@@ -18,6 +20,18 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr const char* kStandard = "Doesn't fit in or is empty (using standard method). ";
+constexpr uid_t kNobody = 65534;
+
+struct MethodCase {
+  const char* situation;
+  const char* before;  // nullptr: no databank file
+  const char* key;
+  const char* value;
+  const char* methods;
+  int serial, swapSerial, inscribed;
+  const char* after;
+  const char* valueAfter;  // the caller's text afterwards
+};
 
 class SetTest : public ScratchTest {
  protected:
@@ -43,53 +57,80 @@ class SetTest : public ScratchTest {
     Lines all = LogMessages();
     return n > all.size() ? all : Lines(all.end() - static_cast<std::ptrdiff_t>(n), all.end());
   }
+
+  // One write from a fresh file and log, with its outcome and log lines.
+  void RunMethodCase(const MethodCase& c);
 };
 
-struct MethodCase {
-  const char* situation;
-  const char* before;  // nullptr: no databank file
-  const char* key;
-  const char* value;
-  const char* methods;
-  int serial, swapSerial, inscribed;
-  const char* after;
-  const char* valueAfter;  // the caller's text afterwards
+const MethodCase kMethodCases[] = {
+    {"empty value", "Colour=Red\r\nSize=9\r\n", "Colour", "",
+     "Removing. Doesn't fit in or is empty (using standard method). ", 1, 2, 0, "Size=9\r\n", ""},
+    {"no databank file", nullptr, "Colour", "Red", "Appending. ", 0, 0, 0, "Colour=Red\r\n", "Red"},
+    {"key not in the file", "Size=9\r\n", "Colour", "Red", "Appending. ", 0, 0, 0,
+     "Size=9\r\nColour=Red\r\n", "Red"},
+    {"same value", "Colour=Red\r\n", "Colour", "Red", " Value already recorded. Aborting write.", 0,
+     0, 0, "Colour=Red\r\n", "Red"},
+    {"longer than the room", "Colour=Red\r\nSize=9\r\n", "Colour", "Dark blue",
+     "Overwriting existant. Doesn't fit in or is empty (using standard method). ", 1, 2, 0,
+     "Size=9\r\nColour=Dark blue\r\n", "Dark blue"},
+    {"as long as the room", "Colour=Red\r\n", "Colour", "Tan", "Overwriting existant. Inscribing. ",
+     0, 0, 3, "Colour=Tan\r\n", "Tan"},
+    {"shorter than the room", "Colour=Dark blue\r\n", "Colour", "Red",
+     "Overwriting existant. Inscribing. String enlarged (to 9 bytes). ", 0, 0, 8,
+     "Colour=Red      \r\n", "Red      "},
 };
+
+void SetTest::RunMethodCase(const MethodCase& c) {
+  SCOPED_TRACE(c.situation);
+  std::filesystem::remove(Host("prog/cfg.txt"));
+  std::filesystem::remove(Host("prog/Database_IO.log"));
+  if (c.before) WriteDatabank("cfg.txt", c.before);
+  Data::ClearCaches();
+  std::string value = c.value;
+  try {
+    Data::Set("cfg.txt", c.key, value);
+  } catch (const std::exception& failure) {
+    ADD_FAILURE() << failure.what();
+  }
+  EXPECT_EQ(ReadDatabank("cfg.txt"), c.after);
+  EXPECT_EQ(value, c.valueAfter);
+  EXPECT_EQ(LastLog(4), Closing("cfg.txt Set [" + std::string(c.key) + "], [" + c.valueAfter + "]",
+                                c.methods, c.serial, c.swapSerial, c.inscribed));
+  EXPECT_EQ(Lines(LogMessages()).size(), c.serial ? 5u : 4u);  // a rebuild allocates a swap
+}
 
 TEST_F(SetTest, EachSituationTakesItsMethodsAndLogsThem) {
-  const MethodCase cases[] = {
-      {"empty value", "Colour=Red\r\nSize=9\r\n", "Colour", "",
-       "Removing. Doesn't fit in or is empty (using standard method). ", 1, 2, 0, "Size=9\r\n", ""},
-      {"no databank file", nullptr, "Colour", "Red", "Appending. ", 0, 0, 0, "Colour=Red\r\n",
-       "Red"},
-      {"key not in the file", "Size=9\r\n", "Colour", "Red", "Appending. ", 0, 0, 0,
-       "Size=9\r\nColour=Red\r\n", "Red"},
-      {"same value", "Colour=Red\r\n", "Colour", "Red", " Value already recorded. Aborting write.",
-       0, 0, 0, "Colour=Red\r\n", "Red"},
-      {"longer than the room", "Colour=Red\r\nSize=9\r\n", "Colour", "Dark blue",
-       "Overwriting existant. Doesn't fit in or is empty (using standard method). ", 1, 2, 0,
-       "Size=9\r\nColour=Dark blue\r\n", "Dark blue"},
-      {"as long as the room", "Colour=Red\r\n", "Colour", "Tan",
-       "Overwriting existant. Inscribing. ", 0, 0, 3, "Colour=Tan\r\n", "Tan"},
-      {"shorter than the room", "Colour=Dark blue\r\n", "Colour", "Red",
-       "Overwriting existant. Inscribing. String enlarged (to 9 bytes). ", 0, 0, 8,
-       "Colour=Red      \r\n", "Red      "},
-  };
-  for (const MethodCase& c : cases) {
-    SCOPED_TRACE(c.situation);
-    std::filesystem::remove(Host("prog/cfg.txt"));
-    std::filesystem::remove(Host("prog/Database_IO.log"));
-    if (c.before) WriteDatabank("cfg.txt", c.before);
-    Data::ClearCaches();
-    std::string value = c.value;
-    Data::Set("cfg.txt", c.key, value);
-    EXPECT_EQ(ReadDatabank("cfg.txt"), c.after);
-    EXPECT_EQ(value, c.valueAfter);
-    EXPECT_EQ(LastLog(4),
-              Closing("cfg.txt Set [" + std::string(c.key) + "], [" + c.valueAfter + "]", c.methods,
-                      c.serial, c.swapSerial, c.inscribed));
-    EXPECT_EQ(Lines(LogMessages()).size(), c.serial ? 5u : 4u);  // a rebuild allocates a swap
+  for (const MethodCase& c : kMethodCases) RunMethodCase(c);
+}
+
+// The working folder only matters to a bare name's swap name, which asks
+// whether a file of that name lies there: a folder the user may not read
+// holds none, and every method writes as usual. Root reads every folder, so
+// as root the writes run in a child process as the user nobody.
+TEST_F(SetTest, AWorkingFolderThatCannotBeReadStopsNoMethod) {
+  const bool root = geteuid() == 0;
+  namespace fs = std::filesystem;
+  const fs::perms open = fs::perms::all;
+  if (root) {
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(Host("prog"), open);
+    fs::permissions(Host("tmp"), open);
   }
+  // As root the folder stays root's own; the owner itself may not read mode 0.
+  fs::permissions(Host("work"), root ? fs::perms::owner_all : fs::perms::none);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(2);
+    for (const MethodCase& c : kMethodCases) RunMethodCase(c);
+    _exit(HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions(Host("work"), fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a write failed; its failure is printed above";
 }
 
 TEST_F(SetTest, ARebuildLogsItsSwapBeforeTheClosingLines) {

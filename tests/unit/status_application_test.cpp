@@ -68,6 +68,7 @@ TEST_F(StatusApplicationTest, AnApplicationThatRunsIsNotStartedAgain) {
   WriteStatus("App path=C:\\Nowhere\\App.EXE\r\nApp running=Yes\r\n");
   STATUS::EnsureRunning("App", 6);
   Lines log = StatusLog();
+  ASSERT_FALSE(log.empty());
   EXPECT_EQ(Lines(log.begin() + 1, log.end()),
             (Lines{"Supposed to make sure [App] is running...",
                    "Determined if [App] is installed as [True]",
@@ -116,6 +117,7 @@ TEST_F(StatusApplicationTest, EnsureRunningWaitsYieldingUntilTheProgramHasRegist
   EXPECT_NEAR(platform::SecondsSinceMidnight() - start, 2.0f, 0.2f);
   EXPECT_GE(yields, 2 * 18);  // one yield per 0.05 seconds
   Lines log = StatusLog();
+  ASSERT_GE(log.size(), 6u);
   Lines tail(log.end() - 6, log.end());
   EXPECT_EQ(
       tail,

@@ -102,14 +102,20 @@ TEST_F(StatusCompactionTest, TheRealVorrelShrinksAnOversizedRegistry) {
   EXPECT_EQ(after.find("shadowed"), std::string::npos);
   EXPECT_EQ(Data::Query(StatusPath(), "Key399"), "v");
   EXPECT_EQ(Data::Query(StatusPath(), "Vorrel running"), "No");
+  // vorrel registered its real path, so the next oversized registry starts it again.
+  EXPECT_EQ(Data::Query(StatusPath(), "Vorrel path"), vorrel);
   Lines log = StatusLog();
   auto has = [&](const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
   };
   EXPECT_TRUE(has("Running application [Vorrel] (path is [" + vorrel + "]) in state [6]"));
   EXPECT_TRUE(has("Vorrel program finnished."));
-  // vorrel's own lines, in the same log: it ran in this program's directory.
-  EXPECT_TRUE(has("Registered application [Vorrel] at [" + ProgramDir() + "\\vorrel.EXE]"));
+  // vorrel's own lines, in the same log: it ran in this program's directory
+  // and reports there what it did, since nobody sees its output.
+  EXPECT_TRUE(has("Registered application [Vorrel] at [" + vorrel + "]"));
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.starts_with("Vorrel: STATUS databank compacted: ") && line.ends_with(" bytes");
+  }));
   EXPECT_TRUE(has("Unregistered application [Vorrel]"));
   EXPECT_EQ(log.back(), "");
 }
@@ -124,7 +130,7 @@ TEST_F(StatusCompactionTest, TalvdbReachesTheRegistry) {
   EXPECT_EQ(out,
             "{\"ok\":null}\n{\"ok\":true}\n{\"ok\":null}\n{\"ok\":\"T 1\"}\n{\"ok\":1000}\n"
             "{\"ok\":null}\n{\"ok\":false}\n{\"ok\":true}\n{\"ok\":\"" +
-                JsonEscaped(ProgramDir() + "\\talvdb.EXE") + "\"}\n");
+                JsonEscaped(ExecutableDir() + "\\talvdb.EXE") + "\"}\n");
   ASSERT_EQ(RunTalvdb({"is-running", "Tool"}, &out), 0);
   EXPECT_EQ(out, "False\n");
 }

@@ -62,13 +62,13 @@ TEST_F(StatusInformationTest, TheRegistrationReadersShareOnePattern) {
   STATUS::RegisterApplication("Pickstep");
   EXPECT_EQ(STATUS::GetRunDate("Pickstep"), "07-05-2003");
   EXPECT_EQ(STATUS::GetRunTime("Pickstep"), "12:34:56");
-  EXPECT_EQ(STATUS::GetRunPath("Pickstep"), ProgramDir() + "\\unit_tests.EXE");
+  EXPECT_EQ(STATUS::GetRunPath("Pickstep"), ExecutableDir() + "\\unit_tests.EXE");
   EXPECT_EQ(STATUS::GetRunPath("Other"), "");
   Lines log = StatusLog();
   EXPECT_EQ(Lines(log.end() - 4, log.end()),
             (Lines{"Application [Pickstep]'s run date determined to be [07-05-2003]",
                    "Application [Pickstep]'s run time determined to be [12:34:56]",
-                   "Application [Pickstep]'s run path determined to be [" + ProgramDir() +
+                   "Application [Pickstep]'s run path determined to be [" + ExecutableDir() +
                        "\\unit_tests.EXE]",
                    "Application [Other]'s run path determined to be []"}));
 }

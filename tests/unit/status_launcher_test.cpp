@@ -65,9 +65,31 @@ TEST_F(StatusLauncherTest, NoShellSeesTheCommandText) {
   EXPECT_FALSE(HostFileExists("work/gotcha"));
 }
 
-TEST_F(StatusLauncherTest, TheProgramLearnsItsWindowState) {
-  platform::StartProgram("Z:\\bin\\sh -c \"echo $TALV_WINDOW_STATE > state.txt\"", 6);
-  EXPECT_EQ(AwaitHostFile("work/state.txt"), "6\n");
+// The started program learns its window state, and owns nothing of the
+// starter's: its output cannot land in the starter's (talvdb --batch answers),
+// a reader of the starter's output does not wait for it, and a Ctrl-C on the
+// starter's terminal does not reach it.
+TEST_F(StatusLauncherTest, TheStartedProgramFindsItsWindowStateAndNothingOfTheStarters) {
+  struct Case {
+    const char* what;
+    const char* look;  // a command of sh's, which is process $$, printing what it finds
+    const char* found;
+  } cases[] = {
+      {"window state", "echo $TALV_WINDOW_STATE", "6"},
+      {"standard input", "readlink /proc/$$/fd/0", "/dev/null"},
+      {"standard output", "readlink /proc/$$/fd/1", "/dev/null"},
+      {"standard error", "readlink /proc/$$/fd/2", "/dev/null"},
+      {"session", "test $(cut -d' ' -f6 /proc/$$/stat) = $$ && echo own || echo shared", "own"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = "found" + std::to_string(++n) + ".txt";
+    // The look runs before any redirection, so it sees sh's own streams.
+    platform::StartProgram(
+        "Z:\\bin\\sh -c \"found=$(" + std::string(c.look) + "); echo $found > " + file + "\"", 6);
+    EXPECT_EQ(AwaitHostFile("work/" + file), std::string(c.found) + "\n");
+  }
 }
 
 TEST_F(StatusLauncherTest, AnUnquotedPathWithSpacesAndEXEFindsTheProgram) {

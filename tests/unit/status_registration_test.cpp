@@ -22,7 +22,7 @@ class StatusRegistrationTest : public StatusTest {
     STATUS::LocateStatusDatabank();
   }
   std::string Registered() const {
-    return "Registered application [Pickstep] at [" + ProgramDir() + "\\unit_tests.EXE]";
+    return "Registered application [Pickstep] at [" + ExecutableDir() + "\\unit_tests.EXE]";
   }
 };
 
@@ -33,21 +33,41 @@ TEST_F(StatusRegistrationTest, RegistrationWritesFourEntriesAndReadsThemBack) {
             "Pickstep last login date=07-05-2003\r\n"
             "Pickstep last login time=12:34:56\r\n"
             "Pickstep path=" +
-                ProgramDir() + "\\unit_tests.EXE\r\n");
+                ExecutableDir() + "\\unit_tests.EXE\r\n");
   Lines log = StatusLog();
   EXPECT_EQ(log.back(), Registered());
-  EXPECT_EQ(STATUS::ExecutablePath(), ProgramDir() + "\\unit_tests.EXE");
+  EXPECT_EQ(STATUS::ExecutablePath(), ExecutableDir() + "\\unit_tests.EXE");
 }
 
-TEST_F(StatusRegistrationTest, TheExecutablePathDropsTheExtensionAndAddsEXE) {
-  auto named = [](std::string name) {
+// The path names the executable in its own folder: the family starts the
+// program again from there, whichever folder holds the program's files.
+TEST_F(StatusRegistrationTest, TheExecutablePathIsTheExecutablesFolderAndNameWithEXE) {
+  struct Case {
+    const char* situation;
+    const char* name;        // the program's name as it was started
+    const char* programDir;  // TALV_PROGRAM_DIR, "" for none
+    bool overridden;         // the program's directory given as talvdb --program-dir gives it
+    const char* path;        // after the executable's folder
+  } cases[] = {
+      {"a name with dots", "/x/Pick.step.bin", "prog", false, "\\Pick.step.EXE"},
+      {"a bare name", "Vorrel", "prog", false, "\\Vorrel.EXE"},
+      {"TALV_PROGRAM_DIR set", "unit_tests", "prog", false, "\\unit_tests.EXE"},
+      {"--program-dir given", "unit_tests", "", true, "\\unit_tests.EXE"},
+      {"the executable's folder writable", "unit_tests", "", false, "\\unit_tests.EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    if (*c.programDir)
+      setenv("TALV_PROGRAM_DIR", Host(c.programDir).c_str(), 1);
+    else
+      unsetenv("TALV_PROGRAM_DIR");
+    platform::SetProgramDirHost(c.overridden ? Host("other").string() : "");
+    std::string name = c.name;
     char* argv[] = {name.data()};
     platform::SetProcessArguments(1, argv);
-    return STATUS::ExecutablePath();
-  };
-  EXPECT_EQ(named("/x/Pick.step.bin"), ProgramDir() + "\\Pick.step.EXE");
-  EXPECT_EQ(named("Vorrel"), ProgramDir() + "\\Vorrel.EXE");
-  EXPECT_EQ(named("unit_tests"), ProgramDir() + "\\unit_tests.EXE");  // as it was
+    EXPECT_EQ(STATUS::ExecutablePath(), ExecutableDir() + c.path);
+  }
+  platform::SetProgramDirHost("");
 }
 
 TEST_F(StatusRegistrationTest, TheReadBackRetriesUntilItGivesYes) {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/paths.h"
 #include "status/hooks.h"
 #include "status/location.h"
 #include "status/state.h"
@@ -57,6 +59,13 @@ class StatusTest : public ScratchTest {
   }
 
   std::vector<std::string> StatusLog() const { return LogMessages("STATUS.log"); }
+
+  // The folder that holds the test programs and talvdb, in Windows form:
+  // where a program registers its path, whatever folder holds its files.
+  static std::string ExecutableDir() {
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    return platform::WindowsFormOf(self.substr(0, self.rfind('/')));
+  }
 
  private:
   static constexpr const char* kBoundVariables[] = {

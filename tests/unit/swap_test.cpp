@@ -85,6 +85,11 @@ TEST_F(SwapTest, NamesComeFromTheLastFolderAndTheStoredFileName) {
       {"c:\\prog\\data\\CFG.TXT", "drives/c/Prog/Data/cfg.txt", "C:\\Temp\\DSP.data.cfg.txt.TMP"},
       {"c:\\fileloc", "drives/c/FileLoc", "C:\\Temp\\DSP.c.FileLoc.TMP"},
       {"C:\\cfg.txt", "drives/c/cfg.txt", "C:\\Temp\\DSP.C.cfg.txt.TMP"},
+      // "/" separates folders as "\\" does.
+      {"C:/Prog/Data/cfg.txt", "drives/c/Prog/Data/cfg.txt", "C:\\Temp\\DSP.Data.cfg.txt.TMP"},
+      {"C:\\Prog/Data\\cfg.txt", "drives/c/Prog/Data/cfg.txt", "C:\\Temp\\DSP.Data.cfg.txt.TMP"},
+      {"/cfg.txt", "drives/c/cfg.txt", "C:\\Temp\\DSP.Root.cfg.txt.TMP"},
+      {"C:/cfg.txt", "drives/c/cfg.txt", "C:\\Temp\\DSP.C.cfg.txt.TMP"},
   };
   fs::create_directories(Host("drives/c/work"));
   fs::current_path(Host("drives/c/work"));  // "\cfg.txt" is on drive C

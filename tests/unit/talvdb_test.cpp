@@ -2,18 +2,25 @@
 // headless wizard.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <random>
+#include <sstream>
+
 #include "tests/support/scratch.h"
 
 namespace {
 
 class TalvdbTest : public ScratchTest {};
 
+// Each row is a run of its own, so each command is its run's first.
 TEST_F(TalvdbTest, ResultsPrintAsTextNumberOrNothing) {
   WriteDatabank("cfg.txt", "Colour = Dark blue\r\nText1=a\r\n");
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string out;
+    bool outStartsSo = false;  // out is only the start: the rest is random
   } cases[] = {
       {{"query", "cfg.txt", "colour"}, 0, "Dark blue\n"},
       {{"count-series", "cfg.txt", "Text"}, 0, "2\n"},
@@ -22,11 +29,20 @@ TEST_F(TalvdbTest, ResultsPrintAsTextNumberOrNothing) {
       {{"query", "cfg.txt"}, 2, ""},
       {{"no-such-command"}, 2, ""},
       {{"key-of-line", "no equals"}, 1, ""},
+      // Swap names lie in the temporary folder, which the set-up chooses.
+      {{"allocate-swap", "C:\\Data\\cfg.txt"}, 0, TempDir() + "\\DSP.Data..TMP\n"},
+      {{"interface-swap-name", "C:\\Data\\cfg.txt"}, 0, TempDir() + "\\BXQ..1.", true},
+      // A text the code page cannot hold is refused, not made a "?".
+      {{"set", "cfg.txt", "中", "x"}, 2, ""},
+      {{"set", "cfg.txt", "Size", "文"}, 2, ""},
   };
   for (const Case& c : cases) {
     std::string out;
     EXPECT_EQ(RunTalvdb(c.args, &out), c.status) << c.args[0];
-    EXPECT_EQ(out, c.out) << c.args[0];
+    if (c.outStartsSo)
+      EXPECT_TRUE(out.starts_with(c.out)) << c.args[0] << ": " << out;
+    else
+      EXPECT_EQ(out, c.out) << c.args[0];
   }
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour = Dark blue\r\nText1=a\r\nSize=5\r\n");
 }
@@ -41,7 +57,12 @@ TEST_F(TalvdbTest, BatchKeepsStateAndShowsChangedTexts) {
                       "[\"count-series\",\"cfg.txt\",\"x\"]\n"
                       "[\"query\",\"cfg.txt\"]\n"
                       "not json\n"
-                      "[\"key-of-line\",\"x\"]\n"),
+                      "[\"key-of-line\",\"x\"]\n"
+                      "\n"
+                      "[\"set\",\"cfg.txt\",\"中\",\"x\"]\n"
+                      "[\"\xFF\"]\n"
+                      "\xC3\xA9\xFF\n"
+                      "[\"query\",\"cfg.txt\",\"Colour\"]\n"),
             0);
   EXPECT_EQ(out,
             "{\"args\":[\"cfg.txt\",\"Colour\",\"Red      \"],\"ok\":null}\n"
@@ -51,7 +72,46 @@ TEST_F(TalvdbTest, BatchKeepsStateAndShowsChangedTexts) {
             "{\"error\":\"usage: talvdb query DATABANK KEY\"}\n"
             "{\"error\":\"not a JSON line: [json.exception.parse_error.101] parse error at line 1, "
             "column 2: syntax error while parsing value - invalid literal; last read: 'no'\"}\n"
-            "{\"error\":\"KeyOfLine: the line holds no \\\"=\\\"\"}\n");
+            "{\"error\":\"KeyOfLine: the line holds no \\\"=\\\"\"}\n"
+            "{\"error\":\"an empty line: each line must be a JSON array of texts, the command "
+            "first\"}\n"
+            "{\"error\":\"the text \\\"中\\\" holds 中 (U+4E2D), which the databank's code page "
+            "(Windows-1252) cannot hold\"}\n"
+            "{\"error\":\"not a JSON line: [json.exception.parse_error.101] parse error at line 1, "
+            "column 3: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+            "last read: '\\\"\\\\xFF'\"}\n"
+            "{\"error\":\"not a JSON line: [json.exception.parse_error.101] parse error at line 1, "
+            "column 1: syntax error while parsing value - invalid literal; last read: "
+            "'\\\\xC3'\"}\n"
+            "{\"ok\":\"Red\"}\n");
+}
+
+// Lines of random bytes, some of them shaped like a request: every line gets
+// one answer, and the process goes on to the end.
+TEST_F(TalvdbTest, BatchAnswersEveryLineWithOneJsonObjectWhateverItsBytes) {
+  constexpr int kLines = 10000;
+  std::mt19937 random(21);
+  std::string input;
+  for (int i = 0; i < kLines; ++i) {
+    if (i % 4 == 0) input += "[\"";
+    int length = static_cast<int>(random() % 80);
+    for (int k = 0; k < length; ++k) {
+      char c = static_cast<char>(random() % 256);
+      input += c == '\n' ? ' ' : c;
+    }
+    if (i % 8 == 0) input += "\"]";
+    input += '\n';
+  }
+  std::string out;
+  ASSERT_EQ(RunTalvdb({"--batch"}, &out, input), 0);
+  std::istringstream answers(out);
+  int count = 0;
+  for (std::string line; std::getline(answers, line); ++count) {
+    nlohmann::json answer = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << "answer " << count << ": " << line;
+    EXPECT_TRUE(answer.contains("ok") || answer.contains("error")) << line;
+  }
+  EXPECT_EQ(count, kLines);
 }
 
 TEST_F(TalvdbTest, TextsCrossTheBoundaryAsUtf8AndAreStoredInTheCodePage) {
@@ -95,6 +155,21 @@ TEST_F(TalvdbTest, HeadlessWizardAppliesChoicesAndDefaults) {
             "Step 1/2:\nColour?\n  (*) A  Red\n  ( ) B  Blue\n\n"
             "Step 2/2:\nSize?\n  (*) A  S\n  ( ) B  L\n\nChose B\n\n");
   EXPECT_EQ(RunTalvdb({"wizard", "w.txt", "2=Q"}), 2);
+
+  // In a batch the pages are data, like every other answer.
+  WriteDatabank("Sample.cfg", "");
+  ASSERT_EQ(RunTalvdb({"--batch"}, &out, "[\"wizard\",\"w.txt\",\"2=B\"]\n"), 0);
+  EXPECT_EQ(out,
+            "{\"ok\":["
+            "{\"options\":[],\"phase\":\"Introduction:\",\"text\":\"Hello\"},"
+            "{\"options\":[{\"caption\":\"Red\",\"letter\":\"A\",\"selected\":true},"
+            "{\"caption\":\"Blue\",\"letter\":\"B\",\"selected\":false}],"
+            "\"phase\":\"Step 1/2:\",\"text\":\"Colour?\"},"
+            "{\"chose\":\"B\","
+            "\"options\":[{\"caption\":\"S\",\"letter\":\"A\",\"selected\":true},"
+            "{\"caption\":\"L\",\"letter\":\"B\",\"selected\":false}],"
+            "\"phase\":\"Step 2/2:\",\"text\":\"Size?\"}]}\n");
+  EXPECT_EQ(ReadDatabank("Sample.cfg"), "Colour=red\r\nSize=l\r\n");
 }
 
 TEST_F(TalvdbTest, HeadlessWizardTakesAnswersFromAFile) {

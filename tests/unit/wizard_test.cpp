@@ -2,6 +2,7 @@
 // transitions, the option shown selected and what each choice writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -9,7 +10,9 @@
 #include "app/declarations.h"
 #include "app/headless_view.h"
 #include "app/wizard.h"
+#include "databank/query.h"
 #include "platform/host.h"
+#include "status/state.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -44,6 +47,10 @@ class WizardTest : public ScratchTest {
   }
   std::string Target() { return ReadHostFile("drives/c/Data/cfg.txt"); }
   int Step() { return Declarations::state().CurrentStep; }
+  // What the registry says of the wizard's running.
+  std::string Running() {
+    return Data::Query(STATUS::state().StatusPath, std::string(Wizard::kAppName) + " running");
+  }
 
   HeadlessView view;
 };
@@ -229,10 +236,29 @@ TEST_F(WizardTest, ABareTargetNameLivesInTheProgramDirectory) {
   EXPECT_EQ(ReadDatabank("Sample.cfg"), "P=1\r\n");
 }
 
-TEST_F(WizardTest, ExitCloses) {
-  Load(kThreeSteps);
-  Wizard::ExitClicked(view);
-  EXPECT_TRUE(view.closed);
+// However the wizard closes, it records in the registry that it no longer runs.
+TEST_F(WizardTest, EveryWayOutClosesAndUnregisters) {
+  struct Case {
+    const char* way;
+    int nexts;  // pages forward before it
+    void (*close)(WizardView&);
+  } cases[] = {
+      {"Exit on the introduction", 0, Wizard::ExitClicked},
+      {"Exit on a step", 2, Wizard::ExitClicked},
+      {"Finnish", 3, Wizard::NextClicked},
+      {"Back on the last step", 3, Wizard::BackClicked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    view = HeadlessView{};
+    Load(kThreeSteps);
+    EXPECT_EQ(Running(), "Yes");
+    for (int i = 0; i < c.nexts; ++i) Wizard::NextClicked(view);
+    ASSERT_FALSE(view.closed);
+    c.close(view);
+    EXPECT_TRUE(view.closed);
+    EXPECT_EQ(Running(), "No");
+  }
 }
 
 TEST_F(WizardTest, StartUpWritesTheSetUpLinesToTheLogs) {
@@ -251,7 +277,7 @@ TEST_F(WizardTest, StartUpWritesTheSetUpLinesToTheLogs) {
   EXPECT_EQ(log[2], " Methods: Appending. ");
   EXPECT_EQ(log[5], init);
   EXPECT_EQ(log[6], "   ");
-  EXPECT_NE(std::find(log.begin(), log.end(), init), log.end());
+  EXPECT_EQ(std::count(log.begin(), log.end(), init), 2);
   auto bxq = LogMessages("BXQ_use.log");
   ASSERT_GE(bxq.size(), 2u);
   EXPECT_EQ(bxq[0], "Innitialized interface file access with tempdir [" + TempDir() + "]");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/codepage.h"
+
 namespace talvdb {
 namespace {
 std::vector<Command>& Table() {
@@ -31,7 +33,8 @@ int32_t ParseInt32(const std::string& text, const std::string& what) {
   int32_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || text.empty())
-    throw UsageError{what + " must be a whole number from -2147483648 to 2147483647: " + text};
+    throw UsageError{what + " must be a whole number from -2147483648 to 2147483647: " +
+                     platform::AnsiToUtf8(text)};
   return value;
 }
 

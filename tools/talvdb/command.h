@@ -14,19 +14,37 @@
 
 namespace talvdb {
 
+// A page of the wizard run without a window, as it was shown, and the
+// choice made on it.
+struct WizardPage {
+  struct Option {
+    char letter;
+    std::string caption;
+    bool selected;
+  };
+  std::string phase;
+  std::string text;
+  std::vector<Option> options;  // the visible ones
+  char chose = 0;               // the letter chosen on the page, 0 for none
+};
+
 struct Result {
-  enum class Kind { kNone, kText, kNumber, kFlag, kPair };
+  enum class Kind { kNone, kText, kNumber, kFlag, kPair, kPages };
   Kind kind = Kind::kNone;
   std::string text;
   int64_t number = 0;
   bool flag = false;
   text::TextPair pair;
+  std::vector<WizardPage> pages;
 
   static Result None() { return {}; }
-  static Result Text(std::string t) { return {Kind::kText, std::move(t), 0, false, {}}; }
-  static Result Number(int64_t n) { return {Kind::kNumber, {}, n, false, {}}; }
-  static Result Flag(bool f) { return {Kind::kFlag, {}, 0, f, {}}; }
-  static Result Pair(text::TextPair p) { return {Kind::kPair, {}, 0, false, std::move(p)}; }
+  static Result Text(std::string t) { return {Kind::kText, std::move(t), 0, false, {}, {}}; }
+  static Result Number(int64_t n) { return {Kind::kNumber, {}, n, false, {}, {}}; }
+  static Result Flag(bool f) { return {Kind::kFlag, {}, 0, f, {}, {}}; }
+  static Result Pair(text::TextPair p) { return {Kind::kPair, {}, 0, false, std::move(p), {}}; }
+  static Result Pages(std::vector<WizardPage> p) {
+    return {Kind::kPages, {}, 0, false, {}, std::move(p)};
+  }
 };
 
 using Args = std::vector<std::string>;
@@ -51,7 +69,8 @@ struct Registrar {
 // A number argument, or a usage error.
 int32_t ParseInt32(const std::string& text, const std::string& what);
 
-// Thrown for a call whose words are off (exit status 2).
+// Thrown for a call whose words are off (exit status 2). The message is
+// UTF-8, as printed: an argument quoted in it is converted back.
 struct UsageError {
   std::string message;
 };

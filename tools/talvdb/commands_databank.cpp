@@ -3,11 +3,20 @@
 #include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/set.h"
+#include "databank/state.h"
 #include "databank/swap.h"
 #include "tools/talvdb/command.h"
 
 namespace talvdb {
 namespace {
+
+// A swap name lies in the temporary folder that the set-up chooses. Every
+// rebuild resolves its databank first, which sets up access; a run whose
+// first command asks for a swap name must do so itself.
+void EnsureDatabankAccess() {
+  const Data::State& s = Data::state();
+  if (s.TempDir.empty() && !s.DataInitRunning) Data::DataInit();
+}
 
 const Registrar kDatabankCommands{
     {"resolve", "NAME", "Completes a databank name to its path.", 1, 1,
@@ -37,7 +46,10 @@ const Registrar kDatabankCommands{
      }},
     {"allocate-swap", "DATABANK",
      "The swap path for a databank, after waiting out another writer's swap file.", 1, 1,
-     [](Args& a) { return Result::Text(Data::AllocateSwap(a[0])); }},
+     [](Args& a) {
+       EnsureDatabankAccess();
+       return Result::Text(Data::AllocateSwap(a[0]));
+     }},
     {"clear-caches", "", "Empties every cache ring.", 0, 0,
      [](Args&) {
        Data::ClearCaches();

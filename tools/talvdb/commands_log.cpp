@@ -1,10 +1,19 @@
 // talvdb commands of the logs and of interface-file access.
 #include "interface/paths.h"
+#include "interface/state.h"
 #include "log/writers.h"
 #include "tools/talvdb/command.h"
 
 namespace talvdb {
 namespace {
+
+// A swap name lies in the temporary folder that the set-up chooses. The
+// system's own callers have always set up access by then; a run whose first
+// command asks for a swap name must do so itself.
+void EnsureInterfaceAccess() {
+  const File::State& s = File::state();
+  if (s.InterfaceTempDir.empty() && !s.InterfaceInitRunning) File::InitInterfaceAccess();
+}
 
 const Registrar kLogCommands{
     {"write-log", "NAME MESSAGE",
@@ -33,7 +42,10 @@ const Registrar kLogCommands{
      "Completes an interface-file name to its path; a bare name is completed in place.", 1, 1,
      [](Args& a) { return Result::Text(File::ResolveInterfacePath(a[0])); }},
     {"interface-swap-name", "NAME", "A free swap name in the temporary directory for a file.", 1, 1,
-     [](Args& a) { return Result::Text(File::InterfaceSwapName(a[0])); }},
+     [](Args& a) {
+       EnsureInterfaceAccess();
+       return Result::Text(File::InterfaceSwapName(a[0]));
+     }},
 };
 
 }  // namespace

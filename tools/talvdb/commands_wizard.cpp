@@ -1,6 +1,4 @@
 // talvdb wizard: the step engine without a window, never waiting for input.
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/answers.h"
@@ -35,7 +33,7 @@ Wizard::Answers ParseChoices(const Args& a) {
         Wizard::Answer choice = Wizard::ParseAnswer(a[i]);
         choices[choice.step] = choice.option;
       } catch (const std::invalid_argument& e) {
-        throw UsageError{std::string(e.what()) + ": " + a[i]};
+        throw UsageError{std::string(e.what()) + ": " + platform::AnsiToUtf8(a[i])};
       }
       continue;
     }
@@ -48,10 +46,15 @@ Wizard::Answers ParseChoices(const Args& a) {
   return choices;
 }
 
-void PrintPage(const HeadlessView& view) {
-  std::ostringstream page;
-  view.Print(page);
-  std::cout << platform::AnsiToUtf8(page.str()) << '\n';
+// The page the view shows: heading, text and the visible options.
+WizardPage PageOf(const HeadlessView& view) {
+  WizardPage page{view.phase, view.text, {}};
+  for (int k = 0; k < kOptionCount; ++k) {
+    if (!view.options[k].visible) continue;
+    page.options.push_back(
+        {static_cast<char>('A' + k), view.options[k].caption, view.selected == k});
+  }
+  return page;
 }
 
 Result RunWizard(Args& a) {
@@ -59,25 +62,27 @@ Result RunWizard(Args& a) {
   Wizard::Answers choices = ParseChoices(a);
   HeadlessView view;
   Wizard::Load(view);
-  for (int pages = 0; !view.closed; ++pages) {
-    if (pages == kMaxPages) throw std::runtime_error("wizard: the script never reaches its end");
-    PrintPage(view);
+  std::vector<WizardPage> pages;
+  for (int shown = 0; !view.closed; ++shown) {
+    if (shown == kMaxPages) throw std::runtime_error("wizard: the script never reaches its end");
+    pages.push_back(PageOf(view));
     auto choice = choices.find(Declarations::state().CurrentStep);
     if (choice != choices.end() && view.options[choice->second].visible) {
       view.SetOptionSelected(choice->second);
       Wizard::OptionClicked(choice->second);
-      std::cout << "Chose " << static_cast<char>('A' + choice->second) << "\n\n";
+      pages.back().chose = static_cast<char>('A' + choice->second);
     }
     Wizard::NextClicked(view);
   }
-  return Result::None();
+  return Result::Pages(std::move(pages));
 }
 
 const Registrar kWizardCommands{
     {"wizard", "SCRIPT [--answers FILE] [STEP=LETTER]...",
      "Runs the wizard without a window: prints each page, chooses the given letters (from FILE, "
      "one STEP=LETTER a line, then the command line's) and presses Next until the wizard "
-     "closes; with no choices, defaults fill empty properties and present values stay.",
+     "closes; with no choices, defaults fill empty properties and present values stay. In a "
+     "batch the pages are a list of objects (phase, text, options, chose).",
      1, SIZE_MAX, RunWizard},
 };
 

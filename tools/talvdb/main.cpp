@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -48,6 +49,19 @@ void PrintHelp() {
   for (const Command& c : talvdb::AllCommands()) PrintCommandHelp(c);
 }
 
+// An argument in the system's code page. A character that the code page has
+// no place for is refused: made a "?", as the host's conversion would, two
+// different keys or values would become one.
+std::string InCodePage(const std::string& utf8) {
+  if (auto c = platform::FirstCharacterOutsideAnsi(utf8)) {
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(c->codePoint));
+    throw UsageError{"the text \"" + utf8 + "\" holds " + c->utf8 + " (" + codePoint +
+                     "), which the databank's code page (Windows-1252) cannot hold"};
+  }
+  return platform::Utf8ToAnsi(utf8);
+}
+
 // Runs a command; the arguments arrive in the system's code page.
 Result Run(const Command& c, Args& args) {
   if (args.size() < c.minArgs || args.size() > c.maxArgs)
@@ -72,6 +86,16 @@ void PrintResult(const Result& r) {
       std::cout << platform::AnsiToUtf8(r.pair.first) << '\t' << platform::AnsiToUtf8(r.pair.second)
                 << '\n';
       break;
+    case Result::Kind::kPages:
+      for (const talvdb::WizardPage& page : r.pages) {
+        std::string text = page.phase + '\n' + page.text + '\n';
+        for (const auto& option : page.options)
+          text += std::string(option.selected ? "  (*) " : "  ( ) ") + option.letter + "  " +
+                  option.caption + '\n';
+        std::cout << platform::AnsiToUtf8(text) << '\n';
+        if (page.chose) std::cout << "Chose " << page.chose << "\n\n";
+      }
+      break;
   }
 }
 
@@ -88,9 +112,34 @@ nlohmann::json JsonOf(const Result& r) {
     case Result::Kind::kPair:
       return nlohmann::json::array(
           {platform::AnsiToUtf8(r.pair.first), platform::AnsiToUtf8(r.pair.second)});
+    case Result::Kind::kPages: {
+      nlohmann::json pages = nlohmann::json::array();
+      for (const talvdb::WizardPage& page : r.pages) {
+        nlohmann::json options = nlohmann::json::array();
+        for (const auto& option : page.options) {
+          options.push_back({{"letter", std::string(1, option.letter)},
+                             {"caption", platform::AnsiToUtf8(option.caption)},
+                             {"selected", option.selected}});
+        }
+        nlohmann::json json = {{"phase", platform::AnsiToUtf8(page.phase)},
+                               {"text", platform::AnsiToUtf8(page.text)},
+                               {"options", options}};
+        if (page.chose) json["chose"] = std::string(1, page.chose);
+        pages.push_back(json);
+      }
+      return pages;
+    }
   }
   return nullptr;
 }
+
+// An error answer. Its message may quote the line's own bytes, which need
+// not be UTF-8: those are shown escaped, so the answer is valid JSON.
+nlohmann::json ErrorAnswer(std::string_view message) {
+  return {{"error", platform::EscapeMalformedUtf8(message)}};
+}
+
+constexpr const char* kBatchLineForm = "each line must be a JSON array of texts, the command first";
 
 // What went wrong without failing the command, such as a log line that could
 // not be written; null when nothing did.
@@ -99,7 +148,7 @@ nlohmann::json TakenWarnings() {
   if (warnings.empty()) return nullptr;
   std::string joined;
   for (const std::string& w : warnings) joined += (joined.empty() ? "" : "\n") + w;
-  return platform::AnsiToUtf8(joined);
+  return platform::EscapeMalformedUtf8(platform::AnsiToUtf8(joined));
 }
 
 void PrintWarnings() {
@@ -108,22 +157,27 @@ void PrintWarnings() {
 }
 
 nlohmann::json BatchAnswer(const std::string& line) {
+  if (line.empty()) return ErrorAnswer(std::string("an empty line: ") + kBatchLineForm);
   nlohmann::json request;
   try {
     request = nlohmann::json::parse(line);
   } catch (const nlohmann::json::exception& e) {
-    return {{"error", std::string("not a JSON line: ") + e.what()}};
+    return ErrorAnswer(std::string("not a JSON line: ") + e.what());
   }
-  if (!request.is_array() || request.empty())
-    return {{"error", "each line must be a JSON array of texts, the command first"}};
-  std::vector<std::string> words;
+  if (!request.is_array() || request.empty()) return ErrorAnswer(kBatchLineForm);
+  std::vector<std::string> utf8;
   for (const auto& item : request) {
-    if (!item.is_string()) return {{"error", "each item of the array must be a text"}};
-    words.push_back(platform::Utf8ToAnsi(item.get<std::string>()));
+    if (!item.is_string()) return ErrorAnswer("each item of the array must be a text");
+    utf8.push_back(item.get<std::string>());
   }
-  const Command* c = talvdb::FindCommand(words[0]);
-  if (!c) return {{"error", "unknown command: " + platform::AnsiToUtf8(words[0])}};
-  Args args(words.begin() + 1, words.end());
+  const Command* c = talvdb::FindCommand(utf8[0]);
+  if (!c) return ErrorAnswer("unknown command: " + utf8[0]);
+  Args args;
+  try {
+    for (size_t i = 1; i < utf8.size(); ++i) args.push_back(InCodePage(utf8[i]));
+  } catch (const UsageError& e) {
+    return ErrorAnswer(e.message);
+  }
   const Args before = args;
   try {
     Result r = Run(*c, args);
@@ -135,9 +189,9 @@ nlohmann::json BatchAnswer(const std::string& line) {
     }
     return answer;
   } catch (const UsageError& e) {
-    return {{"error", e.message}};
+    return ErrorAnswer(e.message);
   } catch (const std::exception& e) {
-    return {{"error", platform::AnsiToUtf8(e.what())}};
+    return ErrorAnswer(platform::AnsiToUtf8(e.what()));
   }
 }
 
@@ -148,12 +202,23 @@ nlohmann::json BatchLine(const std::string& line) {
   return answer;
 }
 
+// Every line gets one answer, and no line ends the run: a failure that
+// escaped the command becomes an error answer like any other.
 int RunBatch() {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    std::cout << BatchLine(line).dump() << std::endl;
+    nlohmann::json answer;
+    try {
+      answer = BatchLine(line);
+    } catch (const std::exception& e) {
+      answer = ErrorAnswer(std::string("the line could not be answered: ") + e.what());
+    } catch (...) {
+      answer = ErrorAnswer("the line could not be answered");
+    }
+    // Replacing (never throwing on) bytes that are not UTF-8 is the last
+    // guard: every text above is UTF-8 already.
+    std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
   }
   return 0;
 }
@@ -207,8 +272,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   Args args;
-  for (size_t k = i + 1; k < words.size(); ++k) args.push_back(platform::Utf8ToAnsi(words[k]));
   try {
+    for (size_t k = i + 1; k < words.size(); ++k) args.push_back(InCodePage(words[k]));
     PrintResult(Run(*c, args));
     PrintWarnings();
     return 0;

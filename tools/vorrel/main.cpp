@@ -4,6 +4,8 @@
 // for it, checking once a second, so it stays registered for at least two
 // seconds. Its start-up leaves the shared logs as they are (other programs
 // write them) and does not run the size check, which would start it again.
+// What it reports goes to STATUS.log as well as to its own output: started by
+// the registry, its output is the null device, and the log is what is read.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/host.h"
 #include "status/compaction.h"
 #include "status/location.h"
+#include "status/module.h"
 #include "status/registration.h"
 #include "status/state.h"
 #include "status/wait_bounds.h"
@@ -24,8 +27,18 @@ namespace {
 constexpr const char* kAppName = "Vorrel";
 constexpr double kMinimumRunSeconds = 2.0;
 
+// A log line that cannot be written costs the report nothing else.
+void LogQuietly(const std::string& message) {
+  try {
+    STATUS::Log("Vorrel: " + message);
+  } catch (const std::exception&) {
+  }
+}
+
 void Report(const char* what, const std::exception& failure) {
-  std::cerr << "vorrel: " << what << ": " << platform::AnsiToUtf8(failure.what()) << std::endl;
+  std::string message = std::string(what) + ": " + failure.what();
+  std::cerr << "vorrel: " << platform::AnsiToUtf8(message) << std::endl;
+  LogQuietly(message);
 }
 
 }  // namespace
@@ -52,8 +65,11 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     STATUS::CompactionResult result = STATUS::CompactStatusDatabank();
-    std::cout << "vorrel: STATUS databank " << (result.rebuilt ? "compacted" : "already compact")
-              << ": " << result.before << " -> " << result.after << " bytes" << std::endl;
+    std::string message =
+        std::string("STATUS databank ") + (result.rebuilt ? "compacted" : "already compact") +
+        ": " + std::to_string(result.before) + " -> " + std::to_string(result.after) + " bytes";
+    std::cout << "vorrel: " << message << std::endl;
+    LogQuietly(message);
   } catch (const std::exception& failure) {
     Report("compaction", failure);
     status = 1;
