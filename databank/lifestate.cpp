@@ -8,6 +8,7 @@
 #include "databank/rewrite.h"
 #include "databank/set.h"
 #include "databank/text.h"
+#include "databank/transaction.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -43,11 +44,14 @@ void CreateDatabank(std::string_view databank) {
     // The stamp is the modification time from before this call: the Query may
     // itself rewrite the file (it drops a stamp line with an empty value).
     std::string stamp = platform::ModificationText(info);
+    // The stamp and the flag are written whole together.
+    DatabankTransaction transaction(lock);
     if (Query(databank, kStampKey).empty()) Set(databank, kStampKey, stamp);
     if (Query(databank, kFlagKey) != kExists) {
       std::string flag = kExists;
       Set(databank, kFlagKey, flag);
     }
+    transaction.Commit();
     return;
   }
 }

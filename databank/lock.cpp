@@ -1,5 +1,7 @@
 #include "databank/lock.h"
 
+#include "databank/transaction.h"
+
 #include <algorithm>
 
 #include "platform/failure.h"
@@ -40,6 +42,8 @@ DatabankLock::~DatabankLock() {
 
 void DatabankLock::Adopt(platform::FileLock lock) {
   if (!lock.held()) return;
+  // A new file is about to take the name.
+  if (DatabankTransaction* running = transaction()) running->WillReplace();
   if (owner_) {
     owner_->Adopt(std::move(lock));
     return;

@@ -21,6 +21,8 @@
 
 namespace Data {
 
+class DatabankTransaction;
+
 class DatabankLock {
  public:
   // Waits for the lock of the databank file at path, a resolved path. A
@@ -32,6 +34,11 @@ class DatabankLock {
 
   // Whether a databank file existed at the path and is locked.
   bool exists() const { return exists_; }
+  const std::string& path() const { return path_; }
+  // The transaction that the writes under this lock report to, or null.
+  DatabankTransaction* transaction() const { return owner_ ? owner_->transaction() : transaction_; }
+  // Lets the writes under this lock report to transaction (null: to none).
+  void Join(DatabankTransaction* transaction) { transaction_ = transaction; }
   // The lock's own open of the databank file, through which the writer may
   // read it; null when this lock shares an outer one or holds more files.
   const platform::FileLock* file() const {
@@ -63,6 +70,7 @@ class DatabankLock {
   std::string path_;
   bool exists_ = false;
   DatabankLock* owner_ = nullptr;  // the outer lock when this one is shared
+  DatabankTransaction* transaction_ = nullptr;
   int64_t lockedModifiedNs_ = 0;
   std::vector<platform::FileLock> locks_;
 };

@@ -15,6 +15,7 @@
 #include "databank/state.h"
 #include "databank/swap.h"
 #include "databank/text.h"
+#include "databank/transaction.h"
 #include "log/writers.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -211,8 +212,12 @@ void RemoveSerial(std::string_view databank, std::string_view prefix, std::strin
   const std::string& key = found.key;
   if (key.empty()) return;
   std::string lastValue = Query(databank, last);
+  // Two writes, made whole together: a failure of the second undoes the first.
+  std::optional<DatabankTransaction> transaction;
+  if (lock) transaction.emplace(*lock);
   Set(databank, key, lastValue);
   RemoveEntry(databank, last);
+  if (transaction) transaction->Commit();
 }
 
 void RemoveAllSerials(std::string_view databank, std::string_view prefix) {

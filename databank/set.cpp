@@ -12,6 +12,7 @@
 #include "databank/state.h"
 #include "databank/swap.h"
 #include "databank/text.h"
+#include "databank/transaction.h"
 #include "log/writers.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -98,6 +99,8 @@ size_t Inscribe(const std::string& path, uint64_t offset, std::string_view value
     last = i;
   }
   if (differing == 0) return 0;
+  if (DatabankTransaction* running = lock.transaction())
+    running->WillWriteInPlace(offset + first, std::string(stored.substr(first, last - first + 1)));
   WriteWhole(path, offset + first, value.substr(first, last - first + 1), lock.Adopter());
   return differing;
 }
@@ -251,6 +254,8 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
         // stands on its own.
         std::string text = match.lastLineEnded ? "" : "\r\n";
         text += std::string(key) + "=" + value + "\r\n";
+        if (DatabankTransaction* running = lock.transaction())
+          running->WillAppend(platform::Stat(path).length);
         AppendWhole(path, text, lock.Adopter());
         written = lock.Written();
       } else if (text::EqualsIgnoringCase(match.storedValue, TrimView(value))) {

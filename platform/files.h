@@ -214,6 +214,8 @@ class ByteFile {
   // Writes data at offset whole or not at all: when the write fails part
   // way, the bytes it covered are put back as they were.
   void WriteAt(uint64_t offset, std::string_view data);
+  // Cuts the file to length bytes.
+  void Truncate(uint64_t length) { file_.Truncate(length); }
   void Close();
   int number() const { return number_.value(); }
 

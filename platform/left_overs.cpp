@@ -18,11 +18,16 @@ constexpr float kReclaimIntervalSeconds = 60.0f;
 }  // namespace
 
 long StagedOwner(std::string_view name, std::string_view file) {
-  if (name.size() <= file.size() + 1 + kStagedSuffix.size() || !name.starts_with(file) ||
-      name[file.size()] != '.' || !name.ends_with(kStagedSuffix))
+  if (name.size() <= file.size() + 1 || !name.starts_with(file) || name[file.size()] != '.')
     return 0;
   std::string_view middle = name.substr(file.size() + 1);
-  middle.remove_suffix(kStagedSuffix.size());
+  if (middle.ends_with(kStagedSuffix)) {
+    middle.remove_suffix(kStagedSuffix.size());
+  } else if (middle.ends_with(kFormerSuffix)) {
+    middle.remove_suffix(kFormerSuffix.size());
+  } else {
+    return 0;
+  }
   const char* last = middle.data() + middle.size();
   long pid = 0;
   auto [end, error] = std::from_chars(middle.data(), last, pid);
@@ -63,6 +68,12 @@ void ReclaimStagedFile(const std::string& host, std::string_view name, std::stri
   long pid = StagedOwner(name, file);
   // A writer between making its file and locking it is still alive.
   if (pid == 0 || CurrentEnv().ProcessAlive(pid)) return;
+  // A second name may be one of the very file the caller holds locked, so
+  // only its process tells that it is left behind.
+  if (name.ends_with(kFormerSuffix)) {
+    (void)CurrentEnv().Remove(host);
+    return;
+  }
   RemoveIfUnlocked(host);
 }
 

@@ -12,9 +12,12 @@ namespace platform {
 
 // The suffix of a staged file's name: "<file>.<process>[-<n>].new".
 inline constexpr std::string_view kStagedSuffix = ".new";
+// The suffix of the second name a transaction keeps of a file it may have to
+// give its name back: "<file>.<process>.former" (former_file.h).
+inline constexpr std::string_view kFormerSuffix = ".former";
 
-// The writer's process number in a staged file's name, or 0 when name is no
-// staged name of the file named file.
+// The writer's process number in a staged file's name, or in a former
+// file's, or 0 when name is neither of the file named file.
 long StagedOwner(std::string_view name, std::string_view file);
 
 // Whether a search for left-over files (named by what it looks for: a
@@ -26,7 +29,8 @@ bool DueForReclaim(const std::string& search);
 // free; false when it is in use, gone, or could not be removed.
 bool RemoveIfUnlocked(const std::string& host);
 
-// Removes the staged files beside hostTarget whose writers have ended.
+// Removes the staged and former files beside hostTarget whose writers have
+// ended.
 void ReclaimStagedFiles(const std::string& hostTarget);
 // Removes the staged file at host (a link is not followed), named name,
 // when its writer has ended.

@@ -3,11 +3,12 @@
 // error, or a write cut half way by a full disk), or the process stops dead
 // after it, as a killed one does.
 //
-// - An operation that fails leaves every file byte for byte as it was (an
-//   operation made of several writes: as one of them left it).
+// - An operation that fails leaves every file byte for byte as it was, one
+//   made of several writes too: the writes before the failure are undone.
 // - An operation that succeeds has done all of its work.
-// - A process that stops leaves each file wholly old or wholly new; what it
-//   leaves besides is only its staged or swap file.
+// - A process that stops leaves each file wholly old or wholly new (or, for
+//   an operation made of several writes, as one of them left it); what it
+//   leaves besides is only its staged, swap or second-name file.
 // - The next writer, a new process, goes on at once (a dead writer's swap
 //   file is not waited for) and leaves nothing behind.
 #include <gtest/gtest.h>
@@ -56,10 +57,12 @@ bool IsLog(const std::string& relative) {
   return relative.ends_with(".log") || relative.ends_with(".log.x");
 }
 
-// A staged file or a swap file, which a stopped writer may leave.
+// A staged file, a second name kept for an undo or a swap file, which a
+// stopped writer may leave.
 bool IsLeftOver(const std::string& relative) {
   std::string name = fs::path(relative).filename().string();
-  return name.ends_with(".new") || name.starts_with("DSP.") || name.starts_with("BXQ.");
+  return name.ends_with(".new") || name.ends_with(".former") || name.starts_with("DSP.") ||
+         name.starts_with("BXQ.");
 }
 
 std::string Big(size_t bytes, char fill) {
@@ -178,7 +181,6 @@ class WriteFaultsTest : public ScratchTest {
     SCOPED_TRACE(op.name);
     const std::vector<Files> states = StatesOf(op);
     ASSERT_NE(states.front(), states.back()) << "the operation wrote nothing";
-    const std::vector<Files> unfinished(states.begin(), states.end() - 1);
 
     Restore(op.start);
     test::FaultEnv counter(*clock_);
@@ -210,7 +212,7 @@ class WriteFaultsTest : public ScratchTest {
         if (succeeded) {
           EXPECT_EQ(Data(after), states.back()) << "succeeded without doing its work";
         } else {
-          EXPECT_TRUE(OneOf(Data(after), unfinished)) << "failed, but changed a file";
+          EXPECT_EQ(Data(after), states.front()) << "failed, but changed a file";
         }
         NextWriterFinds(op, host);
       }

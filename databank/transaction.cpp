@@ -1,0 +1,69 @@
+#include "databank/transaction.h"
+
+#include <exception>
+
+#include "databank/caches.h"
+#include "databank/lock.h"
+#include "databank/state.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/warnings.h"
+
+namespace Data {
+
+DatabankTransaction::DatabankTransaction(DatabankLock& lock) : lock_(lock), path_(lock.path()) {
+  if (lock.exists()) former_.emplace(path_);
+  lock_.Join(this);
+}
+
+DatabankTransaction::~DatabankTransaction() {
+  lock_.Join(nullptr);
+  if (committed_) return;
+  // The operation's own failure is on its way to the caller; an undo that
+  // fails as well can only be told as a warning.
+  try {
+    Undo();
+  } catch (const std::exception& failure) {
+    platform::Warn(std::string("the writes before the failure could not be undone: ") +
+                   failure.what());
+  }
+}
+
+void DatabankTransaction::WillWriteInPlace(uint64_t offset, std::string former) {
+  if (!replaced_) changes_.push_back({offset, std::move(former), 0, false});
+}
+
+void DatabankTransaction::WillAppend(uint64_t length) {
+  if (!replaced_) changes_.push_back({0, {}, length, true});
+}
+
+void DatabankTransaction::WillReplace() {
+  replaced_ = true;
+}
+
+void DatabankTransaction::Undo() {
+  if (!replaced_ && changes_.empty()) return;
+  if (replaced_) {
+    if (former_) {
+      former_->Restore();
+    } else {
+      platform::DeleteFile(path_);  // the transaction found no file
+    }
+  }
+  if (!changes_.empty()) {
+    platform::ByteFile file(path_);
+    for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
+      if (change->append) {
+        file.Truncate(change->length);
+      } else {
+        file.WriteAt(change->offset, change->former);
+      }
+    }
+    file.Close();
+  }
+  // Nothing cached of the undone writes may answer again.
+  state().caches = Caches{};
+  lock_.Written();
+}
+
+}  // namespace Data

@@ -1,0 +1,37 @@
+// A second name for a file, kept while a transaction may have to give the
+// file its name back: a rewrite puts a new file under the name, and undoing
+// it renames the former file back. A second name takes no room on the disk,
+// so an undo works on a full disk too. The name holds the process number and
+// the file's lock keeps it in use, so a second name left by a writer that has
+// ended is removed by the next writer (left_overs.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class FormerFile {
+ public:
+  // Gives the file that path leads to (links followed) the second name
+  // "<file>.<process>.former" beside it.
+  explicit FormerFile(std::string_view path);
+  // Removes the second name, unless it was restored.
+  ~FormerFile();
+  FormerFile(const FormerFile&) = delete;
+  FormerFile& operator=(const FormerFile&) = delete;
+
+  // The former file takes its name back, replacing the file that has it.
+  void Restore();
+  // Whether the file system gave the second name.
+  bool kept() const { return kept_; }
+
+ private:
+  std::string path_;  // as given, for failures
+  std::string hostTarget_;
+  std::string hostFormer_;
+  bool kept_ = false;
+  bool restored_ = false;
+};
+
+}  // namespace platform
