@@ -142,3 +142,15 @@ int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std:
   if (out) *out = output;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+void ScratchTest::OpenToEveryone() const {
+  fs::permissions(root_, fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+    if (entry.is_symlink()) continue;
+    fs::permissions(entry.path(), entry.is_directory()
+                                      ? fs::perms::all
+                                      : fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read | fs::perms::group_write |
+                                            fs::perms::others_read | fs::perms::others_write);
+  }
+}

@@ -32,6 +32,9 @@ class ScratchTest : public ::testing::Test {
   std::string TempDir() const;
   // Switches the three logs on, as start-up does, without rotating anything.
   void LogsOn() const;
+  // Lets every user into the scratch world and its files, for operations run
+  // as an ordinary user (tests/support/ordinary_user.h).
+  void OpenToEveryone() const;
 
   std::filesystem::path root_;
 

@@ -41,16 +41,12 @@
 #include "platform/paths.h"
 #include "status/registration.h"
 #include "status/state.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The ordinary user the cases run as when the test has root's powers, and
-// another one whose private file they meet.
-constexpr uid_t kUser = 65534;
-constexpr uid_t kOtherUser = 1;
 
 const std::string kContent =
     "--- Entry by BXQ Default on 03-01-2024 10:00:00\r\nItem1=red\r\nColour=Red\r\n"
@@ -167,19 +163,14 @@ const Operation kOperations[] = {
      }},
 };
 
+using test::Outcome;
+
 // The text with its dates and times of day made alike, as two runs write
 // them at different moments.
 std::string Unstamped(const std::string& text) {
   static const std::regex stamp(R"(\d\d[-:]\d\d[-:]\d\d(\d\d)?(\.\d+)?)");
   return std::regex_replace(text, stamp, "#");
 }
-
-// What a case gave: its answer, or the failure, and how long it took.
-struct Outcome {
-  bool failed = false;
-  std::string text;  // the answer, or the failure's text
-  double seconds = 0;
-};
 
 class OddFilesTest : public ScratchTest {
  protected:
@@ -203,7 +194,7 @@ class OddFilesTest : public ScratchTest {
     fs::permissions(Host(relative), fs::perms::owner_read | fs::perms::owner_write |
                                         fs::perms::group_read | fs::perms::group_write |
                                         fs::perms::others_read | fs::perms::others_write);
-    if (root_) ::chown(Host(relative).c_str(), kUser, kUser);
+    if (root_) ::chown(Host(relative).c_str(), test::kOrdinaryUser, test::kOrdinaryUser);
   }
 
   // Puts a file of the kind at prog/odd.txt; links lead to prog/target.txt.
@@ -255,7 +246,7 @@ class OddFilesTest : public ScratchTest {
       case Kind::kOthersPrivate:
         WriteHostFile("prog/odd.txt", kContent);
         fs::permissions(Host("prog/odd.txt"), fs::perms::owner_read | fs::perms::owner_write);
-        ASSERT_EQ(::chown(odd.c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chown(odd.c_str(), test::kOtherUser, test::kOtherUser), 0);
         break;
     }
   }
@@ -272,52 +263,9 @@ class OddFilesTest : public ScratchTest {
 
   // Runs op in a process of its own, as an ordinary user.
   Outcome Run(const Operation& op) {
-    int pipe[2];
-    EXPECT_EQ(::pipe(pipe), 0);
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-      ::close(pipe[0]);
-      if (root_ && (::setgid(kUser) != 0 || ::setuid(kUser) != 0)) _exit(2);
-      std::string answer;
-      char failed = 0;
-      try {
-        answer = op.run(OddPath());
-      } catch (const std::exception& e) {
-        failed = 1;
-        answer = e.what();
-      }
-      if (::write(pipe[1], &failed, 1) != 1 ||
-          ::write(pipe[1], answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
-        _exit(3);
-      _exit(0);
-    }
-    ::close(pipe[1]);
-    // A case that hangs is stopped after ten seconds, and fails.
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
-      usleep(1000);
-    Outcome outcome;
-    outcome.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (done == 0) {
-      ::kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      ::close(pipe[0]);
-      ADD_FAILURE() << op.name << " did not end";
-      return outcome;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << op.name << " crashed";
-    char failed = 0;
-    if (::read(pipe[0], &failed, 1) == 1) {
-      char buffer[4096];
-      ssize_t n;
-      while ((n = ::read(pipe[0], buffer, sizeof buffer)) > 0) outcome.text.append(buffer, n);
-    }
-    ::close(pipe[0]);
-    outcome.failed = failed != 0;
+    Outcome outcome = test::RunAsOrdinaryUser([&] { return op.run(OddPath()); });
+    EXPECT_FALSE(outcome.hung) << op.name << " did not end";
+    EXPECT_FALSE(outcome.crashed) << op.name << " crashed";
     outcome.text = Unstamped(outcome.text);
     return outcome;
   }

@@ -10,6 +10,7 @@
 #include "databank/set.h"
 #include "databank/state.h"
 #include "platform/failure.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -73,15 +74,12 @@ TEST_F(QueryTest, AFolderWhereADatabankIsExpectedReadsAsMissing) {
 
 TEST_F(QueryTest, AnUnreadableFileIsAFailureNamingTheOperation) {
   WriteDatabank("locked.txt", "a=1\r\n");
+  OpenToEveryone();
   std::filesystem::permissions(Host("prog/locked.txt"), std::filesystem::perms::none);
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  try {
-    Data::Query("locked.txt", "a");
-    FAIL();
-  } catch (const platform::Failure& f) {
-    EXPECT_EQ(f.operation(), "Query");
-    EXPECT_EQ(f.path(), ProgramDir() + "\\locked.txt");
-  }
+  test::Outcome outcome = test::RunAsOrdinaryUser([] { return Data::Query("locked.txt", "a"); });
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(outcome.text,
+            "Query: open for reading [" + ProgramDir() + "\\locked.txt]: Permission denied");
 }
 
 TEST_F(QueryTest, CountSeriesFindsTheFirstFreeMember) {

@@ -2,6 +2,9 @@
 // arithmetic, what a rebuild keeps, and the caches around a write.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include "databank/set.h"
 #include "databank/state.h"
 #include "platform/failure.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -348,14 +352,59 @@ TEST_F(SetTest, AFolderCannotTakeAValue) {
 }
 
 TEST_F(SetTest, AFileThatCannotBeWrittenInPlaceKeepsItsValue) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes every file";
-  std::string value;
   WriteDatabank("cfg.txt", "Colour=Red\r\n");
-  std::filesystem::permissions(Host("prog/cfg.txt"), std::filesystem::perms::owner_read);
-  value = "Tan";  // in place: the file cannot be opened for writing
-  EXPECT_THROW(Data::Set("cfg.txt", "Colour", value), platform::Failure);
+  OpenToEveryone();
+  std::filesystem::permissions(Host("prog/cfg.txt"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+  test::Outcome outcome = test::RunAsOrdinaryUser([] {
+    std::string value = "Tan";  // in place: the file cannot be opened for writing
+    Data::Set("cfg.txt", "Colour", value);
+    return value;
+  });
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_NE(outcome.text.find("Permission denied"), std::string::npos) << outcome.text;
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\n");
   EXPECT_FALSE(std::filesystem::exists(Host("prog/Database_IO.log")));
+}
+
+}  // namespace
+
+namespace {
+
+class SetRightsTest : public ScratchTest {};
+
+// A rewrite puts a new file under the name; it has the former file's
+// permissions, and its owner and group where this process may set them.
+TEST_F(SetRightsTest, ARewriteKeepsTheFilesModeOwnerAndGroup) {
+  namespace fs = std::filesystem;
+  struct Case {
+    fs::perms mode;
+    bool givenAway;  // owned by another user (this needs root)
+  } cases[] = {
+      {fs::perms::owner_read | fs::perms::owner_write, false},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, false},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read, true},
+  };
+  for (const Case& c : cases) {
+    if (c.givenAway && !test::Root()) continue;
+    WriteDatabank("cfg.txt", "Colour=Red\r\n");
+    fs::permissions(Host("prog/cfg.txt"), c.mode);
+    if (c.givenAway) {
+      ASSERT_EQ(::chown(Host("prog/cfg.txt").c_str(), test::kOrdinaryUser, test::kOtherUser), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(::stat(Host("prog/cfg.txt").c_str(), &before), 0);
+    std::string value = "a value too long for its room";
+    Data::Set("cfg.txt", "Colour", value);
+    struct stat after;
+    ASSERT_EQ(::stat(Host("prog/cfg.txt").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "not rewritten";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=a value too long for its room\r\n");
+  }
 }
 
 }  // namespace
