@@ -2,6 +2,11 @@
 // becomes of one that was left behind. Waits run on the fake clock.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +15,7 @@
 #include "databank/swap.h"
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/failure.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
@@ -191,6 +197,57 @@ TEST_F(SwapTest, AWaitAcrossMidnightStillLastsSevenSeconds) {
   EXPECT_LT(waited, 7.1);
   Lines log = LogMessages();
   EXPECT_EQ(Count(log, "!!! Swap conflict [" + swap_ + "] Waiting..."), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kOwnMark = "Swap file of [C:\\Prog\\Data\\cfg.txt] held by process 4\r\n";
+
+class OwnSwapTest : public SwapTest {};
+
+TEST_F(OwnSwapTest, OneLeftByAWriterThatEndedIsRemovedAtOnce) {
+  LogsOn();
+  LeaveSwap(kOwnMark);  // nobody holds its lock
+  EXPECT_EQ(TimedAllocate(), 0.0);
+  EXPECT_FALSE(fs::exists(Host("tmp/DSP.Data.cfg.txt.TMP")));
+  EXPECT_EQ(
+      LogMessages(),
+      (Lines{"!!! Swap conflict [" + swap_ + "] Left by a writer that has ended. File removed.",
+             "Database [C:\\Prog\\Data\\cfg.txt] ==>> allocated swap [" + swap_ + "]"}));
+}
+
+TEST_F(OwnSwapTest, OneWhoseWriterLivesIsWaitedForBeyondSevenSeconds) {
+  LogsOn();
+  LeaveSwap(kOwnMark);
+  // The writer: another open of the file, holding its lock.
+  int writer = ::open(Host("tmp/DSP.Data.cfg.txt.TMP").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  double start = ClockSeconds();
+  OnEachLook([&] {
+    if (writer >= 0 && ClockSeconds() - start >= 9.5) {
+      fs::remove(Host("tmp/DSP.Data.cfg.txt.TMP"));
+      ::close(writer);
+      writer = -1;
+    }
+  });
+  double waited = TimedAllocate();
+  EXPECT_GE(waited, 9.5);
+  EXPECT_LT(waited, 9.6);
+  for (const std::string& line : LogMessages())
+    EXPECT_EQ(line.find("TIMEOUT"), std::string::npos) << line;
+}
+
+TEST_F(OwnSwapTest, ASwapNameThatIsAFifoFailsAndStays) {
+  ASSERT_EQ(::mkfifo(Host("tmp/DSP.Data.cfg.txt.TMP").c_str(), 0600), 0);
+  try {
+    Data::AllocateSwap(kDatabank);
+    ADD_FAILURE() << "a FIFO was taken for a swap file";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.reason(), "it is a FIFO, not a regular file");
+  }
+  EXPECT_TRUE(fs::is_fifo(Host("tmp/DSP.Data.cfg.txt.TMP")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -220,6 +221,38 @@ TEST_F(TalvdbTest, HelpDescribesEveryCommand) {
     EXPECT_NE(out.find(command), std::string::npos) << command;
   ASSERT_EQ(RunTalvdb({"query", "--help"}, &out), 0);
   EXPECT_EQ(out.rfind("talvdb query DATABANK KEY\n", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A log line that cannot be written does not fail the operation that wrote
+// its data: it is a warning, given once until that log works again.
+TEST_F(TalvdbTest, ALogThatCannotBeWrittenIsAWarningNotAFailure) {
+  WriteDatabank("cfg.txt", "Colour=Red\r\n");
+  std::filesystem::create_directories(Host("prog/Database_IO.log"));  // no file can be appended
+  std::string out, err;
+  EXPECT_EQ(RunTalvdb({"--log", "set", "cfg.txt", "Size", "5"}, &out, "", &err), 0);
+  EXPECT_NE(err.find("talvdb: warning: log line not written: Set: open for appending ["),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\nSize=5\r\n");
+
+  ASSERT_EQ(RunTalvdb({"--log", "--batch"}, &out,
+                      "[\"set\",\"cfg.txt\",\"Size\",\"6\"]\n"
+                      "[\"set\",\"cfg.txt\",\"Size\",\"7\"]\n"),
+            0);
+  std::istringstream answers(out);
+  std::string first, second;
+  std::getline(answers, first);
+  std::getline(answers, second);
+  nlohmann::json a = nlohmann::json::parse(first), b = nlohmann::json::parse(second);
+  EXPECT_TRUE(a.contains("ok"));
+  EXPECT_NE(a.value("warning", "").find("Is a directory"), std::string::npos) << first;
+  EXPECT_TRUE(b.contains("ok"));
+  EXPECT_FALSE(b.contains("warning")) << "the same log warned twice: " << second;
+  EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\nSize=7\r\n");
 }
 
 }  // namespace
