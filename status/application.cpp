@@ -29,7 +29,6 @@ bool WaitUntilRunning(std::string_view app) {
       YieldToEvents();
       platform::SleepSeconds(kYieldPauseSeconds);
     } while (std::fabs(platform::SecondsSinceMidnight() - mark) < 1.0f);
-    ReachSyncPoint(SyncPoint::kEnsureCheck);
     if (IsRunning(app)) return true;
     if (SecondsSince(start) >= bound) {
       std::string seconds = SecondsText(bound);

@@ -9,7 +9,6 @@ namespace {
 
 WarningHandler warning_handler;
 EventYieldHandler yield_handler;
-SyncPointHook sync_point_hook;
 
 // Line ends of the system's texts are CR LF; a terminal wants LF alone.
 std::string ForTerminal(const std::string& text) {
@@ -41,14 +40,6 @@ void SetEventYieldHandler(EventYieldHandler handler) {
 
 void YieldToEvents() {
   if (yield_handler) yield_handler();
-}
-
-void SetSyncPointHook(SyncPointHook hook) {
-  sync_point_hook = std::move(hook);
-}
-
-void ReachSyncPoint(SyncPoint point) {
-  if (sync_point_hook) sync_point_hook(point);
 }
 
 }  // namespace STATUS

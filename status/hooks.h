@@ -1,8 +1,7 @@
 // The places where the registry meets its surroundings, each replaceable: the
 // warning about an oversized STATUS databank (the window shows a modal message
-// box, other programs print it), the yield to the window's event loop while
-// EnsureRunning waits, and a sync point just before each read of an entry
-// that another program may be changing, where tests play that program.
+// box, other programs print it) and the yield to the window's event loop while
+// EnsureRunning waits.
 #pragma once
 
 #include <functional>
@@ -21,15 +20,5 @@ using EventYieldHandler = std::function<void()>;
 // short sleep between calls; the default does nothing, so the wait only sleeps.
 void SetEventYieldHandler(EventYieldHandler handler);
 void YieldToEvents();
-
-enum class SyncPoint {
-  kReadBack,     // RegisterApplication, before it reads its running entry back
-  kEnsureCheck,  // EnsureRunning's wait, before each test of the running entry
-  kRepairCheck,  // StatusInit's repair wait, before each check
-};
-using SyncPointHook = std::function<void(SyncPoint)>;
-// Installs a hook for the sync points; empty (the default) does nothing.
-void SetSyncPointHook(SyncPointHook hook);
-void ReachSyncPoint(SyncPoint point);
 
 }  // namespace STATUS

@@ -35,7 +35,6 @@ void WaitForRepair() {
       checked = true;
       mark = std::nearbyint(now);
       Log("Waiting...");
-      ReachSyncPoint(SyncPoint::kRepairCheck);
       if (StatusDatabankLength() < kResumeLimit && !IsRunning(kMaintenanceApp)) {
         Log("Vorrel program finnished.");
         return;

@@ -31,7 +31,6 @@ void RegisterApplication(std::string_view app) {
     std::string path = ExecutablePath();
     SetStatus(name + " path", path);
     Log("Registered application [" + name + "] at [" + path + "]");
-    ReachSyncPoint(SyncPoint::kReadBack);
     std::string value = QueryStatus(name + " running");
     if (text::Upper(text::TrimView(value)) == "YES") return;
     if (SecondsSince(start) >= bound) {

@@ -9,7 +9,9 @@
 #include "databank/query.h"
 #include "databank/set.h"
 #include "databank/state.h"
+#include "platform/env.h"
 #include "platform/failure.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch.h"
 
@@ -113,22 +115,32 @@ TEST_F(QueryRaceTest, AnEmptyValueGivenAValueByAnotherWriterMeanwhileIsKept) {
   WriteDatabank("cfg.txt", "k=\r\nother=1\r\n");
   Data::DataInit();
   const std::string path = Data::ResolveDatabankPath("cfg.txt");
-  int ready[2];
+  int ready[2], go[2];
   ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
   pid_t child = fork();
   if (child == 0) {
     // Another writer: holds the lock while the query decides, then sets k.
     Data::DatabankLock lock(path);
     char byte = 1;
-    if (write(ready[1], &byte, 1) != 1) _exit(1);
-    usleep(300000);
+    if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(1);
     std::string value = "fresh";
     Data::Set("cfg.txt", "k", value);
     _exit(0);
   }
-  char byte;
+  char byte = 1;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  // The query has found k empty and is about to lock the databank to remove
+  // it: the other writer goes on now.
+  test::FaultEnv host(platform::CurrentEnv());
+  host.before = [&, sent = false](const std::string& call, const std::string&) mutable {
+    if (sent || call != "lock") return;
+    sent = true;
+    EXPECT_EQ(write(go[1], &byte, 1), 1);
+  };
+  platform::UseEnv(&host);
   EXPECT_EQ(Data::Query("cfg.txt", "k"), "");
+  platform::UseEnv(nullptr);
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_EQ(status, 0);

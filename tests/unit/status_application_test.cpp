@@ -106,12 +106,12 @@ TEST_F(StatusApplicationTest, AProgramThatCannotBeStartedFailsBeforeTheLogLine) 
 
 TEST_F(StatusApplicationTest, EnsureRunningWaitsYieldingUntilTheProgramHasRegistered) {
   WriteStatus("Tool path=" + Talvdb() + " clear-caches\r\nTool running=No\r\n");
-  int yields = 0, checks = 0;
+  int yields = 0;
   STATUS::SetEventYieldHandler([&] { ++yields; });
-  STATUS::SetSyncPointHook([&](STATUS::SyncPoint point) {
-    if (point == STATUS::SyncPoint::kEnsureCheck && ++checks == 2)
-      PeerWrites("Tool running=No", "Tool running=Yes");
-  });
+  // The program registers after the wait's first check, the third time
+  // EnsureRunning finds it not running.
+  PeerActsAfterLogLine("Determined if [Tool] is running as [False]", 3,
+                       [this] { PeerWrites("Tool running=No", "Tool running=Yes"); });
   float start = platform::SecondsSinceMidnight();
   STATUS::EnsureRunning("Tool", 6);
   EXPECT_NEAR(platform::SecondsSinceMidnight() - start, 2.0f, 0.2f);

@@ -14,18 +14,15 @@ class StatusLocationTest : public StatusTest {
   // The maintenance program is registered and runs; the peer stops it at the
   // given check of the repair wait (never when 0).
   void StopVorrelAtCheck(int check) {
-    checks_ = 0;
-    STATUS::SetSyncPointHook([this, check](STATUS::SyncPoint point) {
-      if (point == STATUS::SyncPoint::kRepairCheck && ++checks_ == check)
-        PeerWrites("Vorrel running=Yes", "Vorrel running=No ");
-    });
+    // Each check of the wait follows its "Waiting..." line.
+    PeerActsAfterLogLine("Waiting...", check,
+                         [this] { PeerWrites("Vorrel running=Yes", "Vorrel running=No "); });
   }
   void WarnInto(std::vector<std::string>& shown) {
     STATUS::SetWarningHandler([&shown](const std::string& title, const std::string& text) {
       shown.push_back(title + "|" + text);
     });
   }
-  int checks_ = 0;
 };
 
 constexpr const char* kVorrel = "Vorrel path=C:\\Tools\\Vorrel.EXE\r\nVorrel running=Yes\r\n";
@@ -136,10 +133,20 @@ TEST_F(StatusLocationTest, WithTheLogOffTheWarningAndTheWaitStillHappen) {
   WriteStatus(SizedTo(kVorrel, 40000));
   std::vector<std::string> shown;
   WarnInto(shown);
-  StopVorrelAtCheck(2);
+  // Without log lines to mark the checks, the peer stops Vorrel half a
+  // second into the wait, so the second check, a second in, ends it.
+  const float start = platform::SecondsSinceMidnight();
+  PeerActs(
+      [start, done = false]() mutable {
+        if (done || platform::SecondsSinceMidnight() - start < 0.5f) return false;
+        return done = true;
+      },
+      [this] { PeerWrites("Vorrel running=Yes", "Vorrel running=No "); });
   STATUS::StatusInit();
   EXPECT_EQ(shown.size(), 1u);
-  EXPECT_EQ(checks_, 2);
+  const float waited = platform::SecondsSinceMidnight() - start;
+  EXPECT_GE(waited, 1.0f);
+  EXPECT_LT(waited, 1.5f);
   EXPECT_FALSE(HostFileExists("prog/STATUS.log"));
 }
 

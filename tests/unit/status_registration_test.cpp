@@ -81,10 +81,9 @@ TEST_F(StatusRegistrationTest, TheReadBackRetriesUntilItGivesYes) {
     SCOPED_TRACE(c.peerValue);
     TearDown();
     SetUp();
-    int readBacks = 0;
-    STATUS::SetSyncPointHook([&](STATUS::SyncPoint point) {
-      if (point == STATUS::SyncPoint::kReadBack && ++readBacks == 1)
-        PeerWrites("Pickstep running=Yes", std::string("Pickstep running=") + c.peerValue);
+    // The peer writes once the first registration is logged, before it is read back.
+    PeerActsAfterLogLine(Registered(), 1, [&] {
+      PeerWrites("Pickstep running=Yes", std::string("Pickstep running=") + c.peerValue);
     });
     STATUS::RegisterApplication("Pickstep");
     Lines log = StatusLog();
@@ -95,15 +94,14 @@ TEST_F(StatusRegistrationTest, TheReadBackRetriesUntilItGivesYes) {
       expected.push_back(Registered());
     }
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(readBacks, c.retried ? 2 : 1);
     EXPECT_EQ(text::Upper(Data::Query(StatusPath(), "Pickstep running")), "YES");
   }
 }
 
 TEST_F(StatusRegistrationTest, AReadBackThatNeverGivesYesEndsAtItsBound) {
   setenv("TALV_REGISTER_RETRY_SECONDS", "1", 1);
-  STATUS::SetSyncPointHook(
-      [&](STATUS::SyncPoint) { PeerWrites("Pickstep running=Yes", "Pickstep running=No "); });
+  PeerActsAfterEachLogLine(Registered(),
+                           [&] { PeerWrites("Pickstep running=Yes", "Pickstep running=No "); });
   testing::internal::CaptureStderr();
   STATUS::RegisterApplication("Pickstep");
   std::string error = testing::internal::GetCapturedStderr();
