@@ -31,6 +31,9 @@ class SeriesLines {
   // Reads the file at path for the members of prefix; an empty path names
   // no file.
   SeriesLines(const std::string& path, std::string_view prefix);
+  ~SeriesLines();
+  SeriesLines(const SeriesLines&) = delete;
+  SeriesLines& operator=(const SeriesLines&) = delete;
 
   // Whether a file was opened (no file, or a folder, is none); false too
   // when the open failed.
@@ -51,26 +54,21 @@ class SeriesLines {
   // where Find would throw.
   bool HasValue(int64_t n) const {
     if (n < 1 || static_cast<uint64_t>(n) > members_.size()) return false;
-    const Member& member = members_[static_cast<size_t>(n - 1)];
-    return member.end != kAbsent && member.end > member.begin;
+    const uint64_t at = members_[static_cast<size_t>(n - 1)];
+    return at < text_.size() && text_[at] != '\r' && text_[at] != '\n';
   }
 
  private:
-  // A member's value as bytes [begin, end) of the text its values live in;
-  // end kAbsent when the file holds no line of it.
-  struct Member {
-    uint64_t begin = 0;
-    uint64_t end = kAbsent;
-  };
+  // A member's value starts at this offset of text_ (spaces passed over)
+  // and ends at the next line end; kAbsent when the file holds no line of it.
   static constexpr uint64_t kAbsent = UINT64_MAX;
 
   void ReadWhole(std::string_view bytes);
   void ReadByLines(const std::string& path);
-  // Takes a line when it is a member's; value bounds as offsets into text.
-  void Take(std::string_view line, const char* text);
   // Whether the member's line was kept.
-  bool Record(uint64_t n, Member member);
+  bool Record(uint64_t n, uint64_t value);
   void Finish();
+  std::string_view ValueAt(uint64_t at) const;
 
   std::string upperPrefix_;  // the prefix, trimmed at its start, in capitals
   bool possible_ = true;     // false when no line can be a member's
@@ -79,11 +77,11 @@ class SeriesLines {
   int fileNumber_ = 0;
   std::exception_ptr failure_;
   std::string_view text_;  // where the values live: the file's bytes, or values_
-  std::string values_;     // values copied from lines read one by one
+  std::string values_;     // values copied from lines read one by one, each ended by a LF
   // Members by number from 1, as long as they come in order; after the
   // first one out of order, the rest wait in late_ until the end.
-  std::vector<Member> members_;
-  std::vector<std::pair<uint64_t, Member>> late_;
+  std::vector<uint64_t> members_;
+  std::vector<std::pair<uint64_t, uint64_t>> late_;
 };
 
 }  // namespace Data

@@ -249,13 +249,28 @@ class World {
     // Now and then a file too large to be read whole, so it is read line by line.
     const bool large = Pick(40) == 0;
     const int fillAt = large ? Pick(static_cast<size_t>(lines) + 1) : -1;
+    // Now and then a long series, its numbers past 9 and 99, now and then
+    // broken or spelled otherwise.
+    const int longAt = Pick(10) != 0 ? -1 : Pick(2) == 0 ? 0 : Pick(static_cast<size_t>(lines) + 1);
     for (int i = 0; i < lines; ++i) {
       if (i == fillAt) Fill(bytes);
+      if (i == longAt) LongSeries(bytes, next);
       bytes += Line(next);
       if (i + 1 < lines || Pick(3) != 0) bytes += kEnds[Pick(std::size(kEnds))];
     }
     if (fillAt == lines) Fill(bytes);
     return bytes;
+  }
+
+  void LongSeries(std::string& bytes, int& next) {
+    const std::string spelled = Spelled();
+    for (int stop = next + 90 + Pick(40); next < stop; ++next) {
+      const int odd = Pick(150);
+      if (odd == 0) continue;  // a member missing
+      std::string key = odd == 1 ? Spelled() : spelled;
+      bytes += key + std::to_string(odd == 2 ? next - 1 : next) + "=" + (odd == 3 ? "" : "v") +
+               "\r\n";
+    }
   }
 
   static void Fill(std::string& bytes) {
@@ -302,7 +317,7 @@ class World {
 };
 
 TEST_F(CountSeriesTest, AnswersAsOneQueryPerMemberOnGeneratedDatabanks) {
-  for (uint32_t seed = 0; seed < 1500; ++seed) {
+  for (uint32_t seed = 0; seed < 2000; ++seed) {
     Restart();
     auto [name, prefix] = World(*this, seed).Arrange(arranged_);
     Outcome byQueries = Run(name, prefix, Data::CountSeriesByQueries);
