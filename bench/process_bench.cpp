@@ -1,7 +1,9 @@
 // Whole programs: the peak memory of talvdb query on a 256 MiB databank
 // beside the same query on 1 KiB (the program's own footprint) and beside
-// the two INI libraries in a process of their own; and the wizard's start to
-// its first painted page beside a minimal Qt window of the same build.
+// the two INI libraries in a process of their own; the wizard's start to
+// its first painted page beside a minimal Qt window of the same build; and
+// the wizard's page turn, click to painted page, beside a minimal window's
+// repaint after a click.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,9 @@ namespace {
 constexpr uint64_t kBig = 256 * kMiB;
 constexpr int kMemoryRuns = 2;
 constexpr int kWindowRuns = 5;
+// Page turns timed in one run of bench_page_turn, and its runs.
+constexpr int kPageTurns = 60;
+constexpr int kPageTurnRuns = 3;
 
 // The peak memory of one run of argv, taken by bench_peak.
 double PeakOf(const std::vector<std::string>& argv) {
@@ -94,6 +99,41 @@ void AddWizard() {
   row.store = StoreOf("wizard");
   row.maxOverFloor = 1.5;
 }
+
+// The medians of one run of bench_page_turn: the wizard's turn, the minimal
+// window's repaint.
+std::pair<double, double> PageTurns() {
+  std::string result = HostPath("page_turn.txt");
+  RunChild({PAGE_TURN_PATH, result, std::to_string(kPageTurns)});
+  std::ifstream in(result);
+  double wizard = 0, minimal = 0;
+  if (!(in >> wizard >> minimal)) throw std::runtime_error("no page turn times");
+  return {wizard, minimal};
+}
+
+void AddPageTurn() {
+  AddCounted(
+      "page",
+      [](benchmark::State& state) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::vector<double> stores, floors;
+        for (auto _ : state) {
+          auto start = std::chrono::steady_clock::now();
+          auto [wizard, minimal] = PageTurns();
+          stores.push_back(wizard);
+          floors.push_back(minimal);
+          state.SetIterationTime(
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.counters["store"] = Median(stores);
+        state.counters["floor"] = Median(floors);
+      },
+      kPageTurnRuns, kRepetitions);
+  Row& row = AddRow("Wizard page turn, Next to painted page");
+  row.floor = FloorOf("page");
+  row.store = StoreOf("page");
+  row.maxOverFloor = 2;
+}
 #endif
 
 }  // namespace
@@ -105,12 +145,18 @@ void AddProcessBenchmarks() {
       "the peers run in a process of their own (this benchmark program with --peer).");
 #ifdef WIZARD_START_PATH
   AddWizard();
+  AddPageTurn();
   Notes().push_back(
       "Floors: wizard start = a minimal Qt window of the same build, from spawn to the exit "
       "that follows its first paint (offscreen); the wizard runs the full start-up on the "
       "bundled example script and exits after painting its first page.");
+  Notes().push_back(
+      "Floors: page turn = a minimal Qt window, from the click on its button to its repaint "
+      "with the label's new text (offscreen); the wizard's turn is Next on the bundled "
+      "four-step script with the logs on, from the click to the next page painted: the "
+      "choice written again, the steps counted, the page's keys read, the page repainted.");
 #else
-  Notes().push_back("Wizard start: not measured, this build has no GUI.");
+  Notes().push_back("Wizard start and page turn: not measured, this build has no GUI.");
 #endif
 }
 

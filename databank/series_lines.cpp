@@ -35,8 +35,7 @@ const std::array<char, 256>& Capitals() {
 // case, the member's number, spaces, "=". Returns that "=", or null at the
 // first byte that does not fit (which may be the line's end: end may lie
 // beyond the line, as no byte of a line end fits).
-const char* MatchKey(const char* p, const char* end, const std::string& upperPrefix,
-                     uint64_t& n) {
+const char* MatchKey(const char* p, const char* end, const std::string& upperPrefix, uint64_t& n) {
   while (p < end && *p == ' ') ++p;
   if (static_cast<size_t>(end - p) <= upperPrefix.size()) return nullptr;
   const std::array<char, 256>& capitals = Capitals();

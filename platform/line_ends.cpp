@@ -36,7 +36,7 @@ size_t MarkWordsSse2(const char* bytes, size_t size, uint64_t* ends) {
 }
 
 __attribute__((target("avx2"))) size_t MarkWordsAvx2(const char* bytes, size_t size,
-                                                      uint64_t* ends) {
+                                                     uint64_t* ends) {
   const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
   size_t at = 0;
   for (; at + 64 <= size; at += 64) {

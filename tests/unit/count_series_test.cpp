@@ -268,8 +268,8 @@ class World {
       const int odd = Pick(150);
       if (odd == 0) continue;  // a member missing
       std::string key = odd == 1 ? Spelled() : spelled;
-      bytes += key + std::to_string(odd == 2 ? next - 1 : next) + "=" + (odd == 3 ? "" : "v") +
-               "\r\n";
+      bytes +=
+          key + std::to_string(odd == 2 ? next - 1 : next) + "=" + (odd == 3 ? "" : "v") + "\r\n";
     }
   }
 
