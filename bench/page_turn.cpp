@@ -5,7 +5,9 @@
 // script (logs on, as pickstep runs), then turns from step 1 to step 3 and
 // goes back untimed, over and over; a turn is Prog's writes, its count of
 // the steps and the next page's reads, and the repaint. The two windows are
-// clicked in turn; RESULT gets the median seconds of each: wizard, minimal.
+// clicked in turn; RESULT gets the median seconds of the wizard's turn, the
+// minimal window's, and of the two parts of the wizard's turn: the click
+// (the engine's work, which sets the page's texts) and the repaint.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -39,14 +41,22 @@ class PaintWatch : public QObject {
   const QWidget* window_;
 };
 
+struct TurnTimes {
+  double click;  // the click itself: for the wizard, the engine's whole work
+  double paint;  // from then to the window painted
+};
+
 // Clicks the button and lets the event loop run until its window has been
-// painted again; returns the seconds that took.
-double Turn(PaintWatch& watch, QPushButton* button) {
+// painted again.
+TurnTimes Turn(PaintWatch& watch, QPushButton* button) {
   watch.painted = false;
   auto start = std::chrono::steady_clock::now();
   button->click();
+  auto clicked = std::chrono::steady_clock::now();
   while (!watch.painted) QCoreApplication::processEvents();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto painted = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double>(clicked - start).count(),
+          std::chrono::duration<double>(painted - clicked).count()};
 }
 
 double Median(std::vector<double> samples) {
@@ -91,13 +101,17 @@ int main(int argc, char** argv) {
   while (!wizardPainted.painted || !minimalPainted.painted) QCoreApplication::processEvents();
 
   Turn(wizardPainted, next);  // from the introduction to step 1
-  std::vector<double> wizardTurns, minimalTurns;
+  std::vector<double> wizardTurns, engine, repaint, minimalTurns;
   // From step 1 to 3 and back: Back on the last page, which Next turns
   // into "Finnish", would close the wizard.
   while (static_cast<int>(wizardTurns.size()) < turns) {
     for (int step = 1; step < 3; ++step) {
-      wizardTurns.push_back(Turn(wizardPainted, next));
-      minimalTurns.push_back(Turn(minimalPainted, &click));
+      TurnTimes turn = Turn(wizardPainted, next);
+      wizardTurns.push_back(turn.click + turn.paint);
+      engine.push_back(turn.click);
+      repaint.push_back(turn.paint);
+      TurnTimes minimalTurn = Turn(minimalPainted, &click);
+      minimalTurns.push_back(minimalTurn.click + minimalTurn.paint);
     }
     for (int step = 3; step > 1; --step) Turn(wizardPainted, back);
   }
@@ -105,6 +119,7 @@ int main(int argc, char** argv) {
 
   FILE* result = std::fopen(argv[1], "w");
   if (!result) return 3;
-  std::fprintf(result, "%.9g %.9g\n", Median(wizardTurns), Median(minimalTurns));
+  std::fprintf(result, "%.9g %.9g %.9g %.9g\n", Median(wizardTurns), Median(minimalTurns),
+               Median(engine), Median(repaint));
   return std::fclose(result) == 0 ? 0 : 3;
 }

@@ -4,6 +4,7 @@
 // its first painted page beside a minimal Qt window of the same build; and
 // the wizard's page turn, click to painted page, beside a minimal window's
 // repaint after a click.
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -101,14 +102,15 @@ void AddWizard() {
 }
 
 // The medians of one run of bench_page_turn: the wizard's turn, the minimal
-// window's repaint.
-std::pair<double, double> PageTurns() {
+// window's, the wizard's engine and the wizard's repaint.
+std::array<double, 4> PageTurns() {
   std::string result = HostPath("page_turn.txt");
   RunChild({PAGE_TURN_PATH, result, std::to_string(kPageTurns)});
   std::ifstream in(result);
-  double wizard = 0, minimal = 0;
-  if (!(in >> wizard >> minimal)) throw std::runtime_error("no page turn times");
-  return {wizard, minimal};
+  std::array<double, 4> medians{};
+  for (double& median : medians)
+    if (!(in >> median)) throw std::runtime_error("no page turn times");
+  return medians;
 }
 
 void AddPageTurn() {
@@ -116,23 +118,27 @@ void AddPageTurn() {
       "page",
       [](benchmark::State& state) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::vector<double> stores, floors;
+        std::array<std::vector<double>, 4> samples;
         for (auto _ : state) {
           auto start = std::chrono::steady_clock::now();
-          auto [wizard, minimal] = PageTurns();
-          stores.push_back(wizard);
-          floors.push_back(minimal);
+          std::array<double, 4> medians = PageTurns();
+          for (size_t i = 0; i < medians.size(); ++i) samples[i].push_back(medians[i]);
           state.SetIterationTime(
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-        state.counters["store"] = Median(stores);
-        state.counters["floor"] = Median(floors);
+        state.counters["store"] = Median(samples[0]);
+        state.counters["floor"] = Median(samples[1]);
+        state.counters["engine"] = Median(samples[2]);
+        state.counters["repaint"] = Median(samples[3]);
       },
       kPageTurnRuns, kRepetitions);
   Row& row = AddRow("Wizard page turn, Next to painted page");
   row.floor = FloorOf("page");
   row.store = StoreOf("page");
   row.maxOverFloor = 2;
+  Row& parts = AddRow("Wizard page turn: its engine (floor: its repaint)");
+  parts.floor = {"page", 1, "repaint"};
+  parts.store = {"page", 1, "engine"};
 }
 #endif
 

@@ -9,8 +9,11 @@
 
 #include "databank/key_marks.h"
 #include "databank/text.h"
-#include "platform/line_ends.h"
 #include "platform/whole_file.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Data {
 namespace {
@@ -57,6 +60,21 @@ const char* MatchKey(const char* p, const char* end, const std::string& upperPre
 
 const char* PastSpaces(const char* p, const char* end) {
   while (p < end && *p == ' ') ++p;
+  return p;
+}
+
+// The first CR or LF at or after p, or end.
+const char* LineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int ends =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (ends != 0) return p + __builtin_ctz(static_cast<unsigned>(ends));
+  }
+#endif
+  while (p < end && *p != '\r' && *p != '\n') ++p;
   return p;
 }
 
@@ -160,25 +178,6 @@ std::vector<uint64_t>& SpareMembers() {
   return spare;
 }
 
-// Lines are taken from the bits of this many bytes at a time.
-constexpr size_t kBitsBlockBytes = 64 * 64;
-
-// Writes the offset of each set bit of bits, plus first, to out; returns
-// how many. The first four are taken without a branch (writing four
-// whatever their number), so lines of 16 bytes and more cost no guess.
-size_t BitOffsets(uint64_t bits, uint32_t first, uint32_t* out) {
-  constexpr uint64_t kStop = uint64_t{1} << 63;
-  size_t count = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    out[i] = first + static_cast<uint32_t>(__builtin_ctzll(bits | kStop));
-    count += bits != 0;
-    bits &= bits - 1;
-  }
-  for (; bits != 0; bits &= bits - 1)
-    out[count++] = first + static_cast<uint32_t>(__builtin_ctzll(bits));
-  return count;
-}
-
 }  // namespace
 
 SeriesLines::SeriesLines(const std::string& path, std::string_view prefix) {
@@ -210,55 +209,31 @@ void SeriesLines::ReadWhole(std::string_view bytes) {
   const char* const base = bytes.data();
   const char* const end = base + bytes.size();
   ExpectedKey expected;
-  uint64_t ends[kBitsBlockBytes / 64];
-  // Where lines start in the block: at most every other byte, four more
-  // written past the last.
-  uint32_t starts[kBitsBlockBytes / 2 + 4];
-  uint64_t endBefore = 1;  // the file's first byte starts a line
-  // The members in order are written in place, the list grown for each
-  // block by what it may hold and cut back after.
-  std::vector<uint64_t> members;
-  members.swap(members_);
-  bool inOrder = true;  // until a member comes out of order
-  for (size_t block = 0; block < bytes.size(); block += kBitsBlockBytes) {
-    const size_t length = std::min(kBitsBlockBytes, bytes.size() - block);
-    platform::MarkLineEnds(base + block, length, ends);
-    size_t count = 0;
-    for (size_t word = 0; word * 64 < length; ++word) {
-      // A line starts at each byte that is no line end and follows one.
-      uint64_t lineStarts = ~ends[word] & ((ends[word] << 1) | endBefore);
-      endBefore = ends[word] >> 63;
-      if (length - word * 64 < 64) lineStarts &= (uint64_t{1} << (length - word * 64)) - 1;
-      count += BitOffsets(lineStarts, static_cast<uint32_t>(word * 64), starts + count);
+  for (const char* line = base; line < end;) {
+    if (*line == '\r' || *line == '\n') {
+      ++line;
+      continue;
     }
-    size_t known = members.size();
-    members.resize(known + count);
-    uint64_t* const kept = members.data();
-    for (size_t i = 0; i < count; ++i) {
-      const char* line = base + block + starts[i];
-      uint64_t n = expected.member();
-      const char* value;
-      if (end - line >= 16 && expected.StartsAt(line)) {
-        value = line + expected.length();
-        expected.Next();
-      } else {
-        const char* eq = MatchKey(line, end, upperPrefix_, n);
-        if (!eq) continue;
-        value = eq + 1;
-        if (*line != ' ') expected.Follow(line, upperPrefix_.size(), n);
+    uint64_t n = expected.member();
+    const char* value;
+    if (end - line >= 16 && expected.StartsAt(line)) {
+      value = line + expected.length();
+      expected.Next();
+    } else {
+      const char* eq = MatchKey(line, end, upperPrefix_, n);
+      if (!eq) {
+        line = LineEnd(line, end);
+        continue;
       }
-      if (n > kLastMember || n <= known) continue;
-      const auto at = static_cast<uint64_t>(PastSpaces(value, end) - base);
-      if (inOrder && n == known + 1) {
-        kept[known++] = at;
-      } else {
-        inOrder = false;
-        late_.emplace_back(n, at);
-      }
+      value = eq + 1;
+      if (*line != ' ') expected.Follow(line, upperPrefix_.size(), n);
     }
-    members.resize(known);
+    value = PastSpaces(value, end);
+    line = LineEnd(value, end);
+    // A CR LF ends the line at once, the usual case.
+    if (line + 1 < end && line[0] == '\r' && line[1] == '\n') line += 2;
+    Record(n, static_cast<uint64_t>(value - base));
   }
-  members.swap(members_);
 }
 
 void SeriesLines::ReadByLines(const std::string& path) {
