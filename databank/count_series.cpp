@@ -177,11 +177,8 @@ class Count {
     if (path_.empty()) return notFound();
     if (CacheNames(s_, trimmedPath_, trimmedKey)) {
       if (!file_.IsFile()) return notFound();
-      const char* cache = nullptr;
-      if (const ValueSlot* slot =
-              CachedAnswer(s_, trimmedPath_, SignatureOf(file_), trimmedKey, &cache)) {
-        std::string value = text::Trim(slot->value);
-        LogCachedAnswer(name_, trimmedKey, cache, value);
+      std::string value;
+      if (AnswerFromCache(s_, name_, trimmedPath_, SignatureOf(file_), trimmedKey, value)) {
         Logged();
         return value;
       }
@@ -193,13 +190,8 @@ class Count {
     if (file_.length == 0) return "";
     std::string_view found;
     const bool isFound = lines_->Find(n, found);
-    std::string value(found);
-    const bool removed = isFound && value.empty() && RemoveEmptyEntry(databank_, key, path_);
-    if (!s_.CachingOff) {
-      platform::FileInfo kept = removed ? platform::Stat(path_) : file_;
-      if (kept.IsFile()) KeepReadAnswer(trimmedPath_, SignatureOf(kept), trimmedKey, value);
-    }
-    LogReadAnswer(name_, lines_->fileNumber(), trimmedKey, value);
+    const std::string value(found);  // the lines may go with a removal's log line
+    TakeReadAnswer(databank_, key, path_, file_, lines_->fileNumber(), isFound, value);
     Logged();
     return value;
   }

@@ -82,18 +82,26 @@ bool CacheNames(const State& s, std::string_view path, std::string_view key) {
   return false;
 }
 
-const ValueSlot* CachedAnswer(const State& s, std::string_view path, const FileSignature& signature,
-                              std::string_view key, const char** cache) {
-  for (const AnsweringCache& source : AnsweringCaches(s)) {
-    if (!source.consulted) continue;
-    if (const ValueSlot* slot = Lookup(*source.ring, path, signature, key)) {
-      *cache = source.name;
-      return slot;
+bool AnswerFromCache(const State& s, std::string_view name, std::string_view path,
+                     const FileSignature& signature, std::string_view key, std::string& value) {
+  for (const AnsweringCache& cache : AnsweringCaches(s)) {
+    if (!cache.consulted) continue;
+    if (const ValueSlot* slot = Lookup(*cache.ring, path, signature, key)) {
+      value = text::Trim(slot->value);
+      if (s.DatabankLogOn) {
+        WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(key) +
+                         "] ==>> DeCached from " + cache.name + " cache [" + value + "]");
+      }
+      return true;
     }
   }
-  return nullptr;
+  return false;
 }
 
+namespace {
+
+// Drops a key that was found with an empty value, unless another writer has
+// given it a value since the scan. Returns whether it removed the key.
 bool RemoveEmptyEntry(std::string_view databank, std::string_view key, const std::string& path) {
   DatabankLock lock(path);
   if (!lock.exists()) return false;
@@ -103,28 +111,41 @@ bool RemoveEmptyEntry(std::string_view databank, std::string_view key, const std
   return true;
 }
 
+}  // namespace
+
+void TakeReadAnswer(std::string_view databank, std::string_view key, const std::string& path,
+                    const platform::FileInfo& read, int fileNumber, bool found,
+                    std::string_view value) {
+  const bool removed = found && value.empty() && RemoveEmptyEntry(databank, key, path);
+  // The answer is kept only for the file it was read from, under the
+  // signature that file had when it was opened: a file that another program
+  // changes or replaces meanwhile has another signature, so the value read
+  // is never trusted for its new content. Our own removal is the one change
+  // whose outcome (no value) is known; then the new file's signature counts.
+  State& s = state();
+  const std::string_view trimmedKey = TrimView(key);
+  if (!s.CachingOff) {
+    platform::FileInfo kept = removed ? platform::Stat(path) : read;
+    if (kept.IsFile()) KeepReadAnswer(TrimView(path), SignatureOf(kept), trimmedKey, value);
+  }
+  LogReadAnswer(TrimView(databank), fileNumber, trimmedKey, value);
+}
+
 void KeepReadAnswer(std::string_view path, const FileSignature& signature, std::string_view key,
                     std::string_view value) {
   // Taken before the slot is touched: a failure must not leave a half-filled slot.
-  std::string slotPath(path);
+  std::string slotPath(path), slotKey(key), slotValue(value);
   ValueSlot& slot = state().caches.read.Advance();
   slot.databank = std::move(slotPath);
   slot.signature = signature;
-  slot.key = std::string(key);
-  slot.value = std::string(value);
+  slot.key = std::move(slotKey);
+  slot.value = std::move(slotValue);
 }
 
 void LogDatabankNotFound(std::string_view name, std::string_view key) {
   if (!state().DatabankLogOn) return;
   WriteDatabankLog("Database " + std::string(name) + " serial  Query [" + std::string(key) +
                    "] ==>> DATABANK NOT FOUND!!");
-}
-
-void LogCachedAnswer(std::string_view name, std::string_view key, const char* cache,
-                     std::string_view value) {
-  if (!state().DatabankLogOn) return;
-  WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(key) +
-                   "] ==>> DeCached from " + cache + " cache [" + std::string(value) + "]");
 }
 
 void LogReadAnswer(std::string_view name, int fileNumber, std::string_view key,
@@ -155,13 +176,8 @@ std::string Query(std::string_view databank, std::string_view key) {
   if (CacheNames(s, trimmedPath, trimmedKey)) {
     platform::FileInfo info = platform::Stat(resolved);
     if (!info.IsFile()) return notFound();
-    const char* cache = nullptr;
-    if (const ValueSlot* slot =
-            CachedAnswer(s, trimmedPath, SignatureOf(info), trimmedKey, &cache)) {
-      std::string value = text::Trim(slot->value);
-      LogCachedAnswer(name, trimmedKey, cache, value);
-      return value;
-    }
+    std::string value;
+    if (AnswerFromCache(s, name, trimmedPath, SignatureOf(info), trimmedKey, value)) return value;
   }
   const std::string path = resolved;
   ScanResult scan;
@@ -174,17 +190,7 @@ std::string Query(std::string_view databank, std::string_view key) {
     if (read.length == 0) return "";
     scan = Scan(reader, trimmedKey);
   }
-  const bool removed = scan.found && scan.value.empty() && RemoveEmptyEntry(databank, key, path);
-  // The answer is kept only for the file it was read from, under the
-  // signature that file had when it was opened: a file that another program
-  // changes or replaces meanwhile has another signature, so the value read
-  // is never trusted for its new content. Our own removal is the one change
-  // whose outcome (no value) is known; then the new file's signature counts.
-  if (!s.CachingOff) {
-    platform::FileInfo kept = removed ? platform::Stat(path) : read;
-    if (kept.IsFile()) KeepReadAnswer(TrimView(path), SignatureOf(kept), trimmedKey, scan.value);
-  }
-  LogReadAnswer(name, scan.fileNumber, trimmedKey, scan.value);
+  TakeReadAnswer(databank, key, path, read, scan.fileNumber, scan.found, scan.value);
   return scan.value;
 }
 

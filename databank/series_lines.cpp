@@ -230,9 +230,9 @@ void SeriesLines::ReadWhole(std::string_view bytes) {
     }
     value = PastSpaces(value, end);
     line = LineEnd(value, end);
+    Record(n, static_cast<uint64_t>(value - base), value == line);
     // A CR LF ends the line at once, the usual case.
     if (line + 1 < end && line[0] == '\r' && line[1] == '\n') line += 2;
-    Record(n, static_cast<uint64_t>(value - base));
   }
 }
 
@@ -255,8 +255,9 @@ void SeriesLines::ReadByLines(const std::string& path) {
         marks.Missed(reader.lineStart());
         continue;
       }
-      if (!Record(n, values_.size())) continue;
-      values_ += TrimView(line.substr(static_cast<size_t>(eq + 1 - line.data())));
+      std::string_view value = TrimView(line.substr(static_cast<size_t>(eq + 1 - line.data())));
+      if (!Record(n, values_.size(), value.empty())) continue;
+      values_ += value;
       values_ += '\n';
     }
   } catch (...) {
@@ -265,11 +266,12 @@ void SeriesLines::ReadByLines(const std::string& path) {
   text_ = values_;
 }
 
-bool SeriesLines::Record(uint64_t n, uint64_t value) {
+bool SeriesLines::Record(uint64_t n, uint64_t value, bool empty) {
   // In order, a member follows the last one known; a later line of a known
   // member changes nothing. After the first member out of order, the order
   // of the lines decides at the end which line of a member came first.
   if (n > kLastMember || n <= members_.size()) return false;
+  if (empty) value |= kEmpty;
   if (late_.empty() && n == members_.size() + 1) {
     members_.push_back(value);
   } else {
@@ -302,7 +304,7 @@ bool SeriesLines::Find(int64_t n, std::string_view& value) const {
   if (n >= 1 && static_cast<uint64_t>(n) <= members_.size()) {
     const uint64_t at = members_[static_cast<size_t>(n - 1)];
     if (at != kAbsent) {
-      value = ValueAt(at);
+      value = at >= kEmpty ? std::string_view() : ValueAt(at);
       return true;
     }
   }

@@ -53,20 +53,22 @@ class SeriesLines {
   // Whether member n has a line with a value that is not empty; false also
   // where Find would throw.
   bool HasValue(int64_t n) const {
-    if (n < 1 || static_cast<uint64_t>(n) > members_.size()) return false;
-    const uint64_t at = members_[static_cast<size_t>(n - 1)];
-    return at < text_.size() && text_[at] != '\r' && text_[at] != '\n';
+    return n >= 1 && static_cast<uint64_t>(n) <= members_.size() &&
+           members_[static_cast<size_t>(n - 1)] < kEmpty;
   }
 
  private:
   // A member's value starts at this offset of text_ (spaces passed over)
-  // and ends at the next line end; kAbsent when the file holds no line of it.
+  // and ends at the next line end; with kEmpty added when it is empty, so
+  // that a count need not look at the text; kAbsent when the file holds no
+  // line of the member.
+  static constexpr uint64_t kEmpty = uint64_t{1} << 63;
   static constexpr uint64_t kAbsent = UINT64_MAX;
 
   void ReadWhole(std::string_view bytes);
   void ReadByLines(const std::string& path);
-  // Whether the member's line was kept.
-  bool Record(uint64_t n, uint64_t value);
+  // Whether the member's line was kept; value is its offset in text_.
+  bool Record(uint64_t n, uint64_t value, bool empty);
   void Finish();
   std::string_view ValueAt(uint64_t at) const;
 
