@@ -69,6 +69,17 @@ ScanResult Scan(const std::string& path, std::string_view key) {
   return Scan(reader, key);
 }
 
+// Drops a key that was found with an empty value, unless another writer has
+// given it a value since the scan. Returns whether it removed the key.
+bool RemoveEmptyEntry(std::string_view databank, std::string_view key, const std::string& path) {
+  DatabankLock lock(path);
+  if (!lock.exists()) return false;
+  ScanResult again = Scan(path, TrimView(key));
+  if (!again.found || !again.value.empty()) return false;
+  RemoveEntry(databank, key);
+  return true;
+}
+
 }  // namespace
 
 std::array<AnsweringCache, 2> AnsweringCaches(const State& s) {
@@ -97,21 +108,6 @@ bool AnswerFromCache(const State& s, std::string_view name, std::string_view pat
   }
   return false;
 }
-
-namespace {
-
-// Drops a key that was found with an empty value, unless another writer has
-// given it a value since the scan. Returns whether it removed the key.
-bool RemoveEmptyEntry(std::string_view databank, std::string_view key, const std::string& path) {
-  DatabankLock lock(path);
-  if (!lock.exists()) return false;
-  ScanResult again = Scan(path, TrimView(key));
-  if (!again.found || !again.value.empty()) return false;
-  RemoveEntry(databank, key);
-  return true;
-}
-
-}  // namespace
 
 void TakeReadAnswer(std::string_view databank, std::string_view key, const std::string& path,
                     const platform::FileInfo& read, int fileNumber, bool found,
