@@ -7,5 +7,6 @@ namespace bench {
 void AddQueryBenchmarks();
 void AddSetBenchmarks();
 void AddProcessBenchmarks();
+void AddBatchBenchmarks();
 
 }  // namespace bench

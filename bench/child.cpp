@@ -16,7 +16,7 @@ extern char** environ;
 
 namespace bench {
 
-ChildRun RunChild(const std::vector<std::string>& argv) {
+ChildRun RunChild(const std::vector<std::string>& argv, const std::string& input) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -24,6 +24,8 @@ ChildRun RunChild(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (!input.empty())
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
   auto start = std::chrono::steady_clock::now();
   pid_t pid;
   int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);

@@ -14,8 +14,9 @@ struct ChildRun {
 };
 
 // Spawns argv (argv[0] a path) with standard output and error discarded and
-// waits for it; a child that fails is a failure.
-ChildRun RunChild(const std::vector<std::string>& argv);
+// waits for it; a child that fails is a failure. input, when given, is the
+// host file the child reads as its standard input.
+ChildRun RunChild(const std::vector<std::string>& argv, const std::string& input = "");
 
 // This program's own path, for children that run a peer in a fresh process.
 std::string SelfPath();

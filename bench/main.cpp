@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     bench::AddQueryBenchmarks();
     bench::AddSetBenchmarks();
     bench::AddProcessBenchmarks();
+    bench::AddBatchBenchmarks();
     Progress progress;
     benchmark::RunSpecifiedBenchmarks(&progress);
     bench::PrintTable(progress, std::cout, bench::kRepetitions);

@@ -1,7 +1,10 @@
 // Whole programs: the peak memory of talvdb query on a 256 MiB databank
 // beside the same query on 1 KiB (the program's own footprint) and beside
-// the two INI libraries in a process of their own; and the wizard's start to
-// its first painted page beside a minimal Qt window of the same build.
+// the two INI libraries in a process of their own; the wizard's start to
+// its first painted page beside a minimal Qt window of the same build; and
+// the wizard's page turn, click to painted page, beside a minimal window's
+// repaint after a click.
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,9 @@ namespace {
 constexpr uint64_t kBig = 256 * kMiB;
 constexpr int kMemoryRuns = 2;
 constexpr int kWindowRuns = 5;
+// Page turns timed in one run of bench_page_turn, and its runs.
+constexpr int kPageTurns = 60;
+constexpr int kPageTurnRuns = 3;
 
 // The peak memory of one run of argv, taken by bench_peak.
 double PeakOf(const std::vector<std::string>& argv) {
@@ -94,6 +100,46 @@ void AddWizard() {
   row.store = StoreOf("wizard");
   row.maxOverFloor = 1.5;
 }
+
+// The medians of one run of bench_page_turn: the wizard's turn, the minimal
+// window's, the wizard's engine and the wizard's repaint.
+std::array<double, 4> PageTurns() {
+  std::string result = HostPath("page_turn.txt");
+  RunChild({PAGE_TURN_PATH, result, std::to_string(kPageTurns)});
+  std::ifstream in(result);
+  std::array<double, 4> medians{};
+  for (double& median : medians)
+    if (!(in >> median)) throw std::runtime_error("no page turn times");
+  return medians;
+}
+
+void AddPageTurn() {
+  AddCounted(
+      "page",
+      [](benchmark::State& state) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::array<std::vector<double>, 4> samples;
+        for (auto _ : state) {
+          auto start = std::chrono::steady_clock::now();
+          std::array<double, 4> medians = PageTurns();
+          for (size_t i = 0; i < medians.size(); ++i) samples[i].push_back(medians[i]);
+          state.SetIterationTime(
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.counters["store"] = Median(samples[0]);
+        state.counters["floor"] = Median(samples[1]);
+        state.counters["engine"] = Median(samples[2]);
+        state.counters["repaint"] = Median(samples[3]);
+      },
+      kPageTurnRuns, kRepetitions);
+  Row& row = AddRow("Wizard page turn, Next to painted page");
+  row.floor = FloorOf("page");
+  row.store = StoreOf("page");
+  row.maxOverFloor = 2;
+  Row& parts = AddRow("Wizard page turn: its engine (floor: its repaint)");
+  parts.floor = {"page", 1, "repaint"};
+  parts.store = {"page", 1, "engine"};
+}
 #endif
 
 }  // namespace
@@ -105,12 +151,18 @@ void AddProcessBenchmarks() {
       "the peers run in a process of their own (this benchmark program with --peer).");
 #ifdef WIZARD_START_PATH
   AddWizard();
+  AddPageTurn();
   Notes().push_back(
       "Floors: wizard start = a minimal Qt window of the same build, from spawn to the exit "
       "that follows its first paint (offscreen); the wizard runs the full start-up on the "
       "bundled example script and exits after painting its first page.");
+  Notes().push_back(
+      "Floors: page turn = a minimal Qt window, from the click on its button to its repaint "
+      "with the label's new text (offscreen); the wizard's turn is Next on the bundled "
+      "four-step script with the logs on, from the click to the next page painted: the "
+      "choice written again, the steps counted, the page's keys read, the page repainted.");
 #else
-  Notes().push_back("Wizard start: not measured, this build has no GUI.");
+  Notes().push_back("Wizard start and page turn: not measured, this build has no GUI.");
 #endif
 }
 

@@ -1,6 +1,7 @@
 // Reading: Query answered from the caches and by a file scan at each size,
-// and CountSeries of a long series, first and repeated, beside their floors
-// (one stat; reading the file's bytes) and the two INI libraries.
+// and CountSeries of a series of 1,000 and of 10,000 members, first and
+// repeated, beside their floors (one stat; reading the file's bytes) and the
+// two INI libraries.
 #include "bench/areas.h"
 
 #include <stdexcept>
@@ -17,7 +18,7 @@ namespace bench {
 namespace {
 
 constexpr int kMembers = 1000;
-constexpr const char* kSeries = "series.txt";
+constexpr int kManyMembers = 10000;
 constexpr const char* kPrefix = "Member";
 constexpr const char* kAnswer = "the answer";
 
@@ -118,52 +119,64 @@ void AddLinearity() {
   first.maxOverFloor = 1.5;
 }
 
-void AddCountSeries() {
+std::string SeriesFile(int members) {
+  return "series" + std::to_string(members) + ".txt";
+}
+
+// The first count of a series, beside one read of the file and the two INI
+// libraries counting the same series.
+void AddFirstCount(int members) {
+  const std::string db = SeriesFile(members), tag = "." + std::to_string(members);
   for (bool logged : {false, true}) {
-    AddTimed(PairName("count.first", logged), [logged](benchmark::State& state) {
-      Series(kSeries, kPrefix, kMembers);
+    AddTimed(PairName("count.first" + tag, logged), [db, members, logged](benchmark::State& state) {
+      Series(db, kPrefix, members);
       DatabankLog log(logged);
-      std::string host = HostPath(kSeries);
+      std::string host = HostPath(db);
       std::vector<char> buffer;
       int32_t count = 0;
       TimePair(
-          state, Data::ClearCaches, [&] { count = Data::CountSeries(kSeries, kPrefix); }, Nothing,
-          [&] {
-            for (int n = 0; n <= kMembers; ++n)
-              benchmark::DoNotOptimize(floor::ReadAll(host, buffer));
-          });
-      Expect(count == kMembers + 1, "count");
+          state, Data::ClearCaches, [&] { count = Data::CountSeries(db, kPrefix); }, Nothing,
+          [&] { benchmark::DoNotOptimize(floor::ReadAll(host, buffer)); });
+      Expect(count == members + 1, "count");
     });
-    AddTimed(PairName("count.again", logged), [logged](benchmark::State& state) {
-      Series(kSeries, kPrefix, kMembers);
+  }
+  AddTimed("count.first.simpleini" + tag, [db, members](benchmark::State& state) {
+    Series(db, kPrefix, members);
+    std::string host = HostPath(db);
+    int count = 0;
+    TimeEach(state, Nothing, [&] { count = peer::SimpleIniCount(host, kPrefix); });
+    Expect(count == members + 1, "SimpleIni count");
+  });
+  AddTimed("count.first.inih" + tag, [db, members](benchmark::State& state) {
+    Series(db, kPrefix, members);
+    std::string host = HostPath(db);
+    int count = 0;
+    TimeEach(state, Nothing, [&] { count = peer::InihCount(host, kPrefix); });
+    Expect(count == members + 1, "inih count");
+  });
+  Row& first = AddRow("CountSeries, " + Thousands(members) + " members, first");
+  SetPairs(first, "count.first" + tag);
+  first.simpleIni = {"count.first.simpleini" + tag};
+  first.inih = {"count.first.inih" + tag};
+  first.maxOverFloor = 2;
+  if (members == kMembers) first.minInihOver = 1;
+}
+
+void AddRepeatedCount() {
+  const std::string db = SeriesFile(kMembers);
+  for (bool logged : {false, true}) {
+    AddTimed(PairName("count.again", logged), [db, logged](benchmark::State& state) {
+      Series(db, kPrefix, kMembers);
       DatabankLog log(logged);
       Data::ClearCaches();
-      std::string host = HostPath(kSeries);
-      Expect(Data::CountSeries(kSeries, kPrefix) == kMembers + 1, "count");
+      std::string host = HostPath(db);
+      Expect(Data::CountSeries(db, kPrefix) == kMembers + 1, "count");
       TimePair(
-          state, Nothing, [&] { benchmark::DoNotOptimize(Data::CountSeries(kSeries, kPrefix)); },
+          state, Nothing, [&] { benchmark::DoNotOptimize(Data::CountSeries(db, kPrefix)); },
           Nothing, [&] { floor::StatOnce(host); }, kBatch);
     });
   }
-  AddTimed("count.first.simpleini", [](benchmark::State& state) {
-    Series(kSeries, kPrefix, kMembers);
-    std::string host = HostPath(kSeries);
-    int count = 0;
-    TimeEach(state, Nothing, [&] { count = peer::SimpleIniCount(host, kPrefix); });
-    Expect(count == kMembers + 1, "SimpleIni count");
-  });
-  AddTimed("count.first.inih", [](benchmark::State& state) {
-    Series(kSeries, kPrefix, kMembers);
-    std::string host = HostPath(kSeries);
-    int count = 0;
-    TimeEach(state, Nothing, [&] { count = peer::InihCount(host, kPrefix); });
-    Expect(count == kMembers + 1, "inih count");
-  });
-  Row& first = AddRow("CountSeries, 1000 members, first");
-  SetPairs(first, "count.first");
-  first.simpleIni = {"count.first.simpleini"};
-  first.inih = {"count.first.inih"};
-  Row& again = AddRow("CountSeries, 1000 members, repeated");
+  Row& again = AddRow("CountSeries, " + Thousands(kMembers) + " members, repeated");
   SetPairs(again, "count.again");
 }
 
@@ -173,11 +186,13 @@ void AddQueryBenchmarks() {
   AddCached();
   for (uint64_t size : kSizes) AddScan(size);
   AddLinearity();
-  AddCountSeries();
+  AddFirstCount(kMembers);
+  AddFirstCount(kManyMembers);
+  AddRepeatedCount();
   Notes().push_back(
       "Floors: Query cached = one stat() of the file; Query file scan = open, read all bytes "
-      "into memory, close; CountSeries first = that read 1001 times (the series asks one Query "
-      "per member and one more); CountSeries repeated = one stat().");
+      "into memory, close; CountSeries first = that read, once (the count reads the file "
+      "once); CountSeries repeated = one stat().");
 }
 
 }  // namespace bench

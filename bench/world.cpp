@@ -105,6 +105,12 @@ std::string SizeName(uint64_t size) {
   return std::to_string(size / kKiB) + "KiB";
 }
 
+std::string Thousands(int64_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 void ForgetDatabankLog() {
   std::error_code ignored;
   fs::remove(HostPath("Database_IO.log"), ignored);

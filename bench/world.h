@@ -33,6 +33,8 @@ uint64_t Databank(const std::string& name, uint64_t size, const std::string& las
 void Series(const std::string& name, const std::string& prefix, int members);
 // "1KiB", "64KiB", "1MiB", "16MiB".
 std::string SizeName(uint64_t size);
+// A count with its thousands marked: "10,000".
+std::string Thousands(int64_t n);
 
 // Deletes the databank log, so a row with the log on starts from an empty one.
 void ForgetDatabankLog();

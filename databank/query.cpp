@@ -5,6 +5,7 @@
 #include "databank/key_marks.h"
 #include "databank/lock.h"
 #include "databank/paths.h"
+#include "databank/query_steps.h"
 #include "databank/set.h"
 #include "databank/state.h"
 #include "databank/text.h"
@@ -27,8 +28,6 @@ const ValueSlot* Lookup(const Ring<ValueSlot>& ring, std::string_view path,
   return nullptr;
 }
 
-// Whether a slot names the databank and the key; only then can the ring
-// answer, once the file's signature is known.
 bool Names(const Ring<ValueSlot>& ring, std::string_view path, std::string_view key) {
   for (const ValueSlot& slot : ring.slots) {
     if (SlotTextIs(slot.key, key) && SlotTextIs(slot.databank, path)) return true;
@@ -71,8 +70,7 @@ ScanResult Scan(const std::string& path, std::string_view key) {
 }
 
 // Drops a key that was found with an empty value, unless another writer has
-// given it a value since the scan: the decision is taken again under the lock.
-// Returns whether it removed the key.
+// given it a value since the scan. Returns whether it removed the key.
 bool RemoveEmptyEntry(std::string_view databank, std::string_view key, const std::string& path) {
   DatabankLock lock(path);
   if (!lock.exists()) return false;
@@ -84,6 +82,75 @@ bool RemoveEmptyEntry(std::string_view databank, std::string_view key, const std
 
 }  // namespace
 
+std::array<AnsweringCache, 2> AnsweringCaches(const State& s) {
+  return {AnsweringCache{&s.caches.write, !s.CachingOff && !s.WriteCachingOff, "write"},
+          AnsweringCache{&s.caches.read, !s.CachingOff, "read"}};
+}
+
+bool CacheNames(const State& s, std::string_view path, std::string_view key) {
+  for (const AnsweringCache& cache : AnsweringCaches(s))
+    if (cache.consulted && Names(*cache.ring, path, key)) return true;
+  return false;
+}
+
+bool AnswerFromCache(const State& s, std::string_view name, std::string_view path,
+                     const FileSignature& signature, std::string_view key, std::string& value) {
+  for (const AnsweringCache& cache : AnsweringCaches(s)) {
+    if (!cache.consulted) continue;
+    if (const ValueSlot* slot = Lookup(*cache.ring, path, signature, key)) {
+      value = text::Trim(slot->value);
+      if (s.DatabankLogOn) {
+        WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(key) +
+                         "] ==>> DeCached from " + cache.name + " cache [" + value + "]");
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+void TakeReadAnswer(std::string_view databank, std::string_view key, const std::string& path,
+                    const platform::FileInfo& read, int fileNumber, bool found,
+                    std::string_view value) {
+  const bool removed = found && value.empty() && RemoveEmptyEntry(databank, key, path);
+  // The answer is kept only for the file it was read from, under the
+  // signature that file had when it was opened: a file that another program
+  // changes or replaces meanwhile has another signature, so the value read
+  // is never trusted for its new content. Our own removal is the one change
+  // whose outcome (no value) is known; then the new file's signature counts.
+  State& s = state();
+  const std::string_view trimmedKey = TrimView(key);
+  if (!s.CachingOff) {
+    platform::FileInfo kept = removed ? platform::Stat(path) : read;
+    if (kept.IsFile()) KeepReadAnswer(TrimView(path), SignatureOf(kept), trimmedKey, value);
+  }
+  LogReadAnswer(TrimView(databank), fileNumber, trimmedKey, value);
+}
+
+void KeepReadAnswer(std::string_view path, const FileSignature& signature, std::string_view key,
+                    std::string_view value) {
+  // Taken before the slot is touched: a failure must not leave a half-filled slot.
+  std::string slotPath(path), slotKey(key), slotValue(value);
+  ValueSlot& slot = state().caches.read.Advance();
+  slot.databank = std::move(slotPath);
+  slot.signature = signature;
+  slot.key = std::move(slotKey);
+  slot.value = std::move(slotValue);
+}
+
+void LogDatabankNotFound(std::string_view name, std::string_view key) {
+  if (!state().DatabankLogOn) return;
+  WriteDatabankLog("Database " + std::string(name) + " serial  Query [" + std::string(key) +
+                   "] ==>> DATABANK NOT FOUND!!");
+}
+
+void LogReadAnswer(std::string_view name, int fileNumber, std::string_view key,
+                   std::string_view value) {
+  if (!state().DatabankLogOn) return;
+  WriteDatabankLog("Database " + std::string(name) + " serial " + std::to_string(fileNumber) +
+                   " Query [" + std::string(key) + "] ==>> [" + std::string(value) + "]");
+}
+
 std::string Query(std::string_view databank, std::string_view key) {
   platform::OperationScope operation("Query");
   if (databank.empty() || key.empty()) return "";
@@ -94,43 +161,19 @@ std::string Query(std::string_view databank, std::string_view key) {
   std::string_view name = TrimView(databank);
   std::string_view trimmedKey = TrimView(key);
   auto notFound = [&] {
-    if (s.DatabankLogOn) {
-      WriteDatabankLog("Database " + std::string(name) + " serial  Query [" +
-                       std::string(trimmedKey) + "] ==>> DATABANK NOT FOUND!!");
-    }
+    LogDatabankNotFound(name, trimmedKey);
     return std::string();
   };
   if (resolved.empty()) return notFound();
   std::string_view trimmedPath = TrimView(resolved);
-  // The write cache is asked first: it holds what this process wrote last.
-  struct Source {
-    const Ring<ValueSlot>& ring;
-    bool consulted;
-    const char* name;
-  };
-  const Source sources[] = {Source{s.caches.write, !s.CachingOff && !s.WriteCachingOff, "write"},
-                            Source{s.caches.read, !s.CachingOff, "read"}};
   // A cached answer costs one look at the file, and it is taken only when a
   // slot names this databank and key; otherwise the scan's own open tells
   // whether the file exists and gives its signature.
-  bool named = false;
-  for (const Source& source : sources)
-    named = named || (source.consulted && Names(source.ring, trimmedPath, trimmedKey));
-  if (named) {
+  if (CacheNames(s, trimmedPath, trimmedKey)) {
     platform::FileInfo info = platform::Stat(resolved);
     if (!info.IsFile()) return notFound();
-    FileSignature signature = SignatureOf(info);
-    for (const Source& source : sources) {
-      if (!source.consulted) continue;
-      if (const ValueSlot* slot = Lookup(source.ring, trimmedPath, signature, trimmedKey)) {
-        std::string value = text::Trim(slot->value);
-        if (s.DatabankLogOn) {
-          WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(trimmedKey) +
-                           "] ==>> DeCached from " + source.name + " cache [" + value + "]");
-        }
-        return value;
-      }
-    }
+    std::string value;
+    if (AnswerFromCache(s, name, trimmedPath, SignatureOf(info), trimmedKey, value)) return value;
   }
   const std::string path = resolved;
   ScanResult scan;
@@ -143,70 +186,8 @@ std::string Query(std::string_view databank, std::string_view key) {
     if (read.length == 0) return "";
     scan = Scan(reader, trimmedKey);
   }
-  const bool removed = scan.found && scan.value.empty() && RemoveEmptyEntry(databank, key, path);
-  // The answer is kept only for the file it was read from, under the
-  // signature that file had when it was opened: a file that another program
-  // changes or replaces meanwhile has another signature, so the value read
-  // is never trusted for its new content. Our own removal is the one change
-  // whose outcome (no value) is known; then the new file's signature counts.
-  if (!s.CachingOff) {
-    platform::FileInfo kept = removed ? platform::Stat(path) : read;
-    if (kept.IsFile()) {
-      // Taken before the slot is touched: a failure must not leave a half-filled slot.
-      std::string slotPath(TrimView(path));
-      ValueSlot& slot = s.caches.read.Advance();
-      slot.databank = std::move(slotPath);
-      slot.signature = SignatureOf(kept);
-      slot.key = std::string(trimmedKey);
-      slot.value = scan.value;
-    }
-  }
-  if (s.DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(name) + " serial " +
-                     std::to_string(scan.fileNumber) + " Query [" + std::string(trimmedKey) +
-                     "] ==>> [" + scan.value + "]");
-  }
+  TakeReadAnswer(databank, key, path, read, scan.fileNumber, scan.found, scan.value);
   return scan.value;
-}
-
-int32_t CountSeries(std::string_view databank, std::string_view prefix) {
-  platform::OperationScope operation("CountSeries");
-  State& s = state();
-  auto existingSignature = [&](FileSignature& signature) {
-    platform::FileInfo info = platform::Stat(ResolveDatabankPath(databank));
-    if (!info.IsFile()) return false;
-    signature = SignatureOf(info);
-    return true;
-  };
-  FileSignature signature;
-  const bool existed = !s.CachingOff && existingSignature(signature);
-  if (existed) {
-    for (const SeriesCountSlot& slot : s.caches.seriesCount.slots) {
-      if (slot.databank == databank && slot.signature == signature && slot.prefix == prefix)
-        return slot.count;
-    }
-  }
-  int32_t n = 0;
-  std::string key(prefix);
-  const size_t prefixLength = key.size();
-  std::string value;
-  do {
-    if (n == INT32_MAX) platform::Fail("count series", databank, "the series has no end");
-    ++n;
-    key.resize(prefixLength);
-    key += std::to_string(n);
-    value = Query(databank, key);
-  } while (!TrimView(value).empty());
-  // A count is kept only for the file it was made on, as in Query.
-  FileSignature after;
-  if (existed && existingSignature(after) && after == signature) {
-    SeriesCountSlot& slot = s.caches.seriesCount.Advance();
-    slot.databank = std::string(databank);
-    slot.signature = signature;
-    slot.prefix = std::string(prefix);
-    slot.count = n;
-  }
-  return n;
 }
 
 }  // namespace Data

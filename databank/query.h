@@ -2,7 +2,8 @@
 // the read cache while the databank file is unchanged and otherwise scans the
 // file line by line, stopping at the first line of the key and holding one
 // line at a time. CountSeries finds the first free member of a numbered
-// series (Text1, Text2, ...) by repeated queries, with a cache of its own.
+// series (Text1, Text2, ...): it answers as one query per member would, from
+// one read of the file (count_series.cpp), with a cache of its own.
 #pragma once
 
 #include <cstdint>

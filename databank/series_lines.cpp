@@ -1,0 +1,318 @@
+#include "databank/series_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "databank/key_marks.h"
+#include "databank/text.h"
+#include "platform/whole_file.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Data {
+namespace {
+
+using text::TrimView;
+
+// No member beyond this is ever asked for: the count stops there.
+constexpr uint64_t kLastMember = std::numeric_limits<int32_t>::max();
+// A member's number has at most this many digits (kLastMember has ten).
+constexpr size_t kMostDigits = 10;
+
+const std::array<char, 256>& Capitals() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t;
+    for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = text::UpperChar(static_cast<char>(b));
+    return t;
+  }();
+  return table;
+}
+
+// Matches a member's key where a line starts: spaces, the prefix in any
+// case, the member's number, spaces, "=". Returns that "=", or null at the
+// first byte that does not fit (which may be the line's end: end may lie
+// beyond the line, as no byte of a line end fits).
+const char* MatchKey(const char* p, const char* end, const std::string& upperPrefix, uint64_t& n) {
+  while (p < end && *p == ' ') ++p;
+  if (static_cast<size_t>(end - p) <= upperPrefix.size()) return nullptr;
+  const std::array<char, 256>& capitals = Capitals();
+  for (char wanted : upperPrefix) {
+    if (capitals[static_cast<unsigned char>(*p)] != wanted) return nullptr;
+    ++p;
+  }
+  // The decimal digits of a number from 1: no sign, no leading zero.
+  if (*p < '1' || *p > '9') return nullptr;
+  const char* digits = p;
+  n = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    if (static_cast<size_t>(p - digits) == kMostDigits) return nullptr;
+    n = n * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  while (p < end && *p == ' ') ++p;
+  return p < end && *p == '=' ? p : nullptr;
+}
+
+const char* PastSpaces(const char* p, const char* end) {
+  while (p < end && *p == ' ') ++p;
+  return p;
+}
+
+// The first CR or LF at or after p, or end.
+const char* LineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int ends =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (ends != 0) return p + __builtin_ctz(static_cast<unsigned>(ends));
+  }
+#endif
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+// A word of eight bytes as they lie in memory, whatever the byte order.
+uint64_t WordAt(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Where byte k of a word lies in its value.
+int ShiftOf(size_t k) {
+  return static_cast<int>(std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k);
+}
+
+// A word whose first length bytes are all ones.
+uint64_t MaskOf(size_t length) {
+  if (length >= 8) return ~uint64_t{0};
+  if (length == 0) return 0;
+  return std::endian::native == std::endian::little ? (uint64_t{1} << (8 * length)) - 1
+                                                    : ~(~uint64_t{0} >> (8 * length));
+}
+
+// A number's digits followed by "=", as the first bytes of a word, and how
+// many digits; a number of more than seven digits fills the word.
+struct Digits {
+  uint64_t word;
+  uint64_t count;
+};
+
+Digits DigitsOf(uint64_t n) {
+  char chars[24] = {};
+  char* last = std::to_chars(chars, chars + 20, n).ptr;  // 20: the most a number has
+  *last = '=';
+  return {WordAt(chars) & MaskOf(static_cast<size_t>(last - chars) + 1),
+          static_cast<uint64_t>(last - chars)};
+}
+
+// The key the next member's line most likely starts with: the last
+// member's prefix as its line spelled it, the next number and "=". Two
+// compares of eight bytes each tell whether a line starts with it, where
+// matching a key byte by byte costs several times more. A line that does
+// not is matched in full; so is every line of a prefix longer than eight
+// bytes or a number longer than seven digits. Its few words are meant to
+// stay in registers while a scan runs, so it is only ever changed in place.
+class ExpectedKey {
+ public:
+  // Expects member n + 1 after member n, whose line spelled the prefix so.
+  void Follow(const char* spelled, size_t prefixLength, uint64_t n) {
+    prefixLength_ = prefixLength;
+    prefixMask_ = MaskOf(prefixLength);
+    char bytes[8] = {};  // the line may end within eight bytes
+    std::memcpy(bytes, spelled, std::min<size_t>(prefixLength, 8));
+    prefix_ = WordAt(bytes) & prefixMask_;
+    Expect(n + 1);
+  }
+
+  // Whether the line at p starts with the key; at least 16 bytes follow p.
+  bool StartsAt(const char* p) const {
+    return active_ && (WordAt(p) & prefixMask_) == prefix_ &&
+           (WordAt(p + prefixLength_) & digitsMask_) == digits_;
+  }
+  size_t length() const { return length_; }
+  uint64_t member() const { return n_; }
+
+  // The member after: nine times in ten only the last digit moves.
+  void Next() {
+    if (((digits_ >> lastShift_) & 0xFF) == '9') {
+      Expect(n_ + 1);
+      return;
+    }
+    digits_ += uint64_t{1} << lastShift_;
+    ++n_;
+  }
+
+ private:
+  void Expect(uint64_t n) {
+    const Digits d = DigitsOf(n);
+    n_ = n;
+    active_ = prefixLength_ <= 8 && d.count + 1 <= 8;
+    length_ = prefixLength_ + d.count + 1;
+    digits_ = d.word;
+    digitsMask_ = MaskOf(d.count + 1);
+    lastShift_ = ShiftOf(d.count - 1);
+  }
+
+  bool active_ = false;
+  size_t prefixLength_ = 0;
+  size_t length_ = 0;  // of the prefix, the digits and "="
+  uint64_t n_ = 0;     // the member expected
+  uint64_t prefix_ = 0, prefixMask_ = 0;
+  uint64_t digits_ = 0, digitsMask_ = 0;  // the number's digits and "="
+  int lastShift_ = 0;                     // where the last digit lies in the word
+};
+
+// The member list of the last read, kept for the next: a count at every
+// page of the wizard should not pay for growing a fresh one each time (and
+// a large one costs the host's page faults too).
+std::vector<uint64_t>& SpareMembers() {
+  static std::vector<uint64_t> spare;
+  return spare;
+}
+
+}  // namespace
+
+SeriesLines::SeriesLines(const std::string& path, std::string_view prefix) {
+  members_.swap(SpareMembers());
+  members_.clear();
+  std::string_view start = prefix.substr(std::min(prefix.find_first_not_of(' '), prefix.size()));
+  upperPrefix_ = text::Upper(start);
+  // A line holds no line end, and its key no "=".
+  possible_ = prefix.find_first_of("=\r\n") == std::string_view::npos;
+  if (path.empty()) return;
+  platform::WholeFile whole;
+  if (platform::ReadWholeFile(path, kMostWholeReadBytes, whole)) {
+    opened_ = true;
+    info_ = whole.info;
+    fileNumber_ = whole.number;
+    text_ = whole.bytes;
+    if (possible_) ReadWhole(whole.bytes);
+  } else {
+    ReadByLines(path);
+  }
+  Finish();
+}
+
+SeriesLines::~SeriesLines() {
+  if (members_.capacity() > SpareMembers().capacity()) members_.swap(SpareMembers());
+}
+
+void SeriesLines::ReadWhole(std::string_view bytes) {
+  const char* const base = bytes.data();
+  const char* const end = base + bytes.size();
+  ExpectedKey expected;
+  for (const char* line = base; line < end;) {
+    if (*line == '\r' || *line == '\n') {
+      ++line;
+      continue;
+    }
+    uint64_t n = expected.member();
+    const char* value;
+    if (end - line >= 16 && expected.StartsAt(line)) {
+      value = line + expected.length();
+      expected.Next();
+    } else {
+      const char* eq = MatchKey(line, end, upperPrefix_, n);
+      if (!eq) {
+        line = LineEnd(line, end);
+        continue;
+      }
+      value = eq + 1;
+      if (*line != ' ') expected.Follow(line, upperPrefix_.size(), n);
+    }
+    value = PastSpaces(value, end);
+    line = LineEnd(value, end);
+    Record(n, static_cast<uint64_t>(value - base), value == line);
+    // A CR LF ends the line at once, the usual case.
+    if (line + 1 < end && line[0] == '\r' && line[1] == '\n') line += 2;
+  }
+}
+
+void SeriesLines::ReadByLines(const std::string& path) {
+  try {
+    platform::LineReader reader(path, platform::LineReader::Missing::kStayClosed);
+    if (!reader.isOpen()) return;
+    opened_ = true;
+    info_ = reader.info();
+    fileNumber_ = reader.number();
+    if (!possible_) return;
+    // Lines without the prefix's letters are passed over as a query's scan
+    // passes them.
+    KeyMarks marks(TrimView(upperPrefix_));
+    std::string_view line;
+    while (reader.NextHolding(marks.marks(), line)) {
+      uint64_t n = 0;
+      const char* eq = MatchKey(line.data(), line.data() + line.size(), upperPrefix_, n);
+      if (!eq) {
+        marks.Missed(reader.lineStart());
+        continue;
+      }
+      std::string_view value = TrimView(line.substr(static_cast<size_t>(eq + 1 - line.data())));
+      if (!Record(n, values_.size(), value.empty())) continue;
+      values_ += value;
+      values_ += '\n';
+    }
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+  text_ = values_;
+}
+
+bool SeriesLines::Record(uint64_t n, uint64_t value, bool empty) {
+  // In order, a member follows the last one known; a later line of a known
+  // member changes nothing. After the first member out of order, the order
+  // of the lines decides at the end which line of a member came first.
+  if (n > kLastMember || n <= members_.size()) return false;
+  if (empty) value |= kEmpty;
+  if (late_.empty() && n == members_.size() + 1) {
+    members_.push_back(value);
+  } else {
+    late_.emplace_back(n, value);
+  }
+  return true;
+}
+
+void SeriesLines::Finish() {
+  if (late_.empty()) return;
+  // A member the count can reach has every member before it answered: by
+  // a line of the file or by one of the eight slots of the caches that
+  // answer queries. So no member beyond this bound is ever asked for.
+  const uint64_t reachable = std::min<uint64_t>(members_.size() + late_.size() + 9, kLastMember);
+  members_.resize(static_cast<size_t>(reachable), kAbsent);
+  for (const auto& [n, value] : late_) {
+    if (n > reachable) continue;
+    uint64_t& first = members_[static_cast<size_t>(n - 1)];
+    if (first == kAbsent) first = value;
+  }
+  late_.clear();
+}
+
+std::string_view SeriesLines::ValueAt(uint64_t at) const {
+  std::string_view rest = text_.substr(static_cast<size_t>(at));
+  return TrimView(rest.substr(0, rest.find_first_of("\r\n")));
+}
+
+bool SeriesLines::Find(int64_t n, std::string_view& value) const {
+  if (n >= 1 && static_cast<uint64_t>(n) <= members_.size()) {
+    const uint64_t at = members_[static_cast<size_t>(n - 1)];
+    if (at != kAbsent) {
+      value = at >= kEmpty ? std::string_view() : ValueAt(at);
+      return true;
+    }
+  }
+  // Not among the lines read: not in the file, unless the read stopped
+  // before its end.
+  if (failure_) std::rethrow_exception(failure_);
+  value = {};
+  return false;
+}
+
+}  // namespace Data

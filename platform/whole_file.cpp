@@ -1,0 +1,49 @@
+#include "platform/whole_file.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/failure.h"
+
+namespace platform {
+namespace {
+
+// The buffer of the last read, kept for the next: a count that reads its
+// databank at every page of the wizard should not pay the host's page
+// faults for a fresh one each time.
+struct Spare {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+};
+
+char* BufferOf(size_t size) {
+  static Spare spare;
+  if (spare.size < size) {
+    spare.data.reset(new char[size]);
+    spare.size = size;
+  }
+  return spare.data.get();
+}
+
+}  // namespace
+
+bool ReadWholeFile(std::string_view path, uint64_t mostBytes, WholeFile& file) try {
+  FileNumber number;
+  FileInfo info;
+  HostFile open =
+      OpenRegular(path, kOpenRead, "open for reading", &info, Absent::kStayClosedForFolder);
+  if (!open.isOpen() || info.length > mostBytes) return false;
+  // One byte more than the file: a file that grew since is seen as such.
+  const size_t asked = static_cast<size_t>(info.length) + 1;
+  char* data = BufferOf(asked);
+  const size_t n = open.Read(data, asked);
+  if (n > info.length) return false;
+  file.info = info;
+  file.number = number.value();
+  file.bytes = std::string_view(data, n);
+  return true;
+} catch (const Failure&) {
+  return false;  // the caller's reader reports it
+}
+
+}  // namespace platform
