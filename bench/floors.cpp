@@ -55,24 +55,32 @@ size_t ReadAll(const std::string& hostPath, std::vector<char>& buffer) {
   return total;
 }
 
-void AppendText(const std::string& hostPath, std::string_view text) {
+void AppendText(const std::string& hostPath, std::string_view text, bool flush) {
   int fd = Open(hostPath, O_WRONLY | O_APPEND);
   WriteAll(fd, text, hostPath);
+  if (flush && ::fsync(fd) != 0) Fail("flush", hostPath);
   ::close(fd);
 }
 
-void WriteAt(const std::string& hostPath, uint64_t offset, std::string_view bytes) {
+void WriteAt(const std::string& hostPath, uint64_t offset, std::string_view bytes, bool flush) {
   int fd = Open(hostPath, O_RDWR);
   WriteAll(fd, bytes, hostPath, static_cast<off_t>(offset));
+  if (flush && ::fsync(fd) != 0) Fail("flush", hostPath);
   ::close(fd);
 }
 
-void ReplaceWith(const std::string& hostPath, std::string_view bytes) {
+void ReplaceWith(const std::string& hostPath, std::string_view bytes, bool durable) {
   std::string fresh = hostPath + ".new";
   int fd = Open(fresh, O_WRONLY | O_CREAT | O_TRUNC);
   WriteAll(fd, bytes, fresh);
+  if (durable && ::fsync(fd) != 0) Fail("flush", fresh);
   ::close(fd);
   if (::rename(fresh.c_str(), hostPath.c_str()) != 0) Fail("rename", fresh);
+  if (!durable) return;
+  std::string folder = hostPath.substr(0, hostPath.rfind('/'));
+  int dir = Open(folder, O_RDONLY | O_DIRECTORY);
+  if (::fsync(dir) != 0) Fail("flush", folder);
+  ::close(dir);
 }
 
 void Truncate(const std::string& hostPath, uint64_t length) {

@@ -16,12 +16,15 @@ void StatOnce(const std::string& hostPath);
 // Opens the file and reads all its bytes into buffer (grown as needed, then
 // reused, so a warm buffer takes the file in one read); returns how many.
 size_t ReadAll(const std::string& hostPath, std::vector<char>& buffer);
-// Opens for appending, writes text, closes.
-void AppendText(const std::string& hostPath, std::string_view text);
-// Opens for writing, writes bytes at offset, closes.
-void WriteAt(const std::string& hostPath, uint64_t offset, std::string_view bytes);
-// Writes bytes to a new file beside the path and renames it over the path.
-void ReplaceWith(const std::string& hostPath, std::string_view bytes);
+// Opens for appending, writes text, flushes it to the disk when asked, closes.
+void AppendText(const std::string& hostPath, std::string_view text, bool flush = false);
+// Opens for writing, writes bytes at offset, flushes when asked, closes.
+void WriteAt(const std::string& hostPath, uint64_t offset, std::string_view bytes,
+             bool flush = false);
+// Writes bytes to a new file beside the path, flushes it, renames it over the
+// path and flushes the folder: the least a replace must do to be on the disk
+// whatever happens. Without durable, no flushes.
+void ReplaceWith(const std::string& hostPath, std::string_view bytes, bool durable = true);
 // Cuts the file back to length (to undo an append between iterations).
 void Truncate(const std::string& hostPath, uint64_t length);
 

@@ -17,6 +17,7 @@
 #include "databank/caches.h"
 #include "databank/query.h"
 #include "databank/set.h"
+#include "platform/files.h"
 
 namespace bench {
 namespace {
@@ -54,12 +55,14 @@ void Expect(bool ok, const std::string& what) {
 
 class AppendSides {
  public:
-  explicit AppendSides(uint64_t size)
-      : db_("append" + SizeName(size) + ".txt"),
+  explicit AppendSides(uint64_t size, bool flushed = false)
+      : db_(std::string(flushed ? "flushedappend" : "append") + SizeName(size) + ".txt"),
         host_(HostPath(db_)),
         floorHost_(HostPath("f" + db_)),
-        length_(Databank(db_, size, "last")) {
+        length_(Databank(db_, size, "last")),
+        flushed_(flushed) {
     Databank("f" + db_, size, "last");
+    platform::SetFlushEveryWrite(flushed);
   }
   void PrepareStore() { floor::Truncate(host_, length_); }
   void Store() {
@@ -70,7 +73,7 @@ class AppendSides {
   void PrepareFloor() { floor::Truncate(floorHost_, length_); }
   void Floor() {
     benchmark::DoNotOptimize(floor::ReadAll(floorHost_, buffer_));
-    floor::AppendText(floorHost_, kAppendedLine);
+    floor::AppendText(floorHost_, kAppendedLine, flushed_);
   }
   void Check() {
     Expect(Length(host_) == length_ + std::string(kAppendedLine).size(), "append");
@@ -80,17 +83,28 @@ class AppendSides {
  private:
   std::string db_, host_, floorHost_;
   uint64_t length_;
+  bool flushed_;
   int n_ = 0;
   std::vector<char> buffer_;
 };
 
+// The same with every append flushed to the disk (TALV_FLUSH_WRITES).
+class FlushedAppendSides : public AppendSides {
+ public:
+  explicit FlushedAppendSides(uint64_t size) : AppendSides(size, true) {}
+  ~FlushedAppendSides() { platform::SetFlushEveryWrite(false); }
+};
+
 class InPlaceSides {
  public:
-  explicit InPlaceSides(uint64_t size)
-      : db_("inplace" + SizeName(size) + ".txt"), floorHost_(HostPath("f" + db_)) {
+  explicit InPlaceSides(uint64_t size, bool flushed = false)
+      : db_(std::string(flushed ? "flushedinplace" : "inplace") + SizeName(size) + ".txt"),
+        floorHost_(HostPath("f" + db_)),
+        flushed_(flushed) {
     Databank(db_, size, kRoomA);
     offset_ = Databank("f" + db_, size, kRoomA) - 2 - std::string(kRoomA).size();
     a_ = Stored(db_) == kRoomA;
+    platform::SetFlushEveryWrite(flushed);
   }
   void PrepareStore() {}
   void Store() {
@@ -101,23 +115,31 @@ class InPlaceSides {
   void PrepareFloor() {}
   void Floor() {
     benchmark::DoNotOptimize(floor::ReadAll(floorHost_, buffer_));
-    floor::WriteAt(floorHost_, offset_, (floorA_ = !floorA_) ? kRoomB : kRoomA);
+    floor::WriteAt(floorHost_, offset_, (floorA_ = !floorA_) ? kRoomB : kRoomA, flushed_);
   }
   void Check() { Expect(Stored(db_) == last_, "in place"); }
 
  private:
   std::string db_, floorHost_, last_;
   uint64_t offset_ = 0;
+  bool flushed_;
   bool a_ = false, floorA_ = false;
   std::vector<char> buffer_;
 };
 
+class FlushedInPlaceSides : public InPlaceSides {
+ public:
+  explicit FlushedInPlaceSides(uint64_t size) : InPlaceSides(size, true) {}
+  ~FlushedInPlaceSides() { platform::SetFlushEveryWrite(false); }
+};
+
 class RebuildSides {
  public:
-  explicit RebuildSides(uint64_t size)
-      : db_("rebuild" + SizeName(size) + ".txt"),
+  explicit RebuildSides(uint64_t size, bool durableFloor = true)
+      : db_(std::string(durableFloor ? "rebuild" : "plainfloor") + SizeName(size) + ".txt"),
         host_(HostPath(db_)),
-        floorHost_(HostPath("f" + db_)) {
+        floorHost_(HostPath("f" + db_)),
+        durableFloor_(durableFloor) {
     Databank(db_, size, "Z");
     Databank("f" + db_, size, "Z");
     length_ = Length(host_);
@@ -134,15 +156,23 @@ class RebuildSides {
     size_t n = floor::ReadAll(floorHost_, buffer_);
     char& letter = buffer_[n - 3];  // the value's one character, before CR LF
     letter = letter == 'Y' ? 'Z' : 'Y';
-    floor::ReplaceWith(floorHost_, std::string_view(buffer_.data(), n));
+    floor::ReplaceWith(floorHost_, std::string_view(buffer_.data(), n), durableFloor_);
   }
   void Check() { Expect(Stored(db_) == last_ && Length(host_) == length_, "rebuild"); }
 
  private:
   std::string db_, host_, floorHost_, last_;
   uint64_t length_ = 0;
+  bool durableFloor_;
   bool y_ = false;
   std::vector<char> buffer_;
+};
+
+// The store's rebuild beside a replace that flushes nothing: what it costs
+// that a rebuilt databank is on the disk before it counts as done.
+class RebuildBesidePlainReplaceSides : public RebuildSides {
+ public:
+  explicit RebuildBesidePlainReplaceSides(uint64_t size) : RebuildSides(size, false) {}
 };
 
 // The pairs "set.METHOD.SIZE" (store beside floor) and
@@ -198,11 +228,27 @@ void AddSetBenchmarks() {
     Rows().push_back(row);
   }
   for (uint64_t size : kSizes) Rows().push_back(SetRow("rebuild", "rebuild", size));
+  for (uint64_t size : kSizes) {
+    AddMethod<FlushedAppendSides>("flushedappend", size);
+    AddMethod<FlushedInPlaceSides>("flushedinplace", size);
+    AddMethod<RebuildBesidePlainReplaceSides>("plainfloor", size);
+  }
+  for (uint64_t size : kSizes) Rows().push_back(SetRow("flushedappend", "append, flushed", size));
+  for (uint64_t size : kSizes)
+    Rows().push_back(SetRow("flushedinplace", "in place, flushed", size));
+  for (uint64_t size : kSizes) {
+    Row row = SetRow("plainfloor", "rebuild (durable) beside an unflushed replace", size);
+    row.maxOverFloor.reset();  // the price of durability, no target
+    Rows().push_back(row);
+  }
   Notes().push_back(
       "Floors: Set append = the read floor plus opening for appending, writing one line and "
       "closing; Set in place = the read floor plus writing the changed bytes at their offset; "
-      "Set rebuild = the read floor plus writing a copy of the file beside it and renaming it "
-      "over the original. SimpleIni: load, set, save (the same for every method).");
+      "Set rebuild = the read floor plus writing a copy of the file beside it, flushing it, "
+      "renaming it over the original and flushing the folder (the least a replace must do to be "
+      "on the disk). The flushed rows set TALV_FLUSH_WRITES for the store and flush the floor's "
+      "write the same way. The last rows set the durable rebuild beside a replace that flushes "
+      "nothing. SimpleIni: load, set, save (the same for every method).");
 }
 
 }  // namespace bench
