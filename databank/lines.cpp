@@ -6,7 +6,7 @@
 #include "databank/caches.h"
 #include "databank/paths.h"
 #include "databank/state.h"
-#include "log/writers.h"
+#include "databank/log.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 

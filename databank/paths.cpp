@@ -4,7 +4,7 @@
 #include "databank/set.h"
 #include "databank/state.h"
 #include "databank/text.h"
-#include "log/writers.h"
+#include "databank/log.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
 

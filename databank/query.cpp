@@ -9,7 +9,7 @@
 #include "databank/set.h"
 #include "databank/state.h"
 #include "databank/text.h"
-#include "log/writers.h"
+#include "databank/log.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 

@@ -13,7 +13,7 @@
 #include "databank/swap.h"
 #include "databank/text.h"
 #include "databank/transaction.h"
-#include "log/writers.h"
+#include "databank/log.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 

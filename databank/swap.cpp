@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "databank/state.h"
-#include "log/writers.h"
+#include "databank/log.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"

@@ -12,7 +12,7 @@
 #include "databank/text.h"
 #include "fuzz/fuzz_world.h"
 #include "interface/entries.h"
-#include "interface/entry_text.h"
+#include "status/entry_text.h"
 #include "interface/state.h"
 #include "platform/failure.h"
 

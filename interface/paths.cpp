@@ -6,7 +6,7 @@
 #include "databank/query.h"
 #include "databank/set.h"
 #include "interface/state.h"
-#include "log/writers.h"
+#include "interface/log.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/files.h"

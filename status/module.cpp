@@ -2,7 +2,8 @@
 
 #include "databank/query.h"
 #include "databank/set.h"
-#include "log/writers.h"
+#include "interface/log.h"
+#include "log/append.h"
 #include "status/location.h"
 #include "status/state.h"
 
@@ -11,6 +12,10 @@ namespace STATUS {
 void Log(std::string_view message) {
   if (!state().StatusLogOn) return;
   File::WriteOwnLog("STATUS.log", message, state().StatusLogFailing);
+}
+
+void ResetStatusLog(bool rotate) {
+  Log::Reset("STATUS.log", rotate, state().StatusLogOn);
 }
 
 void EnsureLocated() {

@@ -8,8 +8,11 @@
 
 namespace STATUS {
 
-// Appends a line to STATUS.log in the program's directory while StatusLogOn.
+// Appends a line to STATUS.log in the program's directory while StatusLogOn;
+// a failure is a warning.
 void Log(std::string_view message);
+// Resets STATUS.log at start-up (log/append.h).
+void ResetStatusLog(bool rotate);
 // Runs StatusInit when StatusPath is still empty.
 void EnsureLocated();
 // "True" or "False", as flags appear in log lines.

@@ -21,6 +21,7 @@
 #include "platform/failure.h"
 #include "tests/support/member_count.h"
 #include "platform/warnings.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -69,6 +70,9 @@ class CountSeriesTest : public ScratchTest {
       }
     }
     Data::state() = started_;
+    // Both counts stamp their log lines alike, as the log may be the very
+    // databank counted.
+    test::UseFakeClock({2024, 3, 1, 10, 0, 0, 0.25});
   }
 
   std::string Path(const std::string& name) const { return ProgramDir() + "\\" + name; }

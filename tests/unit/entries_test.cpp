@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "interface/entries.h"
-#include "interface/entry_text.h"
+#include "status/entry_text.h"
 #include "interface/state.h"
 #include "platform/clock.h"
 #include "platform/failure.h"

@@ -3,7 +3,7 @@
 // databank that C:\FileLoc points at.
 #include <gtest/gtest.h>
 
-#include "interface/entry_text.h"
+#include "status/entry_text.h"
 #include "platform/failure.h"
 #include "tests/support/scratch.h"
 

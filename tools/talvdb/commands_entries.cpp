@@ -1,7 +1,7 @@
 // talvdb commands of interface-file entries: the queue operations on files
 // and the source line of entry texts.
 #include "interface/entries.h"
-#include "interface/entry_text.h"
+#include "status/entry_text.h"
 #include "tools/talvdb/command.h"
 
 namespace talvdb {

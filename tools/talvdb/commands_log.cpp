@@ -1,7 +1,9 @@
 // talvdb commands of the logs and of interface-file access.
 #include "interface/paths.h"
 #include "interface/state.h"
-#include "log/writers.h"
+#include "databank/log.h"
+#include "interface/log.h"
+#include "status/module.h"
 #include "tools/talvdb/command.h"
 
 namespace talvdb {

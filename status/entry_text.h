@@ -1,7 +1,8 @@
 // The texts of interface-file entries: a source line naming the sender by its
 // local ID, then the body. These work on texts alone, so a program can build
 // an entry before WriteEntry and take one apart after ReadEntry; where a text
-// names no sender, the local ID of the STATUS registry stands in.
+// names no sender, the local ID of the STATUS registry stands in, which is
+// why these operations of module File live beside the registry.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "interface/entry_text.h"
+#include "status/entry_text.h"
 
 #include "platform/failure.h"
 #include "status/information.h"

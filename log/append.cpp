@@ -1,0 +1,38 @@
+#include "log/append.h"
+
+#include "platform/environment.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/warnings.h"
+
+namespace Log {
+
+void Guarded(bool& failing, const std::function<void()>& write) {
+  try {
+    write();
+    failing = false;
+  } catch (const platform::Failure& failure) {
+    if (!failing) platform::Warn(std::string("log line not written: ") + failure.what());
+    failing = true;
+  }
+}
+
+void AppendLine(std::string_view path, std::string_view line) {
+  std::string text(line);
+  text += "\r\n";
+  platform::AppendToFile(path, text);
+}
+
+void Reset(const std::string& logName, bool rotate, bool& onFlag) {
+  std::string log = platform::ProgramDirectory() + "\\" + logName;
+  std::string copy = log + ".x";
+  if (rotate) {
+    if (platform::FileExists(copy)) platform::DeleteFile(copy);
+    if (platform::FileExists(log)) platform::RenameFile(log, copy);
+  } else if (platform::FileExists(log)) {
+    platform::DeleteFile(log);
+  }
+  onFlag = true;
+}
+
+}  // namespace Log
