@@ -5,21 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "app/declarations.h"
 #include "databank/query.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 
 namespace Wizard {
 namespace {
-
-struct AnswerState {
-  Answers pending;
-};
-
-AnswerState& state() {
-  static AnswerState the_state;
-  return the_state;
-}
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -106,11 +98,11 @@ Answers ReadAnswers(std::string_view path, std::string_view scriptPath) {
 }
 
 void PreselectAnswers(Answers answers) {
-  state().pending = std::move(answers);
+  Declarations::state().PendingAnswers = std::move(answers);
 }
 
 std::optional<int> TakeAnswer(int32_t step) {
-  auto& pending = state().pending;
+  auto& pending = Declarations::state().PendingAnswers;
   auto found = pending.find(step);
   if (found == pending.end()) return std::nullopt;
   int option = found->second;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace Declarations {
@@ -11,6 +12,8 @@ struct State {
   int32_t CurrentStep = -1;  // -1 before anything is shown, 0 the introduction
   std::string TargetFile;
   std::string TargetProperty;
+  // Answers given in advance that no page has used yet: step, option (answers.h).
+  std::map<int32_t, int> PendingAnswers;
 };
 
 State& state();

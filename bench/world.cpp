@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/declarations.h"
+#include "app/modules.h"
 #include "databank/state.h"
 #include "interface/state.h"
 #include "platform/host.h"
@@ -47,11 +47,7 @@ void OpenWorld() {
   setenv("HOME", (Root() / "home").c_str(), 1);
   unsetenv("TALV");
   fs::current_path(Root() / "work");
-  platform::ResetHost();
-  Data::ResetState();
-  File::ResetState();
-  STATUS::ResetState();
-  Declarations::ResetState();
+  ResetAllModules();
 }
 
 void CloseWorld() {

@@ -1,5 +1,6 @@
 #include "databank/lock.h"
 
+#include "databank/state.h"
 #include "databank/transaction.h"
 
 #include <algorithm>
@@ -10,10 +11,8 @@
 namespace Data {
 namespace {
 
-// The outermost locks this process holds, for sharing and for the rebuild.
 std::vector<DatabankLock*>& HeldLocks() {
-  static std::vector<DatabankLock*> held;
-  return held;
+  return state().heldLocks;
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "databank/caches.h"
 
 namespace Data {
+
+class DatabankLock;
 
 struct State {
   std::string TempDir;
@@ -19,6 +22,9 @@ struct State {
   bool CachingOff = false;
   bool WriteCachingOff = false;
   Caches caches;
+  // The outermost databank locks this process holds, for nested locks to
+  // share (lock.h).
+  std::vector<DatabankLock*> heldLocks;
 };
 
 State& state();

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/declarations.h"
+#include "app/modules.h"
 #include "databank/state.h"
 #include "interface/state.h"
 #include "platform/block_sizes.h"
@@ -50,8 +50,7 @@ std::string MakeWorld() {
   ::setenv("HOME", (pattern + "/home").c_str(), 1);
   ::unsetenv("TALV");
   fs::current_path(pattern + "/work");
-  platform::SetCommandLine("");
-  platform::ResetHost();
+  ResetAllModules();
   std::atexit(RemoveWorld);
   return pattern;
 }
@@ -71,13 +70,10 @@ void ResetModules() {
   const File::State keptFile = File::state();
   const bool logged =
       keptData.DatabankLogOn || keptFile.InterfaceLogOn || STATUS::state().StatusLogOn;
-  Data::ResetState();
+  ResetAllModules();
   Data::state().TempDir = keptData.TempDir;
   Data::state().RunPath = keptData.RunPath;
-  File::ResetState();
   File::state().InterfaceTempDir = keptFile.InterfaceTempDir;
-  STATUS::ResetState();
-  Declarations::ResetState();
   if (!logged) return;
   for (const char* log :
        {"Database_IO.log", "BXQ_use.log", "STATUS.log", "Database_IO.log.x", "BXQ_use.log.x"})

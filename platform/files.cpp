@@ -23,16 +23,14 @@ namespace platform {
 namespace {
 
 std::vector<bool>& UsedNumbers() {
-  static std::vector<bool> used(1, true);  // number 0 is never handed out
-  return used;
+  return state().fileNumbersInUse;
 }
 
 // The host's look at a path; a missing one (or one under a name that is no
 // folder) is no failure. With deniedIsAbsent, a folder on the way that may
 // not be searched (EACCES) means no such file there, for a caller that only
 // asks whether one exists.
-bool StatHost(const std::string& host, HostStat& stat, std::string_view path,
-              bool deniedIsAbsent) {
+bool StatHost(const std::string& host, HostStat& stat, std::string_view path, bool deniedIsAbsent) {
   int error = CurrentEnv().StatPath(host, true, stat);
   if (error == 0) return true;
   if (error == ENOENT || error == ENOTDIR || (deniedIsAbsent && error == EACCES)) return false;
@@ -225,7 +223,9 @@ FileNumber::FileNumber() {
 }
 
 FileNumber::~FileNumber() {
-  UsedNumbers()[static_cast<size_t>(value_)] = false;
+  // A number handed out before the state was reset is no longer counted.
+  auto& used = UsedNumbers();
+  if (static_cast<size_t>(value_) < used.size()) used[static_cast<size_t>(value_)] = false;
 }
 
 LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
@@ -250,17 +250,10 @@ LineReader::LineReader(const FileLock& lock, std::string_view path)
 
 namespace {
 
-// The block of the last reader that ended, kept for the next one: a large
-// block allocated afresh for every scan would cost the host's page faults
-// each time. At most one block of kLineBlockBytes is kept.
-struct SpareBlock {
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-};
-
+// The block of the last reader that ended, kept for the next one; at most
+// one block of kLineBlockBytes is kept.
 SpareBlock& Spare() {
-  static SpareBlock spare;
-  return spare;
+  return state().lineBlock;
 }
 
 }  // namespace

@@ -6,14 +6,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/state.h"
 #include "platform/user_program_dir.h"
 
 namespace platform {
 namespace {
-std::optional<HostSettings> settings;
-std::string recorded_command_line;
-std::string recorded_program_name;
-std::string program_dir_override;
 
 std::string StripTrailingSlashes(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -36,11 +33,10 @@ HostSettings ReadSettings() {
   }
   std::string exe = ExecutablePath();
   auto slash = exe.rfind('/');
-  s.programFileName =
-      !recorded_program_name.empty() ? recorded_program_name : exe.substr(slash + 1);
+  s.programFileName = !state().programName.empty() ? state().programName : exe.substr(slash + 1);
   const std::string exeDir = slash == std::string::npos ? "." : exe.substr(0, slash);
-  if (!program_dir_override.empty()) {
-    s.programDirHost = program_dir_override;
+  if (!state().programDirOverride.empty()) {
+    s.programDirHost = state().programDirOverride;
   } else if (const char* dir = std::getenv("TALV_PROGRAM_DIR"); dir && *dir) {
     s.programDirHost = StripTrailingSlashes(std::filesystem::absolute(dir).string());
   } else {
@@ -50,43 +46,44 @@ HostSettings ReadSettings() {
   // Another folder for the program's files holds no executable: the family
   // starts the program again from where it really lies.
   s.launchDirHost = exeDir;
-  s.commandLine = recorded_command_line;
+  s.commandLine = state().commandLine;
   return s;
 }
 }  // namespace
 
 HostSettings& Host() {
+  std::optional<HostSettings>& settings = state().host;
   if (!settings) settings = ReadSettings();
   return *settings;
 }
 
 void ResetHost() {
-  settings.reset();
+  state().host.reset();
 }
 
 void SetProcessArguments(int argc, char** argv) {
-  recorded_command_line.clear();
+  state().commandLine.clear();
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) recorded_command_line += ' ';
-    recorded_command_line += argv[i];
+    if (i > 1) state().commandLine += ' ';
+    state().commandLine += argv[i];
   }
   if (argc > 0) {
     std::string name = argv[0];
-    recorded_program_name = name.substr(name.rfind('/') + 1);
+    state().programName = name.substr(name.rfind('/') + 1);
   }
-  settings.reset();
+  ResetHost();
 }
 
 void SetCommandLine(const std::string& commandLine) {
-  recorded_command_line = commandLine;
-  settings.reset();
+  state().commandLine = commandLine;
+  ResetHost();
 }
 
 void SetProgramDirHost(const std::string& hostFolder) {
-  program_dir_override = hostFolder.empty()
-                             ? ""
-                             : StripTrailingSlashes(std::filesystem::absolute(hostFolder).string());
-  settings.reset();
+  state().programDirOverride =
+      hostFolder.empty() ? ""
+                         : StripTrailingSlashes(std::filesystem::absolute(hostFolder).string());
+  ResetHost();
 }
 
 }  // namespace platform

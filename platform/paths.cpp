@@ -11,6 +11,7 @@
 #include "platform/env.h"
 #include "platform/failure.h"
 #include "platform/host.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
@@ -108,16 +109,17 @@ std::string HostPathOf(std::string_view path) {
     // A path with a drive depends on the drive root alone, and one store
     // operation converts its databank's path several times: the last
     // conversion is kept.
-    static std::string lastPath, lastRoot, lastHost;
+    State& s = state();
     const std::string& root = Host().driveRoot;
-    if (!lastHost.empty() && path == lastPath && root == lastRoot) return lastHost;
+    if (!s.lastDriveHost.empty() && path == s.lastDrivePath && root == s.lastDriveRoot)
+      return s.lastDriveHost;
     host = DriveFolder(path[0]);
     host.reserve(host.size() + path.size() + 1);
     AppendTail(host, path.substr(2));
     if (host.empty()) host = "/";
-    lastPath.assign(path);
-    lastRoot = root;
-    lastHost = host;
+    s.lastDrivePath.assign(path);
+    s.lastDriveRoot = root;
+    s.lastDriveHost = host;
     return host;
   }
   if (!path.empty() && IsSeparator(path[0])) {

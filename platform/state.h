@@ -1,19 +1,49 @@
 // What the host layer remembers between calls, in one place so that tests
-// can reset it.
+// can reset it (ResetAllModules resets every module's state together).
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/host.h"
 
 namespace platform {
 
 class Env;
 
+// A block of memory kept from one read for the next: a large block
+// allocated afresh for every read would cost the host's page faults each time.
+struct SpareBlock {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+};
+
 struct State {
   // The Env in use; null means the real host.
   Env* env = nullptr;
+
+  // What was read from the environment (host.cpp), read again when empty.
+  std::optional<HostSettings> host;
+  // What the program said of itself: its arguments, its own name, and the
+  // program's directory given on its command line.
+  std::string commandLine;
+  std::string programName;
+  std::string programDirOverride;
+
+  // The last drive path converted to a host path, with the drive root it was
+  // converted under: one store operation converts its databank's path often.
+  std::string lastDrivePath, lastDriveRoot, lastDriveHost;
+
+  // The file numbers in use; number 0 is never handed out.
+  std::vector<bool> fileNumbersInUse = std::vector<bool>(1, true);
+  // The blocks of the last line reader and of the last whole-file read.
+  SpareBlock lineBlock;
+  SpareBlock wholeFileBlock;
+
   // Whether appends and in-place writes are flushed to the disk before they
   // count as done; read from TALV_FLUSH_WRITES on first use.
   std::optional<bool> flushWrites;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
@@ -11,13 +12,8 @@ namespace {
 // The buffer of the last read, kept for the next: a count that reads its
 // databank at every page of the wizard should not pay the host's page
 // faults for a fresh one each time.
-struct Spare {
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-};
-
 char* BufferOf(size_t size) {
-  static Spare spare;
+  SpareBlock& spare = state().wholeFileBlock;
   if (spare.size < size) {
     spare.data.reset(new char[size]);
     spare.size = size;

@@ -3,12 +3,10 @@
 #include <iostream>
 
 #include "platform/codepage.h"
+#include "status/state.h"
 
 namespace STATUS {
 namespace {
-
-WarningHandler warning_handler;
-EventYieldHandler yield_handler;
 
 // Line ends of the system's texts are CR LF; a terminal wants LF alone.
 std::string ForTerminal(const std::string& text) {
@@ -23,23 +21,23 @@ std::string ForTerminal(const std::string& text) {
 }  // namespace
 
 void SetWarningHandler(WarningHandler handler) {
-  warning_handler = std::move(handler);
+  state().warningHandler = std::move(handler);
 }
 
 void ShowWarning(const std::string& title, const std::string& text) {
-  if (warning_handler) {
-    warning_handler(title, text);
+  if (state().warningHandler) {
+    state().warningHandler(title, text);
     return;
   }
   std::cerr << ForTerminal(title) << ": " << ForTerminal(text) << std::endl;
 }
 
 void SetEventYieldHandler(EventYieldHandler handler) {
-  yield_handler = std::move(handler);
+  state().yieldHandler = std::move(handler);
 }
 
 void YieldToEvents() {
-  if (yield_handler) yield_handler();
+  if (state().yieldHandler) state().yieldHandler();
 }
 
 }  // namespace STATUS

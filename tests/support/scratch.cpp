@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/answers.h"
-#include "app/declarations.h"
+#include "app/modules.h"
 #include "databank/state.h"
 #include "interface/state.h"
 #include "platform/clock.h"
@@ -36,21 +36,13 @@ void ScratchTest::SetUp() {
   previousDir_ = fs::current_path();
   fs::current_path(root_ / "work");
   test::UseRealClock();
-  platform::ResetState();
-  platform::SetProgramDirHost("");
-  platform::SetCommandLine("");
-  platform::ResetHost();
-  Data::ResetState();
-  File::ResetState();
-  STATUS::ResetState();
-  Declarations::ResetState();
-  Wizard::PreselectAnswers({});
+  ResetAllModules();
 }
 
 void ScratchTest::TearDown() {
   fs::current_path(previousDir_);
   test::UseRealClock();
-  platform::ResetState();
+  ResetAllModules();
   std::error_code ignored;
   fs::remove_all(root_, ignored);
 }
@@ -96,9 +88,7 @@ std::string ScratchTest::TempDir() const {
 }
 
 void ScratchTest::LogsOn() const {
-  Data::state().DatabankLogOn = true;
-  File::state().InterfaceLogOn = true;
-  STATUS::state().StatusLogOn = true;
+  SwitchLogsOn();
 }
 
 int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std::string& input,

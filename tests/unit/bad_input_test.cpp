@@ -21,6 +21,7 @@
 
 #include "app/declarations.h"
 #include "app/headless_view.h"
+#include "app/modules.h"
 #include "app/wizard.h"
 #include "databank/lines.h"
 #include "databank/query.h"
@@ -106,7 +107,7 @@ TEST_F(BadInputTest, OddBytesAndLineEndsReadAsTheirLines) {
   };
   for (const OddBytes& c : cases) {
     SCOPED_TRACE(c.what);
-    Data::ResetState();
+    ResetAllModules();
     WriteDatabank("odd.txt", c.bytes);
     EXPECT_EQ(Data::Query("odd.txt", c.key), c.value);
     EXPECT_EQ(Data::LineCount("odd.txt"), c.lines);
@@ -140,7 +141,7 @@ TEST_F(BadInputTest, SetOnOddBytesKeepsEveryOtherEntry) {
   };
   for (const OddWrite& c : cases) {
     SCOPED_TRACE(c.what);
-    Data::ResetState();
+    ResetAllModules();
     WriteDatabank("cfg.txt", c.before);
     Set(c.key, c.value);
     EXPECT_EQ(ReadDatabank("cfg.txt"), c.after);
@@ -243,7 +244,7 @@ TEST_F(BadInputTest, ADatabankThatVanishesWhileSetRebuildsItLosesNoEntry) {
       {"open", ".TMP."}, {"open", "cfg.txt."}, {"write", "cfg.txt."}, {"rename", "cfg.txt."}};
   for (const auto& [call, pathPart] : moments) {
     SCOPED_TRACE(std::string(call) + " " + pathPart);
-    Data::ResetState();
+    ResetAllModules();
     WriteDatabank("cfg.txt", "a=1\r\nColour=red\r\nb=2\r\n");
     test::FaultEnv host(platform::CurrentEnv());
     bool deleted = false;

@@ -19,9 +19,9 @@
 #include "databank/state.h"
 #include "databank/text.h"
 #include "platform/failure.h"
-#include "tests/support/member_count.h"
 #include "platform/warnings.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/member_count.h"
 #include "tests/support/scratch.h"
 
 namespace {

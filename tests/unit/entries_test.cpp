@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "interface/entries.h"
-#include "status/entry_text.h"
 #include "interface/state.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "status/entry_text.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"
 

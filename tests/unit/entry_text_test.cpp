@@ -3,8 +3,8 @@
 // databank that C:\FileLoc points at.
 #include <gtest/gtest.h>
 
-#include "status/entry_text.h"
 #include "platform/failure.h"
+#include "status/entry_text.h"
 #include "tests/support/scratch.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modules.h"
 #include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/serial.h"
@@ -271,9 +272,7 @@ TEST_F(FullDiskTest, NoWriteTearsLosesOrHalfAppliesWhenTheDiskIsFull) {
     SCOPED_TRACE(logsOnTheFullDisk ? "logs on the full disk" : "logs on another disk");
     for (const auto& entry : fs::directory_iterator(Host("disk"))) fs::remove_all(entry.path());
     for (const auto& entry : fs::directory_iterator(Host("prog"))) fs::remove_all(entry.path());
-    Data::ResetState();
-    File::ResetState();
-    platform::ResetState();
+    ResetAllModules();
     Tally tally = Run(logsOnTheFullDisk);
     std::printf(
         "%s: %d operations succeeded (%d with a warning), %d failed; torn %d, lost %d, failed but "

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/declarations.h"
+#include "app/modules.h"
 #include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/serial.h"
@@ -43,11 +44,7 @@ template <class Body>
 pid_t Child(Body body) {
   pid_t pid = fork();
   if (pid == 0) {
-    platform::ResetState();
-    Data::ResetState();
-    File::ResetState();
-    STATUS::ResetState();
-    Declarations::ResetState();
+    ResetAllModules();
     int status = 3;
     try {
       status = body();
@@ -235,7 +232,7 @@ TEST_F(KillTest, TwoHundredKillsAmongTwoBusyWritersLoseNothing) {
       }
     }
   }
-  Data::ResetState();
+  ResetAllModules();
   Data::state().CachingOff = true;
   int keysChecked = 0;
   for (const auto& [key, values] : allowed) {

@@ -1,14 +1,14 @@
 // The log line, the writers and the resets of the three logs.
 #include <gtest/gtest.h>
 
+#include "databank/log.h"
 #include "databank/state.h"
+#include "interface/log.h"
 #include "interface/state.h"
 #include "log/log_line.h"
-#include "databank/log.h"
-#include "interface/log.h"
-#include "status/module.h"
 #include "platform/clock.h"
 #include "platform/host.h"
+#include "status/module.h"
 #include "status/state.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"

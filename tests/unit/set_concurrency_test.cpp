@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/modules.h"
 #include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/set.h"
@@ -243,8 +244,7 @@ TEST_F(SetConcurrencyTest, AWriterKilledAnywhereInARebuildCostsNoLine) {
   };
   // Each writer starts as a fresh process would.
   auto freshProcess = [&] {
-    platform::ResetState();
-    Data::ResetState();
+    ResetAllModules();
     Data::DataInit();
   };
   // How many calls the rebuild makes, counted in a dry run.
@@ -274,7 +274,10 @@ TEST_F(SetConcurrencyTest, AWriterKilledAnywhereInARebuildCostsNoLine) {
       rebuild();
       return 0;
     });
-    ASSERT_EQ(ExitStatus(writer), -SIGKILL);
+    // A write whose time stamp the host moved on by itself needs one call
+    // fewer to give the file a new one, so the last call may not come.
+    const int status = ExitStatus(writer);
+    ASSERT_TRUE(status == -SIGKILL || (status == 0 && k + 1 >= calls)) << status;
     const std::string left = ReadDatabank("cfg.txt");
     ASSERT_TRUE(left == before || left == rebuilt) << left;
     ++(left == before ? killedBeforeReplace : killedAfter);

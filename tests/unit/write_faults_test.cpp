@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/declarations.h"
+#include "app/modules.h"
 #include "databank/paths.h"
 #include "databank/serial.h"
 #include "databank/set.h"
@@ -107,11 +108,7 @@ class WriteFaultsTest : public ScratchTest {
   }
 
   void NewProcess() {
-    platform::ResetState();
-    Data::ResetState();
-    File::ResetState();
-    STATUS::ResetState();
-    Declarations::ResetState();
+    ResetAllModules();
     Data::state().TempDir = TempDir();
     Data::state().RunPath = ProgramDir();
     File::state().InterfaceTempDir = TempDir();

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "app/answers.h"
-#include "app/declarations.h"
+#include "app/modules.h"
 #include "databank/state.h"
 #include "interface/state.h"
 #include "platform/host.h"
@@ -38,14 +38,7 @@ ScratchWorld::ScratchWorld() {
   unsetenv("TALV");
   previousDir_ = QDir::currentPath();
   QDir::setCurrent(HostPath("work"));
-  platform::SetProgramDirHost("");
-  platform::SetCommandLine("");
-  platform::ResetHost();
-  Data::ResetState();
-  File::ResetState();
-  STATUS::ResetState();
-  Declarations::ResetState();
-  Wizard::PreselectAnswers({});
+  ResetAllModules();
 }
 
 ScratchWorld::~ScratchWorld() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modules.h"
 #include "databank/state.h"
 #include "interface/state.h"
 #include "platform/codepage.h"
@@ -221,12 +222,6 @@ int RunBatch() {
     std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
   }
   return 0;
-}
-
-void SwitchLogsOn() {
-  Data::state().DatabankLogOn = true;
-  File::state().InterfaceLogOn = true;
-  STATUS::state().StatusLogOn = true;
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#include "app/modules.h"
+
+#include "app/declarations.h"
+#include "databank/state.h"
+#include "interface/state.h"
+#include "platform/state.h"
+#include "status/state.h"
+
+void ResetAllModules() {
+  platform::ResetState();
+  Data::ResetState();
+  File::ResetState();
+  STATUS::ResetState();
+  Declarations::ResetState();
+}
+
+void SwitchLogsOn() {
+  Data::state().DatabankLogOn = true;
+  File::state().InterfaceLogOn = true;
+  STATUS::state().StatusLogOn = true;
+}
