@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "databank/text.h"
 #include "platform/files.h"
@@ -63,11 +64,17 @@ struct Ring {
   std::array<Slot, 4> slots{};
   uint8_t index = 0;
 
-  // Advances the ring index and returns the emptied slot it names.
-  Slot& Advance() {
+  // The first slot, from 0 to 3, that matches; null when none does.
+  template <class Matches>
+  const Slot* Find(Matches matches) const {
+    for (const Slot& slot : slots)
+      if (matches(slot)) return &slot;
+    return nullptr;
+  }
+  // Advances the ring index and stores slot where it points.
+  void Store(Slot slot) {
     index = static_cast<uint8_t>((index + 1) % 3);
-    slots[index] = Slot{};
-    return slots[index];
+    slots[index] = std::move(slot);
   }
 };
 

@@ -225,13 +225,15 @@ int32_t CountSeries(std::string_view databank, std::string_view prefix) {
     auto names = [&](const SeriesCountSlot& slot) {
       return slot.databank == databank && slot.prefix == prefix;
     };
-    const auto& slots = s.caches.seriesCount.slots;
-    if (std::any_of(slots.begin(), slots.end(), names)) {
+    const Ring<SeriesCountSlot>& ring = s.caches.seriesCount;
+    if (ring.Find(names)) {
       looked = platform::Stat(path);
       if (looked->IsFile()) {
-        FileSignature signature = SignatureOf(*looked);
-        for (const SeriesCountSlot& slot : slots)
-          if (names(slot) && slot.signature == signature) return slot.count;
+        const FileSignature signature = SignatureOf(*looked);
+        if (const SeriesCountSlot* slot = ring.Find([&](const SeriesCountSlot& each) {
+              return names(each) && each.signature == signature;
+            }))
+          return slot->count;
       }
     }
   }
@@ -257,11 +259,7 @@ int32_t CountSeries(std::string_view databank, std::string_view prefix) {
   if (!before) return n;
   const platform::FileInfo after = platform::Stat(ResolveDatabankPath(databank));
   if (!after.IsFile() || SignatureOf(after) != *before) return n;
-  SeriesCountSlot& slot = s.caches.seriesCount.Advance();
-  slot.databank = std::string(databank);
-  slot.signature = *before;
-  slot.prefix = std::string(prefix);
-  slot.count = n;
+  s.caches.seriesCount.Store({std::string(databank), *before, std::string(prefix), n});
   return n;
 }
 

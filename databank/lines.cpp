@@ -4,9 +4,9 @@
 #include <string>
 
 #include "databank/caches.h"
+#include "databank/log.h"
 #include "databank/paths.h"
 #include "databank/state.h"
-#include "databank/log.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 
@@ -49,10 +49,7 @@ LineScan ScanTo(const std::string& path, int32_t number) {
 }
 
 void StoreLineCount(std::string_view databank, const FileSignature& signature, int32_t count) {
-  LineCountSlot& slot = state().caches.lineCount.Advance();
-  slot.databank = std::string(databank);
-  slot.signature = signature;
-  slot.count = count;
+  state().caches.lineCount.Store({std::string(databank), signature, count});
 }
 
 }  // namespace
@@ -69,31 +66,26 @@ text::TextPair QueryByLineNumber(std::string_view databank, int32_t number) {
   // cache entry that never matches, instead of one that is trusted.
   FileSignature signature = SignatureOf(info);
   if (!s.CachingOff) {
-    for (const LineSlot& slot : s.caches.line.slots) {
-      if (slot.databank == databank && slot.signature == signature && slot.number == number) {
-        if (s.DatabankLogOn) {
-          WriteDatabankLog("Database " + std::string(databank) + " Query by linenumber [" +
-                           std::to_string(number) + "] ==>> DeCached [" + slot.entry.first + " = " +
-                           slot.entry.second + "]");
-        }
-        return slot.entry;
+    if (const LineSlot* slot = s.caches.line.Find([&](const LineSlot& each) {
+          return each.databank == databank && each.signature == signature && each.number == number;
+        })) {
+      if (s.DatabankLogOn) {
+        LogDatabank(databank, " Query by linenumber [" + std::to_string(number) +
+                                  "] ==>> DeCached [" + slot->entry.first + " = " +
+                                  slot->entry.second + "]");
       }
+      return slot->entry;
     }
   }
   LineScan scan = ScanTo(path, number);
   if (!s.CachingOff) {
     if (!scan.found) StoreLineCount(databank, signature, scan.lineCount);
-    LineSlot& slot = s.caches.line.Advance();
-    slot.databank = std::string(databank);
-    slot.signature = signature;
-    slot.number = number;
-    slot.entry = scan.pair;
+    s.caches.line.Store({std::string(databank), signature, number, scan.pair});
   }
   if (s.DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial " +
-                     std::to_string(scan.fileNumber) + " QueryByLineNumber [" +
-                     std::to_string(number) + "] ==>> [" + scan.pair.first + "=" +
-                     scan.pair.second + "]");
+    LogDatabank(databank, scan.fileNumber,
+                " QueryByLineNumber [" + std::to_string(number) + "] ==>> [" + scan.pair.first +
+                    "=" + scan.pair.second + "]");
   }
   return scan.pair;
 }
@@ -109,17 +101,17 @@ int32_t LineCount(std::string_view databank) {
   if (info.length == 0) return 0;
   FileSignature signature = SignatureOf(info);
   if (!s.CachingOff) {
-    for (const LineCountSlot& slot : s.caches.lineCount.slots) {
-      if (slot.databank == databank && slot.signature == signature) return slot.count;
-    }
+    if (const LineCountSlot* slot = s.caches.lineCount.Find([&](const LineCountSlot& each) {
+          return each.databank == databank && each.signature == signature;
+        }))
+      return slot->count;
   }
   // No line number is 0, so the scan reads to the end of the file.
   LineScan scan = ScanTo(path, 0);
   if (!s.CachingOff) StoreLineCount(databank, signature, scan.lineCount);
   if (s.DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial " +
-                     std::to_string(scan.fileNumber) + "(number of lines) ==>> [" +
-                     std::to_string(scan.lineCount) + "]");
+    LogDatabank(databank, scan.fileNumber,
+                "(number of lines) ==>> [" + std::to_string(scan.lineCount) + "]");
   }
   return scan.lineCount;
 }

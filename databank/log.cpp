@@ -12,6 +12,19 @@ void WriteDatabankLog(std::string_view message) {
   Log::Guarded(state().DatabankLogFailing, [&] { Log::AppendLine(log, Log::LogLine(message)); });
 }
 
+void LogDatabank(std::string_view databank, std::string_view text) {
+  std::string line = "Database ";
+  line += databank;
+  line += text;
+  WriteDatabankLog(line);
+}
+
+void LogDatabank(std::string_view databank, int fileNumber, std::string_view text) {
+  std::string serial = " serial " + std::to_string(fileNumber);
+  serial += text;
+  LogDatabank(databank, serial);
+}
+
 void ResetDatabankLog(bool rotate) {
   Log::Reset("Database_IO.log", rotate, state().DatabankLogOn);
 }

@@ -1,31 +1,32 @@
 #include "databank/paths.h"
 
+#include "databank/log.h"
 #include "databank/query.h"
 #include "databank/set.h"
 #include "databank/state.h"
 #include "databank/text.h"
-#include "databank/log.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
 
 namespace Data {
 
+std::string ChooseTemporaryFolder() {
+  std::string folder = Query("C:\\FileLoc", "Temporary path");
+  if (!folder.empty()) return folder;
+  for (const char* variable : {"TALV", "TEMP", "TMP"}) {
+    folder = platform::Environment(variable);
+    if (!folder.empty()) break;
+  }
+  if (folder.empty()) folder = platform::ProgramDirectory();
+  std::string value = folder;
+  Set("C:\\FileLoc", "Temporary path", value);
+  return folder;
+}
+
 void DataInit() {
   State& s = state();
   s.DataInitRunning = true;
-  s.TempDir = Query("C:\\FileLoc", "Temporary path");
-  bool locationGaveNone = false;
-  if (s.TempDir.empty()) {
-    s.TempDir = platform::Environment("TALV");
-    locationGaveNone = true;
-  }
-  if (s.TempDir.empty()) s.TempDir = platform::Environment("TEMP");
-  if (s.TempDir.empty()) s.TempDir = platform::Environment("TMP");
-  if (s.TempDir.empty()) s.TempDir = platform::ProgramDirectory();
-  if (locationGaveNone) {
-    std::string value = s.TempDir;
-    Set("C:\\FileLoc", "Temporary path", value);
-  }
+  s.TempDir = ChooseTemporaryFolder();
   s.RunPath = platform::ProgramDirectory();
   if (s.DatabankLogOn) {
     WriteDatabankLog("Innitialized databank access with tempdir [" + s.TempDir + "], runpath [" +

@@ -11,6 +11,11 @@
 namespace Data {
 
 void DataInit();
+// The family's temporary folder: the location databank's "Temporary path",
+// else TALV, TEMP or TMP, else the program's directory; a folder that the
+// location databank did not name is recorded there. The databank store and
+// the interface files each keep the folder this gives them.
+std::string ChooseTemporaryFolder();
 std::string ResolveDatabankPath(std::string_view name);
 // The same path as the store's memo of the last name resolved holds it:
 // valid until the next resolution, for a caller that needs no copy.

@@ -4,12 +4,12 @@
 
 #include "databank/key_marks.h"
 #include "databank/lock.h"
+#include "databank/log.h"
 #include "databank/paths.h"
 #include "databank/query_steps.h"
 #include "databank/set.h"
 #include "databank/state.h"
 #include "databank/text.h"
-#include "databank/log.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 
@@ -21,18 +21,16 @@ using text::TrimView;
 // The first slot whose databank, signature and key match, or null.
 const ValueSlot* Lookup(const Ring<ValueSlot>& ring, std::string_view path,
                         const FileSignature& signature, std::string_view key) {
-  for (const ValueSlot& slot : ring.slots) {
-    if (slot.signature == signature && SlotTextIs(slot.databank, path) && SlotTextIs(slot.key, key))
-      return &slot;
-  }
-  return nullptr;
+  return ring.Find([&](const ValueSlot& slot) {
+    return slot.signature == signature && SlotTextIs(slot.databank, path) &&
+           SlotTextIs(slot.key, key);
+  });
 }
 
 bool Names(const Ring<ValueSlot>& ring, std::string_view path, std::string_view key) {
-  for (const ValueSlot& slot : ring.slots) {
-    if (SlotTextIs(slot.key, key) && SlotTextIs(slot.databank, path)) return true;
-  }
-  return false;
+  return ring.Find([&](const ValueSlot& slot) {
+    return SlotTextIs(slot.key, key) && SlotTextIs(slot.databank, path);
+  }) != nullptr;
 }
 
 struct ScanResult {
@@ -100,8 +98,8 @@ bool AnswerFromCache(const State& s, std::string_view name, std::string_view pat
     if (const ValueSlot* slot = Lookup(*cache.ring, path, signature, key)) {
       value = text::Trim(slot->value);
       if (s.DatabankLogOn) {
-        WriteDatabankLog("Database " + std::string(name) + " Query [" + std::string(key) +
-                         "] ==>> DeCached from " + cache.name + " cache [" + value + "]");
+        LogDatabank(name, " Query [" + std::string(key) + "] ==>> DeCached from " + cache.name +
+                              " cache [" + value + "]");
       }
       return true;
     }
@@ -129,26 +127,19 @@ void TakeReadAnswer(std::string_view databank, std::string_view key, const std::
 
 void KeepReadAnswer(std::string_view path, const FileSignature& signature, std::string_view key,
                     std::string_view value) {
-  // Taken before the slot is touched: a failure must not leave a half-filled slot.
-  std::string slotPath(path), slotKey(key), slotValue(value);
-  ValueSlot& slot = state().caches.read.Advance();
-  slot.databank = std::move(slotPath);
-  slot.signature = signature;
-  slot.key = std::move(slotKey);
-  slot.value = std::move(slotValue);
+  state().caches.read.Store({std::string(path), signature, std::string(key), std::string(value)});
 }
 
 void LogDatabankNotFound(std::string_view name, std::string_view key) {
   if (!state().DatabankLogOn) return;
-  WriteDatabankLog("Database " + std::string(name) + " serial  Query [" + std::string(key) +
-                   "] ==>> DATABANK NOT FOUND!!");
+  LogDatabank(name, " serial  Query [" + std::string(key) + "] ==>> DATABANK NOT FOUND!!");
 }
 
 void LogReadAnswer(std::string_view name, int fileNumber, std::string_view key,
                    std::string_view value) {
   if (!state().DatabankLogOn) return;
-  WriteDatabankLog("Database " + std::string(name) + " serial " + std::to_string(fileNumber) +
-                   " Query [" + std::string(key) + "] ==>> [" + std::string(value) + "]");
+  LogDatabank(name, fileNumber,
+              " Query [" + std::string(key) + "] ==>> [" + std::string(value) + "]");
 }
 
 std::string Query(std::string_view databank, std::string_view key) {

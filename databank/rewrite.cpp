@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "databank/caches.h"
 #include "databank/lock.h"
 #include "platform/block_sizes.h"
 #include "platform/failure.h"
@@ -75,7 +76,8 @@ void RewriteFile(const std::string& path, const platform::FileLock* present,
     fill(present, fresh, counted);
     // A file that someone deleted meanwhile gets the content read before.
     const platform::FileInfo after = platform::Stat(path);
-    const bool changed = after.exists() && !before.SameVersion(after);
+    const bool changed =
+        after.exists() && (!before.exists() || SignatureOf(before) != SignatureOf(after));
     // The lock's open stays on the former file; a changed file is read anew.
     if (changed) present = nullptr;
     if (changed && attempt < kCopyAttempts) continue;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "databank/lock.h"
+#include "databank/log.h"
 #include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/rewrite.h"
@@ -16,7 +17,6 @@
 #include "databank/swap.h"
 #include "databank/text.h"
 #include "databank/transaction.h"
-#include "databank/log.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 
@@ -96,8 +96,7 @@ LastMatch ScanForMember(std::string_view databank, std::string_view prefix, std:
 
 void LogFindSerial(std::string_view databank, const LastMatch& last) {
   if (!state().DatabankLogOn) return;
-  WriteDatabankLog("Database " + std::string(databank) + " serial " +
-                   std::to_string(last.fileNumber) + " FindSerial ==>> [" + last.key + "]");
+  LogDatabank(databank, last.fileNumber, " FindSerial ==>> [" + last.key + "]");
 }
 
 // Holds the databank's lock over a read-decide-write sequence, so that two
@@ -118,9 +117,8 @@ std::string FindEntry(std::string_view databank, std::string_view search) {
     return text::ContainsIgnoringCase(value, wanted);
   });
   if (state().DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial " +
-                     std::to_string(last.fileNumber) + " FindEntry [" + std::string(search) +
-                     "] ==>> [" + last.key + "]");
+    LogDatabank(databank, last.fileNumber,
+                " FindEntry [" + std::string(search) + "] ==>> [" + last.key + "]");
   }
   return last.key;
 }
@@ -149,8 +147,7 @@ void AppendSerial(std::string_view databank, std::string_view prefix, std::strin
   platform::OperationScope operation("AppendSerial");
   State& s = state();
   if (s.DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " Append serial [" +
-                     std::string(prefix) + "] [" + value + "]");
+    LogDatabank(databank, " Append serial [" + std::string(prefix) + "] [" + value + "]");
   }
   // Set would remove instead of writing, so there is no member to add and the
   // series count stays what it is.
@@ -168,11 +165,8 @@ void AppendSerial(std::string_view databank, std::string_view prefix, std::strin
     return;  // the member is written; only the count is not cached
   }
   if (!info.IsFile()) return;
-  SeriesCountSlot& slot = s.caches.seriesCount.Advance();
-  slot.databank = std::string(databank);
-  slot.signature = SignatureOf(info);
-  slot.prefix = std::string(prefix);
-  slot.count = n + 1;
+  s.caches.seriesCount.Store(
+      {std::string(databank), SignatureOf(info), std::string(prefix), n + 1});
 }
 
 void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::string_view value,
@@ -185,9 +179,8 @@ void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::st
   LockIfExists(lock, databank);
   int fileNumber = ReplaceEntry(databank, key, value);
   if (state().DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial " + std::to_string(fileNumber) +
-                     " SimpleAddSerial [" + std::string(prefix) + "], [" + std::string(value) +
-                     "]");
+    LogDatabank(databank, fileNumber,
+                " SimpleAddSerial [" + std::string(prefix) + "], [" + std::string(value) + "]");
   }
 }
 
@@ -238,8 +231,8 @@ void RemoveAllSerials(std::string_view databank, std::string_view prefix) {
     std::string swap = AllocateSwap(databank);
     if (!lock || !lock->exists() || !platform::FileExists(path)) {
       if (s.DatabankLogOn) {
-        WriteDatabankLog("Database " + std::string(databank) + " serial 0 RemoveAllSerials [" +
-                         std::string(prefix) + "] DATABANK NOT FOUND!!");
+        LogDatabank(databank, 0,
+                    " RemoveAllSerials [" + std::string(prefix) + "] DATABANK NOT FOUND!!");
       }
       return;
     }
@@ -251,9 +244,7 @@ void RemoveAllSerials(std::string_view databank, std::string_view prefix) {
                 lock->Adopter(), &numbers);
     lock->Written();
     if (s.DatabankLogOn) {
-      WriteDatabankLog("Database " + std::string(databank) + " serial " +
-                       std::to_string(numbers.serial) + " RemoveAllSerials [" +
-                       std::string(prefix) + "]");
+      LogDatabank(databank, numbers.serial, " RemoveAllSerials [" + std::string(prefix) + "]");
       WriteDatabankLog("Swap serial " + std::to_string(numbers.swapSerial) + " RemoveAllSerials");
     }
     return;

@@ -7,13 +7,13 @@
 #include "databank/caches.h"
 #include "databank/key_marks.h"
 #include "databank/lock.h"
+#include "databank/log.h"
 #include "databank/paths.h"
 #include "databank/rewrite.h"
 #include "databank/state.h"
 #include "databank/swap.h"
 #include "databank/text.h"
 #include "databank/transaction.h"
-#include "databank/log.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 
@@ -152,11 +152,8 @@ void StoreWriteCache(std::string_view databank, const std::string& path, std::st
     return;  // the write stands; only the slot is not stored
   }
   if (!info.IsFile()) return;  // a removal from a databank that does not exist
-  ValueSlot& slot = s.caches.write.Advance();
-  slot.databank = std::string(TrimView(path));
-  slot.signature = SignatureOf(info);
-  slot.key = std::string(key);
-  slot.value = std::string(value);
+  s.caches.write.Store(
+      {std::string(TrimView(path)), SignatureOf(info), std::string(key), std::string(value)});
 }
 
 // Whether the write cache says that the unchanged file holds the value.
@@ -168,22 +165,20 @@ bool AnsweredByWriteCache(const std::string& path, std::string_view key, std::st
     return SlotTextIs(slot.key, TrimView(key)) && SlotTextIs(slot.value, TrimView(value)) &&
            SlotTextIs(slot.databank, TrimView(path));
   };
-  const auto& slots = s.caches.write.slots;
-  if (std::none_of(slots.begin(), slots.end(), names)) return false;
+  const Ring<ValueSlot>& ring = s.caches.write;
+  if (!ring.Find(names)) return false;
   platform::FileInfo info = platform::Stat(path);
   if (!info.IsFile()) return false;
-  FileSignature signature = SignatureOf(info);
-  for (const ValueSlot& slot : slots) {
-    if (slot.signature == signature && names(slot)) {
-      if (s.DatabankLogOn) {
-        WriteDatabankLog("Database " + std::string(TrimView(path)) + " Set [" +
-                         std::string(TrimView(key)) + "] ==>> DeCached from write cache [" +
-                         std::string(TrimView(slot.value)) + "] value already recorded");
-      }
-      return true;
-    }
+  const FileSignature signature = SignatureOf(info);
+  const ValueSlot* slot =
+      ring.Find([&](const ValueSlot& each) { return each.signature == signature && names(each); });
+  if (!slot) return false;
+  if (s.DatabankLogOn) {
+    LogDatabank(TrimView(path),
+                " Set [" + std::string(TrimView(key)) + "] ==>> DeCached from write cache [" +
+                    std::string(TrimView(slot->value)) + "] value already recorded");
   }
-  return false;
+  return true;
 }
 
 // The standard method on a locked databank: the file as it now stands, or
@@ -293,8 +288,7 @@ Outcome SetLogged(std::string_view databank, std::string_view key, std::string& 
 
   out = WriteLocked(databank, path, key, value, following);
   if (state().DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial " + std::to_string(out.serial) +
-                     " Set [" + std::string(key) + "], [" + value + "]");
+    LogDatabank(databank, out.serial, " Set [" + std::string(key) + "], [" + value + "]");
     WriteDatabankLog(" Methods: " + out.methods);
     WriteDatabankLog(" Swap serial " + std::to_string(out.swapSerial) + " Set");
     WriteDatabankLog(" Bytes inscribed " + std::to_string(out.inscribed));
@@ -304,8 +298,7 @@ Outcome SetLogged(std::string_view databank, std::string_view key, std::string& 
 
 void LogRemoveEntry(std::string_view databank, std::string_view key) {
   if (state().DatabankLogOn) {
-    WriteDatabankLog("Database " + std::string(databank) + " serial 0 RemoveEntry [" +
-                     std::string(key) + "]");
+    LogDatabank(databank, 0, " RemoveEntry [" + std::string(key) + "]");
   }
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "databank/state.h"
 #include "databank/log.h"
+#include "databank/state.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -27,13 +27,6 @@ std::string FolderPart(std::string_view databank) {
   // A databank in a drive's root would give "C:", which no file name may hold.
   if (part.size() == 2 && part[1] == ':') part.pop_back();
   return part.empty() ? "Root" : part;
-}
-
-// Seconds from start to now on the time-of-day clock, across midnight.
-float SecondsSince(float start, float now) {
-  float elapsed = now - start;
-  if (elapsed < -43200.0f) elapsed += 86400.0f;
-  return elapsed;
 }
 
 // Where a timed-out swap file is kept: it may hold the only whole copy of a
@@ -75,7 +68,7 @@ std::string AllocateSwap(std::string_view databank) {
   std::string swap = SwapName(databank);
   bool seen = false;
   float waitStart = 0;
-  float lastMessage = 0;
+  platform::SecondMark lastMessage;
   for (;;) {
     const platform::SwapHolder holder = platform::CheckSwap(swap);
     if (holder == platform::SwapHolder::kNobody) break;
@@ -84,21 +77,20 @@ std::string AllocateSwap(std::string_view databank) {
                        "] Left by a writer that has ended. File removed.");
       continue;
     }
-    float now = platform::SecondsSinceMidnight();
-    bool firstSighting = !seen;
-    if (firstSighting) {
+    const float now = platform::SecondsSinceMidnight();
+    if (!seen) {
       seen = true;
       waitStart = now;
     }
     // The first sighting always logs, even just after midnight.
-    if (firstSighting || std::fabs(now - lastMessage) > 1.0f) {
+    if (lastMessage.SinceMark(now) > 1.0f) {
       if (s.DatabankLogOn) WriteDatabankLog("!!! Swap conflict [" + swap + "] Waiting...");
-      lastMessage = std::nearbyint(now);
+      lastMessage.Mark(now);
     }
     // A writer of this system that holds the swap file is at work and frees
     // it when done or dead; only a peer's swap file can be left for ever.
     if (holder == platform::SwapHolder::kPeer &&
-        SecondsSince(waitStart, now) > kSwapTimeoutSeconds) {
+        platform::SecondsBetween(waitStart, now) > kSwapTimeoutSeconds) {
       std::string done = ClearTimedOut(swap);
       WriteDatabankLog("!!! Swap conflict [" + swap + "] TIMEOUT. " + done);
       // A swap file that appears after this one is another writer's: it
@@ -109,7 +101,7 @@ std::string AllocateSwap(std::string_view databank) {
     platform::SleepSeconds(kSwapPollSeconds);
   }
   if (s.DatabankLogOn) {
-    WriteDatabankLog("Database [" + std::string(databank) + "] ==>> allocated swap [" + swap + "]");
+    LogDatabank("[" + std::string(databank) + "]", " ==>> allocated swap [" + swap + "]");
   }
   return swap;
 }

@@ -7,10 +7,10 @@
 
 #include "databank/rewrite.h"
 #include "databank/text.h"
+#include "interface/log.h"
 #include "interface/paths.h"
 #include "interface/state.h"
 #include "log/log_line.h"
-#include "interface/log.h"
 #include "platform/block_sizes.h"
 #include "platform/clock.h"
 #include "platform/failure.h"

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/set.h"
-#include "interface/state.h"
 #include "interface/log.h"
+#include "interface/state.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -18,15 +19,7 @@ void InitInterfaceAccess() {
   platform::OperationScope operation("InitInterfaceAccess");
   State& s = state();
   s.InterfaceInitRunning = true;
-  s.InterfaceTempDir = Data::Query("C:\\FileLoc", "Temporary path");
-  if (s.InterfaceTempDir.empty()) {
-    s.InterfaceTempDir = platform::Environment("TALV");
-    if (s.InterfaceTempDir.empty()) s.InterfaceTempDir = platform::Environment("TEMP");
-    if (s.InterfaceTempDir.empty()) s.InterfaceTempDir = platform::Environment("TMP");
-    if (s.InterfaceTempDir.empty()) s.InterfaceTempDir = platform::ProgramDirectory();
-    std::string value = s.InterfaceTempDir;
-    Data::Set("C:\\FileLoc", "Temporary path", value);
-  }
+  s.InterfaceTempDir = Data::ChooseTemporaryFolder();
   if (s.InterfaceLogOn) {
     WriteOwnLog("BXQ_use.log",
                 "Innitialized interface file access with tempdir [" + s.InterfaceTempDir + "]",

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/env.h"
 
@@ -36,6 +37,25 @@ float SecondsSinceMidnight() {
 
 void SleepSeconds(double seconds) {
   CurrentEnv().Sleep(seconds);
+}
+
+double SecondsBetween(float start, float now) {
+  double elapsed = static_cast<double>(now) - start;
+  if (elapsed < -43200) elapsed += 86400;
+  return elapsed;
+}
+
+double SecondsSince(float start) {
+  return SecondsBetween(start, SecondsSinceMidnight());
+}
+
+float SecondMark::SinceMark(float now) const {
+  return marked_ ? std::fabs(now - at_) : std::numeric_limits<float>::infinity();
+}
+
+void SecondMark::Mark(float now) {
+  marked_ = true;
+  at_ = std::nearbyint(now);
 }
 
 }  // namespace platform

@@ -29,4 +29,24 @@ float SecondsSinceMidnight(const LocalTime& t);
 // Sleeps; a fake clock moves forward instead.
 void SleepSeconds(double seconds);
 
+// Seconds on the time-of-day clock from start to now, or to the present
+// reading, measured across midnight.
+double SecondsBetween(float start, float now);
+double SecondsSince(float start);
+
+// A mark at a whole second on the time-of-day clock, from which the waits of
+// this system do something about once a second.
+class SecondMark {
+ public:
+  // Seconds between the mark and now; more than any wait before the first
+  // mark.
+  float SinceMark(float now) const;
+  // Marks the whole second nearest to now.
+  void Mark(float now);
+
+ private:
+  bool marked_ = false;
+  float at_ = 0;
+};
+
 }  // namespace platform

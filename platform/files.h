@@ -26,11 +26,6 @@ struct FileInfo : HostStat {
   // A plain file: no folder, device, pipe or socket.
   bool isRegular() const { return kind == FileKind::kRegular; }
   bool IsFile() const { return exists() && !isDirectory(); }
-  // The same file with the same length and time: nobody wrote it between.
-  bool SameVersion(const FileInfo& other) const {
-    return kind == other.kind && length == other.length && modifiedNs == other.modifiedNs &&
-           inode == other.inode && device == other.device;
-  }
 };
 
 // What a file that is not a regular file is, for failures: "a FIFO", ...

@@ -22,15 +22,16 @@ bool WaitUntilRunning(std::string_view app) {
   const double bound = WaitBound(kEnsureRunningVariable, kEnsureRunningDefault);
   const float start = platform::SecondsSinceMidnight();
   for (;;) {
-    float mark = std::nearbyint(platform::SecondsSinceMidnight());
+    platform::SecondMark mark;
+    mark.Mark(platform::SecondsSinceMidnight());
     std::string key = std::string(app) + " running";
     Data::ForgetCached(key);
     do {
       YieldToEvents();
       platform::SleepSeconds(kYieldPauseSeconds);
-    } while (std::fabs(platform::SecondsSinceMidnight() - mark) < 1.0f);
+    } while (mark.SinceMark(platform::SecondsSinceMidnight()) < 1.0f);
     if (IsRunning(app)) return true;
-    if (SecondsSince(start) >= bound) {
+    if (platform::SecondsSince(start) >= bound) {
       std::string seconds = SecondsText(bound);
       std::string message = "[";
       message += app;

@@ -27,28 +27,25 @@ constexpr const char* kLocationDatabank = "C:\\FileLoc";
 void WaitForRepair() {
   const double bound = WaitBound(kRepairWaitVariable, kRepairWaitDefault);
   const float start = platform::SecondsSinceMidnight();
-  bool checked = false;
-  float mark = 0;
+  platform::SecondMark check;
   for (;;) {
-    float now = platform::SecondsSinceMidnight();
-    if (!checked || std::fabs(now - mark) >= 1.0f) {
-      checked = true;
-      mark = std::nearbyint(now);
+    const float now = platform::SecondsSinceMidnight();
+    if (check.SinceMark(now) >= 1.0f) {
+      check.Mark(now);
       Log("Waiting...");
       if (StatusDatabankLength() < kResumeLimit && !IsRunning(kMaintenanceApp)) {
         Log("Vorrel program finnished.");
         return;
       }
     }
-    if (SecondsSince(start) >= bound) {
+    if (platform::SecondsSince(start) >= bound) {
       std::string seconds = SecondsText(bound);
       ReportGivingUp(
           "Gave up waiting for the repair after " + seconds + " seconds. Resuming.",
           "the STATUS databank was not repaired within " + seconds + " seconds; start-up goes on.");
       return;
     }
-    double untilNext =
-        1.0 - std::fabs(static_cast<double>(platform::SecondsSinceMidnight()) - mark);
+    double untilNext = 1.0 - check.SinceMark(platform::SecondsSinceMidnight());
     platform::SleepSeconds(std::clamp(untilNext, 0.01, 1.0));
   }
 }

@@ -33,7 +33,7 @@ void RegisterApplication(std::string_view app) {
     Log("Registered application [" + name + "] at [" + path + "]");
     std::string value = QueryStatus(name + " running");
     if (text::Upper(text::TrimView(value)) == "YES") return;
-    if (SecondsSince(start) >= bound) {
+    if (platform::SecondsSince(start) >= bound) {
       std::string seconds = SecondsText(bound);
       ReportGivingUp("Registration of [" + name + "] read back [" + value + "] for " + seconds +
                          " seconds. Giving up.",

@@ -22,12 +22,6 @@ double WaitBound(const char* variable, double defaultSeconds) {
   return seconds;
 }
 
-double SecondsSince(float start) {
-  double elapsed = static_cast<double>(platform::SecondsSinceMidnight()) - start;
-  if (elapsed < -43200) elapsed += 86400;
-  return elapsed;
-}
-
 std::string SecondsText(double seconds) {
   char text[32];
   auto result = std::to_chars(text, text + sizeof text, seconds);

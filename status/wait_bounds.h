@@ -21,9 +21,6 @@ inline constexpr double kRepairWaitDefault = 600;
 // number of at least 0.
 double WaitBound(const char* variable, double defaultSeconds);
 
-// Seconds on the time-of-day clock since a reading, across midnight.
-double SecondsSince(float start);
-
 // A number of seconds as short decimal text ("10", "2.5").
 std::string SecondsText(double seconds);
 

@@ -44,11 +44,7 @@ int32_t CountSeriesByQueries(std::string_view databank, std::string_view prefix)
   // A count is kept only for the file it was made on, as in Query.
   FileSignature after;
   if (existed && existingSignature(after) && after == signature) {
-    SeriesCountSlot& slot = s.caches.seriesCount.Advance();
-    slot.databank = std::string(databank);
-    slot.signature = signature;
-    slot.prefix = std::string(prefix);
-    slot.count = n;
+    s.caches.seriesCount.Store({std::string(databank), signature, std::string(prefix), n});
   }
   return n;
 }

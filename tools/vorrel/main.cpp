@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     Report("compaction", failure);
     status = 1;
   }
-  double remaining = kMinimumRunSeconds - STATUS::SecondsSince(registered);
+  double remaining = kMinimumRunSeconds - platform::SecondsSince(registered);
   if (remaining > 0) platform::SleepSeconds(remaining);
   try {
     STATUS::UnregisterApplication(kAppName);
