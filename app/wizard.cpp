@@ -6,18 +6,18 @@
 #include "app/answers.h"
 #include "app/declarations.h"
 #include "app/guard.h"
+#include "databank/log.h"
 #include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/set.h"
 #include "databank/text.h"
-#include "interface/paths.h"
-#include "databank/log.h"
 #include "interface/log.h"
-#include "status/module.h"
+#include "interface/paths.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "status/module.h"
 #include "status/registry.h"
 
 namespace Wizard {
@@ -66,31 +66,41 @@ void SetDefaults(WizardView& view) {
   SelectOption(view, index);
 }
 
-void ShowStep(WizardView& view) {
+// The heading ("Step n/m:"), the caption of Next and the step's text.
+void ShowHeadingAndText(WizardView& view, const std::string& n) {
   auto& d = Declarations::state();
-  const std::string n = StepDigits();
   int32_t m = 0;
   bool haveCount = Guarded("count steps", [&] { m = Data::CountSeries(d.ScriptPath, "Text") - 1; });
   Guarded("set next caption",
           [&] { view.SetNextCaption(haveCount && d.CurrentStep >= m ? kFinnish : kNext); });
   if (haveCount) view.SetPhase("Step " + n + "/" + std::to_string(m) + ":");
   Guarded("read step text", [&] { view.SetText(Data::Query(d.ScriptPath, "Text" + n)); });
+}
+
+// Whether the step's target file exists where the store will write it: a
+// bare name lives in the program's directory, not in the working directory.
+// The host is asked directly here, so its failures are named for the step.
+bool TargetFileExists(const std::string& target) {
+  platform::OperationScope operation("Prog");
+  return !target.empty() && platform::FileExists(Data::ResolveDatabankPath(target));
+}
+
+// The step's target file and property; a target that does not exist is
+// looked up in the location databank.
+void FindTarget(const std::string& n) {
+  auto& d = Declarations::state();
   Guarded("read target file", [&] { d.TargetFile = Data::Query(d.ScriptPath, "File" + n); });
-  Guarded("look up target file", [&] {
-    bool exists = true;
-    // The target is looked for where the store will write it: a bare name
-    // lives in the program's directory, not in the working directory.
-    Guarded("find target file", [&] {
-      // The host is asked directly here, so its failures are named for the
-      // step being shown.
-      platform::OperationScope operation("Prog");
-      exists =
-          !d.TargetFile.empty() && platform::FileExists(Data::ResolveDatabankPath(d.TargetFile));
-    });
-    if (!exists) d.TargetFile = Data::Query("C:\\FileLoc", d.TargetFile);
-  });
+  bool exists = true;
+  Guarded("find target file", [&] { exists = TargetFileExists(d.TargetFile); });
+  if (!exists)
+    Guarded("look up target file",
+            [&] { d.TargetFile = Data::Query("C:\\FileLoc", d.TargetFile); });
   Guarded("read target property",
           [&] { d.TargetProperty = Data::Query(d.ScriptPath, "Property" + n); });
+}
+
+void ShowOptionsAndDefault(WizardView& view, const std::string& n) {
+  auto& d = Declarations::state();
   for (int j = 0; j < kOptionCount; ++j) {
     Guarded("show option", [&] {
       std::string caption = Data::Query(d.ScriptPath, "Option" + Letter(j) + n);
@@ -103,6 +113,12 @@ void ShowStep(WizardView& view) {
     view.SetDefaultsVisible(!defaultLetter.empty());
     view.SetDefaultsTag(defaultLetter);
   });
+}
+
+// Selects the options whose effect the target property holds; where it holds
+// nothing, the default option is chosen.
+void SelectPresentValue(WizardView& view, const std::string& n) {
+  auto& d = Declarations::state();
   bool empty = true;
   Guarded("read present value",
           [&] { empty = Data::Query(d.TargetFile, d.TargetProperty).empty(); });
@@ -119,6 +135,14 @@ void ShowStep(WizardView& view) {
     });
     if (matches) Guarded("select option", [&] { SelectOption(view, j); });
   }
+}
+
+void ShowStep(WizardView& view) {
+  const std::string n = StepDigits();
+  ShowHeadingAndText(view, n);
+  FindTarget(n);
+  ShowOptionsAndDefault(view, n);
+  SelectPresentValue(view, n);
 }
 
 void ShowIntroduction(WizardView& view, const std::string& intro) {

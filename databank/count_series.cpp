@@ -211,55 +211,61 @@ class Count {
   int64_t pendingFrom_ = 0, pendingTo_ = 0;
 };
 
+// The count's cache answers only when a slot names the databank and prefix;
+// otherwise the read tells whether the file exists and gives its signature.
+// looked is the file as the cache looked at it, when it did.
+std::optional<int32_t> CachedCount(std::string_view databank, std::string_view prefix,
+                                   std::optional<platform::FileInfo>& looked) {
+  const Ring<SeriesCountSlot>& ring = state().caches.seriesCount;
+  auto names = [&](const SeriesCountSlot& slot) {
+    return slot.databank == databank && slot.prefix == prefix;
+  };
+  if (!ring.Find(names)) return std::nullopt;
+  looked = platform::Stat(ResolvedDatabankPath(databank));
+  if (!looked->IsFile()) return std::nullopt;
+  const FileSignature signature = SignatureOf(*looked);
+  const SeriesCountSlot* slot = ring.Find(
+      [&](const SeriesCountSlot& each) { return names(each) && each.signature == signature; });
+  return slot ? std::optional<int32_t>(slot->count) : std::nullopt;
+}
+
+// The count is kept only for the file it was made on, as in Query: the file
+// as first looked at (or read) and as found now must be one.
+void StoreCount(std::string_view databank, std::string_view prefix, int32_t n,
+                const std::optional<platform::FileInfo>& looked, const SeriesLines& lines) {
+  if (looked && !looked->IsFile()) return;
+  std::optional<FileSignature> before;
+  if (looked) before = SignatureOf(*looked);
+  if (lines.opened()) {
+    const FileSignature read = SignatureOf(lines.info());
+    if (before && *before != read) return;
+    before = read;
+  }
+  if (!before) return;
+  const platform::FileInfo after = platform::Stat(ResolveDatabankPath(databank));
+  if (!after.IsFile() || SignatureOf(after) != *before) return;
+  state().caches.seriesCount.Store({std::string(databank), *before, std::string(prefix), n});
+}
+
 }  // namespace
 
 int32_t CountSeries(std::string_view databank, std::string_view prefix) {
   platform::OperationScope operation("CountSeries");
-  State& s = state();
-  // The count's own cache is looked at only when a slot names the databank
-  // and prefix; otherwise the read tells whether the file exists and gives
-  // its signature.
+  const bool caching = !state().CachingOff;
   std::optional<platform::FileInfo> looked;
-  if (!s.CachingOff) {
-    const std::string& path = ResolvedDatabankPath(databank);
-    auto names = [&](const SeriesCountSlot& slot) {
-      return slot.databank == databank && slot.prefix == prefix;
-    };
-    const Ring<SeriesCountSlot>& ring = s.caches.seriesCount;
-    if (ring.Find(names)) {
-      looked = platform::Stat(path);
-      if (looked->IsFile()) {
-        const FileSignature signature = SignatureOf(*looked);
-        if (const SeriesCountSlot* slot = ring.Find([&](const SeriesCountSlot& each) {
-              return names(each) && each.signature == signature;
-            }))
-          return slot->count;
-      }
-    }
+  if (caching) {
+    if (std::optional<int32_t> cached = CachedCount(databank, prefix, looked)) return *cached;
   }
   // Copied: a removal of an empty member resolves names again.
   const std::string path = databank.empty() ? std::string() : ResolvedDatabankPath(databank);
   const SeriesLines lines(path, prefix);
   // A file that was not opened is looked at as the count's cache would
   // have looked at it; a look that fails fails the count before any query.
-  if (!s.CachingOff && !looked && !lines.opened())
+  if (caching && !looked && !lines.opened())
     looked = platform::Stat(ResolvedDatabankPath(databank));
   const int32_t n =
       Count(databank, prefix, path, lines, looked.value_or(platform::FileInfo{})).Members();
-  // The count is kept only for the file it was made on, as in Query: the
-  // file as first looked at (or read) and as found now must be one.
-  if (s.CachingOff || (looked && !looked->IsFile())) return n;
-  std::optional<FileSignature> before;
-  if (looked) before = SignatureOf(*looked);
-  if (lines.opened()) {
-    const FileSignature read = SignatureOf(lines.info());
-    if (before && *before != read) return n;
-    before = read;
-  }
-  if (!before) return n;
-  const platform::FileInfo after = platform::Stat(ResolveDatabankPath(databank));
-  if (!after.IsFile() || SignatureOf(after) != *before) return n;
-  s.caches.seriesCount.Store({std::string(databank), *before, std::string(prefix), n});
+  if (caching) StoreCount(databank, prefix, n, looked, lines);
   return n;
 }
 

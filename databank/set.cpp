@@ -209,70 +209,110 @@ std::optional<platform::FileInfo> Rebuild(Outcome& out, std::string_view databan
   return lock.Written();
 }
 
-// Decides and makes the write under the databank's lock; the scan and the
-// write see the same file, so no update is lost and no key is added twice.
-// A removal may be followed by the line key=following, written in the same
-// step, so the key never stands without a value between the two.
+// One Set call's write, decided and made under the databank's lock: the scan
+// and the write see the same file, so no update is lost and no key is added
+// twice. A removal may be followed by the line key=following, written in the
+// same step, so the key never stands without a value between the two. Run
+// returns false when another writer changed the databank first: the call
+// then locks and decides again.
+class LockedWrite {
+ public:
+  LockedWrite(std::string_view databank, const std::string& path, std::string_view key,
+              std::string& value, const std::string* following)
+      : databank_(databank),
+        path_(path),
+        key_(key),
+        value_(value),
+        following_(following),
+        lock_(path) {}
+
+  bool Run() {
+    const bool removal = TrimView(value_).empty();
+    if (!lock_.exists()) return removal ? RemoveFromMissing() : CreateWithLine();
+    if (removal) {
+      out_.methods = kRemoving;
+      // A databank deleted meanwhile leaves nothing to remove.
+      written_ = Rebuild(out_, databank_, path_, key_, value_, lock_, following_);
+      return written_ || !following_;
+    }
+    MatchedLine match = ScanFor(path_, key_, lock_);
+    if (!match.found) return Append(match);
+    if (text::EqualsIgnoringCase(match.storedValue, TrimView(value_))) {
+      out_.methods = kAlreadyRecorded;
+      return true;
+    }
+    out_.methods = kOverwriting;
+    if (value_.size() <= match.room) return InPlace(match);
+    written_ = Rebuild(out_, databank_, path_, key_, value_, lock_);
+    return written_.has_value();
+  }
+
+  const Outcome& outcome() const { return out_; }
+  const std::optional<platform::FileInfo>& written() const { return written_; }
+
+ private:
+  // The swap is still allocated (peers are waited for), but a removal from
+  // a databank that does not exist creates none, unless a line follows.
+  bool RemoveFromMissing() {
+    out_.methods = std::string(kRemoving) + kStandard;
+    AllocateSwap(databank_);
+    if (!following_) return true;
+    if (!CreateDatabankFile(path_, Line(*following_), lock_, &out_.appendedNumber)) return false;
+    written_ = lock_.Written();
+    return true;
+  }
+
+  bool CreateWithLine() {
+    out_.methods = kAppending;
+    return CreateDatabankFile(path_, Line(value_), lock_);
+  }
+
+  // A last line without its end is ended first, so the new line stands on
+  // its own.
+  bool Append(const MatchedLine& match) {
+    out_.methods = kAppending;
+    std::string text = match.lastLineEnded ? "" : "\r\n";
+    text += Line(value_);
+    if (DatabankTransaction* running = lock_.transaction())
+      running->WillAppend(platform::Stat(path_).length);
+    AppendWhole(path_, text, lock_.Adopter());
+    written_ = lock_.Written();
+    return true;
+  }
+
+  bool InPlace(const MatchedLine& match) {
+    out_.methods += kInscribing;
+    if (value_.size() < match.room) {
+      value_.append(match.room - value_.size(), ' ');
+      out_.methods += "String enlarged (to " + std::to_string(match.room) + " bytes). ";
+    }
+    out_.inscribed = Inscribe(path_, match.valueOffset, value_, match.stored, lock_);
+    written_ = lock_.Written();
+    return true;
+  }
+
+  std::string Line(std::string_view value) const {
+    return std::string(key_) + "=" + std::string(value) + "\r\n";
+  }
+
+  std::string_view databank_;
+  const std::string& path_;
+  std::string_view key_;
+  std::string& value_;
+  const std::string* following_;
+  DatabankLock lock_;
+  Outcome out_;
+  std::optional<platform::FileInfo> written_;
+};
+
 Outcome WriteLocked(std::string_view databank, const std::string& path, std::string_view key,
                     std::string& value, const std::string* following = nullptr) {
-  const bool removal = TrimView(value).empty();
   for (;;) {
-    DatabankLock lock(path);
-    Outcome out;
-    std::optional<platform::FileInfo> written;
-    if (!lock.exists()) {
-      if (removal) {
-        // The swap is still allocated (peers are waited for), but a removal
-        // from a databank that does not exist creates none.
-        out.methods = std::string(kRemoving) + kStandard;
-        AllocateSwap(databank);
-        if (following) {
-          std::string line = std::string(key) + "=" + *following + "\r\n";
-          if (!CreateDatabankFile(path, line, lock, &out.appendedNumber)) continue;
-          written = lock.Written();
-        }
-      } else {
-        out.methods = kAppending;
-        std::string line = std::string(key) + "=" + value + "\r\n";
-        if (!CreateDatabankFile(path, line, lock)) continue;  // another writer was first
-      }
-    } else if (removal) {
-      out.methods = kRemoving;
-      // A databank deleted meanwhile leaves nothing to remove.
-      written = Rebuild(out, databank, path, key, value, lock, following);
-      if (!written && following) continue;
-    } else {
-      MatchedLine match = ScanFor(path, key, lock);
-      if (!match.found) {
-        out.methods = kAppending;
-        // A last line without its end is ended first, so the new line
-        // stands on its own.
-        std::string text = match.lastLineEnded ? "" : "\r\n";
-        text += std::string(key) + "=" + value + "\r\n";
-        if (DatabankTransaction* running = lock.transaction())
-          running->WillAppend(platform::Stat(path).length);
-        AppendWhole(path, text, lock.Adopter());
-        written = lock.Written();
-      } else if (text::EqualsIgnoringCase(match.storedValue, TrimView(value))) {
-        out.methods = kAlreadyRecorded;
-      } else {
-        out.methods = kOverwriting;
-        if (value.size() > match.room) {
-          written = Rebuild(out, databank, path, key, value, lock);
-          if (!written) continue;
-        } else {
-          out.methods += kInscribing;
-          if (value.size() < match.room) {
-            value.append(match.room - value.size(), ' ');
-            out.methods += "String enlarged (to " + std::to_string(match.room) + " bytes). ";
-          }
-          out.inscribed = Inscribe(path, match.valueOffset, value, match.stored, lock);
-          written = lock.Written();
-        }
-      }
-    }
-    StoreWriteCache(databank, path, key, following ? *following : value, written);
-    return out;
+    LockedWrite write(databank, path, key, value, following);
+    if (!write.Run()) continue;
+    // While the lock is held, so the signature stored is the written file's.
+    StoreWriteCache(databank, path, key, following ? *following : value, write.written());
+    return write.outcome();
   }
 }
 

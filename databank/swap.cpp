@@ -62,47 +62,64 @@ std::string SwapName(std::string_view databank) {
          platform::StoredFileName(databank) + ".TMP";
 }
 
-std::string AllocateSwap(std::string_view databank) {
-  platform::OperationScope operation("AllocateSwap");
-  State& s = state();
-  std::string swap = SwapName(databank);
-  bool seen = false;
-  float waitStart = 0;
-  platform::SecondMark lastMessage;
-  for (;;) {
-    const platform::SwapHolder holder = platform::CheckSwap(swap);
-    if (holder == platform::SwapHolder::kNobody) break;
+namespace {
+
+// The wait for one swap name: a waiting line about once a second, and the
+// time-out of a peer's swap file.
+class SwapWait {
+ public:
+  explicit SwapWait(std::string swap) : swap_(std::move(swap)) {}
+
+  // One look at the swap name; false once nobody holds it.
+  bool Holds() {
+    const platform::SwapHolder holder = platform::CheckSwap(swap_);
+    if (holder == platform::SwapHolder::kNobody) return false;
     if (holder == platform::SwapHolder::kLeftBehind) {
-      WriteDatabankLog("!!! Swap conflict [" + swap +
+      WriteDatabankLog("!!! Swap conflict [" + swap_ +
                        "] Left by a writer that has ended. File removed.");
-      continue;
+      return true;
     }
     const float now = platform::SecondsSinceMidnight();
-    if (!seen) {
-      seen = true;
-      waitStart = now;
+    if (!seen_) {
+      seen_ = true;
+      start_ = now;
     }
     // The first sighting always logs, even just after midnight.
-    if (lastMessage.SinceMark(now) > 1.0f) {
-      if (s.DatabankLogOn) WriteDatabankLog("!!! Swap conflict [" + swap + "] Waiting...");
-      lastMessage.Mark(now);
+    if (lastMessage_.SinceMark(now) > 1.0f) {
+      if (state().DatabankLogOn) WriteDatabankLog("!!! Swap conflict [" + swap_ + "] Waiting...");
+      lastMessage_.Mark(now);
     }
     // A writer of this system that holds the swap file is at work and frees
     // it when done or dead; only a peer's swap file can be left for ever.
     if (holder == platform::SwapHolder::kPeer &&
-        platform::SecondsBetween(waitStart, now) > kSwapTimeoutSeconds) {
-      std::string done = ClearTimedOut(swap);
-      WriteDatabankLog("!!! Swap conflict [" + swap + "] TIMEOUT. " + done);
+        platform::SecondsBetween(start_, now) > kSwapTimeoutSeconds) {
+      WriteDatabankLog("!!! Swap conflict [" + swap_ + "] TIMEOUT. " + ClearTimedOut(swap_));
       // A swap file that appears after this one is another writer's: it
       // gets its own full wait.
-      seen = false;
-      continue;
+      seen_ = false;
+      return true;
     }
     platform::SleepSeconds(kSwapPollSeconds);
+    return true;
   }
-  if (s.DatabankLogOn) {
+
+ private:
+  std::string swap_;
+  bool seen_ = false;
+  float start_ = 0;
+  platform::SecondMark lastMessage_;
+};
+
+}  // namespace
+
+std::string AllocateSwap(std::string_view databank) {
+  platform::OperationScope operation("AllocateSwap");
+  std::string swap = SwapName(databank);
+  SwapWait wait(swap);
+  while (wait.Holds()) {
+  }
+  if (state().DatabankLogOn)
     LogDatabank("[" + std::string(databank) + "]", " ==>> allocated swap [" + swap + "]");
-  }
   return swap;
 }
 

@@ -380,59 +380,67 @@ bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
   }
 }
 
+bool LineReader::SkipLfOfCrLf() {
+  if (!pendingCr_) return false;
+  pendingCr_ = false;
+  if (buffer_[begin_] != '\n') return false;
+  ++begin_;
+  return true;
+}
+
+size_t LineReader::NextLineEnd() {
+  const char* base = buffer_.get();
+  if (nextLf_ < begin_ || (nextLf_ == 0 && begin_ == 0)) {
+    const void* lf = std::memchr(base + begin_, '\n', end_ - begin_);
+    nextLf_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : end_;
+  }
+  const void* cr = std::memchr(base + begin_, '\r', nextLf_ - begin_);
+  return cr ? static_cast<size_t>(static_cast<const char*>(cr) - base) : nextLf_;
+}
+
+std::string_view LineReader::TakeLine(size_t end) {
+  const char* base = buffer_.get();
+  std::string_view piece(base + begin_, end - begin_);
+  begin_ = end + 1;
+  if (base[end] == '\r') {
+    // A CR LF ends the line once; the LF may come with the next block.
+    if (begin_ == end_) {
+      pendingCr_ = true;
+    } else if (base[begin_] == '\n') {
+      ++begin_;
+    }
+  }
+  lineEnded_ = true;
+  return piece;
+}
+
 // A line is held whole, so one longer than memory allows fails here as a
 // read of this file rather than as a bare allocation failure.
 bool LineReader::Next(std::string_view& line) try {
   carry_.clear();
   bool started = false;
-  bool crossed = false;
+  bool crossed = false;  // the line began in an earlier block: it is in carry_
   for (;;) {
     if (begin_ == end_ && !Fill()) {
-      if (!started) return false;
-      line = carry_;
+      // The last line of a file without its line end.
+      if (started) line = carry_;
       lineEnded_ = false;
-      return true;
+      return started;
     }
-    if (pendingCr_) {
-      pendingCr_ = false;
-      if (buffer_[begin_] == '\n') {
-        ++begin_;
-        continue;
-      }
-    }
+    if (SkipLfOfCrLf()) continue;
     if (!started) {
       lineStart_ = consumed_ + begin_;
       started = true;
     }
-    const char* base = buffer_.get();
-    if (nextLf_ < begin_ || (nextLf_ == 0 && begin_ == 0)) {
-      const void* lf = std::memchr(base + begin_, '\n', end_ - begin_);
-      nextLf_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : end_;
-    }
-    const void* cr = std::memchr(base + begin_, '\r', nextLf_ - begin_);
-    size_t stop = cr ? static_cast<size_t>(static_cast<const char*>(cr) - base) : nextLf_;
-    if (stop == end_) {
-      carry_.append(base + begin_, end_ - begin_);
+    const size_t end = NextLineEnd();
+    if (end == end_) {
+      carry_.append(buffer_.get() + begin_, end_ - begin_);
       begin_ = end_;
       crossed = true;
       continue;
     }
-    std::string_view piece(base + begin_, stop - begin_);
-    begin_ = stop + 1;
-    if (base[stop] == '\r') {
-      if (begin_ < end_) {
-        if (base[begin_] == '\n') ++begin_;
-      } else {
-        pendingCr_ = true;
-      }
-    }
-    lineEnded_ = true;
-    if (crossed) {
-      carry_.append(piece);
-      line = carry_;
-    } else {
-      line = piece;
-    }
+    const std::string_view piece = TakeLine(end);
+    line = crossed ? std::string_view(carry_.append(piece)) : piece;
     return true;
   }
 } catch (const std::bad_alloc&) {

@@ -142,6 +142,12 @@ class LineReader {
 
   bool Fill();
   void MakeBuffer();
+  // Passes over the LF of a CR LF whose CR ended the previous block.
+  bool SkipLfOfCrLf();
+  // The position of the next CR or LF at or after begin_ in the block, or end_.
+  size_t NextLineEnd();
+  // The line from begin_ to end, moving past its line end.
+  std::string_view TakeLine(size_t end);
   // Moves to the start of the first line in the block that holds a mark,
   // or past the block's whole lines when none does; returns the mark's
   // position in the block, end_ when none, or kUnknown when it did not look.

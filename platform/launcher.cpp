@@ -22,54 +22,73 @@ std::string_view SkipBlanks(std::string_view s) {
   return s.substr(i);
 }
 
-// The arguments after the program name, by the backslash and quote rules.
-std::vector<std::string> SplitArguments(std::string_view s) {
-  std::vector<std::string> args;
-  s = SkipBlanks(s);
-  if (s.empty()) return args;
-  std::string current;
-  int quotes = 0;          // odd while inside quotes
-  size_t backslashes = 0;  // backslashes just before the present character
-  size_t i = 0;
-  while (i < s.size()) {
-    char c = s[i];
-    if (IsBlank(c) && quotes == 0) {
-      args.push_back(current);
-      current.clear();
-      backslashes = 0;
-      while (i < s.size() && IsBlank(s[i])) ++i;
-      if (i == s.size()) return args;
-    } else if (c == '\\') {
-      current += c;
-      ++backslashes;
-      ++i;
-    } else if (c == '"') {
-      if (backslashes % 2 == 0) {
-        current.resize(current.size() - backslashes / 2);
-        ++quotes;
+// Splits the arguments after the program name, by the backslash and quote
+// rules, one character or run of characters at a time.
+class ArgumentSplitter {
+ public:
+  explicit ArgumentSplitter(std::string_view s) : s_(SkipBlanks(s)) {}
+
+  std::vector<std::string> Split() {
+    if (s_.empty()) return args_;
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (IsBlank(c) && quotes_ == 0) {
+        if (!EndArgument()) return args_;
+      } else if (c == '"') {
+        Quote();
       } else {
-        current.resize(current.size() - backslashes / 2 - 1);
-        current += '"';
+        current_ += c;
+        backslashes_ = c == '\\' ? backslashes_ + 1 : 0;
+        ++i_;
       }
-      ++i;
-      backslashes = 0;
-      // Further quotes in a row: every third one is a literal quote.
-      while (i < s.size() && s[i] == '"') {
-        if (++quotes == 3) {
-          current += '"';
-          quotes = 0;
-        }
-        ++i;
-      }
-      if (quotes == 2) quotes = 0;
-    } else {
-      current += c;
-      backslashes = 0;
-      ++i;
     }
+    args_.push_back(current_);
+    return args_;
   }
-  args.push_back(current);
-  return args;
+
+ private:
+  // Ends the present argument at a blank outside quotes; false when only
+  // blanks follow.
+  bool EndArgument() {
+    args_.push_back(current_);
+    current_.clear();
+    backslashes_ = 0;
+    while (i_ < s_.size() && IsBlank(s_[i_])) ++i_;
+    return i_ < s_.size();
+  }
+
+  // A quote: 2n backslashes before it give n and it opens or closes
+  // quoting, 2n+1 give n and a literal quote. Further quotes in a row are
+  // counted: every third one is a literal quote.
+  void Quote() {
+    if (backslashes_ % 2 == 0) {
+      current_.resize(current_.size() - backslashes_ / 2);
+      ++quotes_;
+    } else {
+      current_.resize(current_.size() - backslashes_ / 2 - 1);
+      current_ += '"';
+    }
+    ++i_;
+    backslashes_ = 0;
+    for (; i_ < s_.size() && s_[i_] == '"'; ++i_) {
+      if (++quotes_ == 3) {
+        current_ += '"';
+        quotes_ = 0;
+      }
+    }
+    if (quotes_ == 2) quotes_ = 0;
+  }
+
+  std::string_view s_;
+  size_t i_ = 0;
+  std::string current_;
+  int quotes_ = 0;          // odd while inside quotes
+  size_t backslashes_ = 0;  // backslashes just before the present character
+  std::vector<std::string> args_;
+};
+
+std::vector<std::string> SplitArguments(std::string_view s) {
+  return ArgumentSplitter(s).Split();
 }
 
 bool IsRegularFile(const std::string& host) {

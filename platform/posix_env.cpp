@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/env.h"
+#include "platform/posix_spawn.h"
 
 namespace platform {
 namespace {
@@ -59,41 +60,6 @@ int OpenFlagsOf(unsigned flags) {
   if (flags & kOpenNoFollow) host |= O_NOFOLLOW;
   if (flags & kOpenFolder) host |= O_DIRECTORY;
   return host;
-}
-
-// What the processes of a start tell the caller through the report pipe.
-struct Report {
-  char kind;  // 'P': the program's process number, 'E': an errno
-  int value;
-};
-
-void WriteReport(int fd, char kind, int value) {
-  Report r{kind, value};
-  ssize_t ignored = ::write(fd, &r, sizeof r);
-  (void)ignored;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& t : texts) pointers.push_back(t.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// In the started program, before exec: standard input, output and error
-// become nul (the starter's output may be a caller's pipe, which the program
-// would fill and hold open), and the program leads a session of its own, so
-// a Ctrl-C on the starter's terminal does not reach it. The report pipe is
-// moved out of the way of the three streams first. Async-signal-safe calls only.
-void DetachFromStarter(int nul, int& report) {
-  if (report <= STDERR_FILENO) report = ::fcntl(report, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
-    if (nul == stream)
-      ::fcntl(stream, F_SETFD, 0);
-    else
-      ::dup2(nul, stream);
-  }
-  ::setsid();
 }
 
 class PosixEnv final : public Env {
@@ -237,72 +203,9 @@ class PosixEnv final : public Env {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   }
 
-  // Starts the program from a middle process that ends at once, so the
-  // started program belongs to the system's init and never lingers as a
-  // zombie. Only async-signal-safe calls happen after fork, so this is safe
-  // from a program with threads (the Qt window has some).
   int Spawn(const std::string& program, const std::vector<std::string>& argv,
             const std::vector<std::string>& env, long& pid) override {
-    std::vector<std::string> argvCopy = argv, envCopy = env;
-    std::vector<char*> argvp = Pointers(argvCopy);
-    std::vector<char*> envp = Pointers(envCopy);
-    struct sigaction defaults = {};
-    defaults.sa_handler = SIG_DFL;
-    sigset_t none;
-    sigemptyset(&none);
-
-    pid = 0;
-    int nul = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nul < 0) return errno;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-      int error = errno;
-      ::close(nul);
-      return error;
-    }
-    pid_t middle = ::fork();
-    if (middle < 0) {
-      int error = errno;
-      ::close(nul);
-      ::close(fds[0]);
-      ::close(fds[1]);
-      return error;
-    }
-    if (middle == 0) {
-      ::close(fds[0]);
-      pid_t started = ::fork();
-      if (started == 0) {
-        DetachFromStarter(nul, fds[1]);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::sigaction(SIGPIPE, &defaults, nullptr);
-        ::sigaction(SIGCHLD, &defaults, nullptr);
-        ::execve(program.c_str(), argvp.data(), envp.data());
-        WriteReport(fds[1], 'E', errno);
-        ::_exit(127);
-      }
-      if (started < 0) {
-        WriteReport(fds[1], 'E', errno);
-        ::_exit(1);
-      }
-      WriteReport(fds[1], 'P', static_cast<int>(started));
-      ::_exit(0);
-    }
-    ::close(nul);
-    ::close(fds[1]);
-    int error = 0;
-    Report r;
-    for (;;) {
-      ssize_t n = ::read(fds[0], &r, sizeof r);
-      if (n < 0 && errno == EINTR) continue;
-      if (n != static_cast<ssize_t>(sizeof r)) break;  // end: every writer has gone
-      if (r.kind == 'P') pid = r.value;
-      if (r.kind == 'E') error = r.value;
-    }
-    ::close(fds[0]);
-    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    if (error == 0 && pid == 0) error = ECHILD;
-    return error;
+    return SpawnDetached(program, argv, env, pid);
   }
 
   bool ProcessAlive(long pid) override {
