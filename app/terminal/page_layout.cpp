@@ -106,48 +106,48 @@ std::vector<Piece> TooSmall(const HeadlessView& page, int width, int height) {
   return pieces;
 }
 
-}  // namespace
+constexpr int kBodyTop = 2;
 
-std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height) {
-  if (width < kMinWidth || height < kMinHeight) return TooSmall(page, width, height);
-  const int inner = width - 2 * kMargin;
-  std::vector<Piece> pieces;
+// Rows of the top part when the bottom part starts at buttonsTop.
+int RoomAbove(int buttonsTop) {
+  return buttonsTop - 2 - 1 - kBodyTop;
+}
 
-  std::string caption = " " + Printable(page.caption);
-  caption.resize(static_cast<size_t>(width), ' ');
-  pieces.push_back({0, 0, caption, Style::kCaption, {}});
+std::vector<Piece> ButtonsOf(const HeadlessView& page, int inner) {
+  const bool back = page.backEnabled;
+  return Flow(
+      {{back ? "[ << Back ]" : "  << Back  ", back ? Style::kButton : Style::kDisabledButton,
+        back ? Target{Target::Kind::kBack} : Target{}},
+       {"[ " + Printable(page.nextCaption) + " ]", Style::kDefaultButton,
+        Target{Target::Kind::kNext}},
+       {"[ Exit ]", Style::kButton, Target{Target::Kind::kExit}}},
+      inner, kButtonGap);
+}
 
-  // The bottom part, from the last row up: hints, a blank row, the buttons,
-  // a blank row and Set defaults. The hints give way on a short terminal.
+// The bottom part, from the last row up: hints, a blank row, the buttons, a
+// blank row and Set defaults. The hints give way on a short terminal.
+// Returns the row of the buttons.
+int LayOutBottom(const HeadlessView& page, int inner, int height, std::vector<Piece>& pieces) {
   std::vector<Item> hintItems;
   for (const char* hint : kHints) hintItems.push_back({hint, Style::kHint, {}});
   std::vector<Piece> hints = Flow(hintItems, inner, kHintGap);
-  const bool back = page.backEnabled;
-  std::vector<Piece> buttons =
-      Flow({{back ? "[ << Back ]" : "  << Back  ", back ? Style::kButton : Style::kDisabledButton,
-             back ? Target{Target::Kind::kBack} : Target{}},
-            {"[ " + Printable(page.nextCaption) + " ]", Style::kDefaultButton,
-             Target{Target::Kind::kNext}},
-            {"[ Exit ]", Style::kButton, Target{Target::Kind::kExit}}},
-           inner, kButtonGap);
-  const int bodyTop = 2;
-  // Rows of the top part when the bottom part starts at buttonsTop.
-  auto roomAbove = [&](int buttonsTop) { return buttonsTop - 2 - 1 - bodyTop; };
+  std::vector<Piece> buttons = ButtonsOf(page, inner);
   int buttonsTop = height - RowsOf(hints) - 1 - RowsOf(buttons);
-  if (roomAbove(buttonsTop) < kMinBodyRows) {
+  if (RoomAbove(buttonsTop) < kMinBodyRows) {
     hints.clear();
     buttonsTop = height - RowsOf(buttons);
   }
-  const int defaultsRow = buttonsTop - 2;
   Shift(hints, buttonsTop + RowsOf(buttons) + 1, kMargin, pieces);
   Shift(buttons, buttonsTop, kMargin, pieces);
   if (page.defaultsVisible)
-    pieces.push_back({defaultsRow, kMargin + kOptionIndent, "[ Set defaults ]", Style::kButton,
+    pieces.push_back({buttonsTop - 2, kMargin + kOptionIndent, "[ Set defaults ]", Style::kButton,
                       Target{Target::Kind::kDefaults}});
+  return buttonsTop;
+}
 
-  // The top part: heading, text and options, scrolled to show the chosen
-  // option when they do not fit above Set defaults.
-  const int room = std::max(0, roomAbove(buttonsTop));
+// The top part: heading, text and options, scrolled to show the chosen
+// option when they do not fit in room rows.
+void LayOutBody(const HeadlessView& page, int inner, int room, std::vector<Piece>& pieces) {
   int chosenLast = -1;
   std::vector<BodyLine> body = BodyOf(page, inner, chosenLast);
   int first = 0;
@@ -155,9 +155,22 @@ std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height) {
   for (int i = first; i < static_cast<int>(body.size()) && i - first < room; ++i) {
     BodyLine& line = body[i];
     if (line.text.empty()) continue;
-    pieces.push_back({bodyTop + i - first, kMargin + line.column, std::move(line.text), line.style,
+    pieces.push_back({kBodyTop + i - first, kMargin + line.column, std::move(line.text), line.style,
                       line.target});
   }
+}
+
+}  // namespace
+
+std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height) {
+  if (width < kMinWidth || height < kMinHeight) return TooSmall(page, width, height);
+  const int inner = width - 2 * kMargin;
+  std::vector<Piece> pieces;
+  std::string caption = " " + Printable(page.caption);
+  caption.resize(static_cast<size_t>(width), ' ');
+  pieces.push_back({0, 0, caption, Style::kCaption, {}});
+  const int buttonsTop = LayOutBottom(page, inner, height, pieces);
+  LayOutBody(page, inner, std::max(0, RoomAbove(buttonsTop)), pieces);
   return pieces;
 }
 

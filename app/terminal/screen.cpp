@@ -180,50 +180,64 @@ Input Screen::Read() {
   }
 }
 
+// A message box drawn in the middle of the screen, with its OK button.
+struct MessageBox {
+  WINDOW* window = nullptr;
+  int top = 0, left = 0, okRow = 0, okColumn = 0;
+
+  // Whether the input closes the box; a resize asks for a new drawing.
+  bool ClosedBy(const Input& input) const {
+    switch (input.kind) {
+      case Input::Kind::kClick:
+        return input.row == top + okRow && input.column >= left + okColumn &&
+               input.column < left + okColumn + 6;
+      case Input::Kind::kKey:
+        return input.key == '\n' || input.key == '\r' || input.key == KEY_ENTER ||
+               input.key == ' ' || input.key == 27 || input.key == 'q' || input.key == 'Q';
+      default:
+        return false;
+    }
+  }
+};
+
+bool Screen::DrawMessage(const std::string& title, const std::string& text, MessageBox& shown) {
+  const int boxWidth = std::min(kMessageWidth, width() - 2);
+  std::vector<std::string> lines = WrapParagraphs(text, boxWidth - 4);
+  const int boxHeight = std::min(static_cast<int>(lines.size()) + 5, height());
+  if (boxWidth < 12 || boxHeight < 7) return false;
+  shown.top = (height() - boxHeight) / 2;
+  shown.left = (width() - boxWidth) / 2;
+  shown.window = newwin(boxHeight, boxWidth, shown.top, shown.left);
+  if (!shown.window) return false;
+  WINDOW* box = shown.window;
+  werase(box);
+  ::box(box, 0, 0);
+  Put(box, 0, 2, " " + Printable(title).substr(0, boxWidth - 6) + " ", A_BOLD);
+  for (int i = 0; i < static_cast<int>(lines.size()) && i + 2 < boxHeight - 3; ++i)
+    Put(box, i + 2, 2, lines[i], A_NORMAL);
+  shown.okRow = boxHeight - 2;
+  shown.okColumn = (boxWidth - 6) / 2;
+  Put(box, shown.okRow, shown.okColumn, "[ OK ]", AttributesOf(Style::kDefaultButton, colours_));
+  touchwin(stdscr);
+  wnoutrefresh(stdscr);
+  wnoutrefresh(box);
+  doupdate();
+  return true;
+}
+
 void Screen::ShowMessage(const std::string& title, const std::string& text) {
   for (;;) {
-    const int boxWidth = std::min(kMessageWidth, width() - 2);
-    std::vector<std::string> lines = WrapParagraphs(text, boxWidth - 4);
-    const int boxHeight = std::min(static_cast<int>(lines.size()) + 5, height());
-    if (boxWidth < 12 || boxHeight < 7) return;
-    const int top = (height() - boxHeight) / 2, left = (width() - boxWidth) / 2;
-    WINDOW* box = newwin(boxHeight, boxWidth, top, left);
-    if (!box) return;
-    werase(box);
-    ::box(box, 0, 0);
-    Put(box, 0, 2, " " + Printable(title).substr(0, boxWidth - 6) + " ", A_BOLD);
-    for (int i = 0; i < static_cast<int>(lines.size()) && i + 2 < boxHeight - 3; ++i)
-      Put(box, i + 2, 2, lines[i], A_NORMAL);
-    const char* ok = "[ OK ]";
-    const int okRow = boxHeight - 2, okColumn = (boxWidth - 6) / 2;
-    Put(box, okRow, okColumn, ok, AttributesOf(Style::kDefaultButton, colours_));
-    touchwin(stdscr);
-    wnoutrefresh(stdscr);
-    wnoutrefresh(box);
-    doupdate();
-    bool done = false, redraw = false;
-    while (!done && !redraw) {
-      Input input = Read();
-      switch (input.kind) {
-        case Input::Kind::kResize:
-          redraw = true;
-          break;
-        case Input::Kind::kInterrupt:
-          interrupted = 1;  // for the wizard, once the message is gone
-          done = true;
-          break;
-        case Input::Kind::kClick:
-          done = input.row == top + okRow && input.column >= left + okColumn &&
-                 input.column < left + okColumn + 6;
-          break;
-        case Input::Kind::kKey:
-          done = input.key == '\n' || input.key == '\r' || input.key == KEY_ENTER ||
-                 input.key == ' ' || input.key == 27 || input.key == 'q' || input.key == 'Q';
-          break;
-      }
-    }
-    delwin(box);
-    if (done) {
+    MessageBox shown;
+    if (!DrawMessage(title, text, shown)) return;
+    Input input;
+    do {
+      input = Read();
+      // An interrupt closes the box; the wizard sees it once the box is gone.
+      if (input.kind == Input::Kind::kInterrupt) interrupted = 1;
+    } while (input.kind != Input::Kind::kResize && input.kind != Input::Kind::kInterrupt &&
+             !shown.ClosedBy(input));
+    delwin(shown.window);
+    if (input.kind != Input::Kind::kResize) {
       touchwin(stdscr);
       wrefresh(stdscr);
       return;

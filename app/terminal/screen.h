@@ -15,6 +15,8 @@ struct screen;  // ncurses's SCREEN
 
 namespace terminal {
 
+struct MessageBox;
+
 struct Input {
   enum class Kind { kKey, kClick, kResize, kInterrupt };
   Kind kind = Kind::kKey;
@@ -42,6 +44,8 @@ class Screen {
   void ShowMessage(const std::string& title, const std::string& text);
 
  private:
+  // Draws a message box; false when the screen is too small for one.
+  bool DrawMessage(const std::string& title, const std::string& text, MessageBox& shown);
   ::screen* session_ = nullptr;
   bool colours_ = false;
 };

@@ -26,23 +26,18 @@ QPainterPath Spark(double x, double y, double radius) {
   return path;
 }
 
-}  // namespace
-
-void PaintEmblem(QPainter& painter, const QRectF& target) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(target.topLeft());
-  painter.scale(target.width() / kGrid, target.height() / kGrid);
-  painter.setPen(Qt::NoPen);
-
+void PaintSky(QPainter& painter) {
   QLinearGradient sky(0, 0, 0, kGrid);
   sky.setColorAt(0, QColor(0x3D, 0x82, 0xE0));
   sky.setColorAt(1, QColor(0x1C, 0x36, 0x86));
   painter.setBrush(sky);
   painter.drawRoundedRect(QRectF(1.5, 1.5, 72, 72), 13, 13);
+}
 
-  // Four steps rising to the right, each tread edged in gold.
-  constexpr double kLeft = 9, kBottom = 64, kTread = 13.5, kRise = 10;
+// Four steps rising to the right, each tread edged in gold.
+constexpr double kLeft = 9, kBottom = 64, kTread = 13.5, kRise = 10;
+
+void PaintStairs(QPainter& painter) {
   QPainterPath stairs;
   stairs.moveTo(kLeft, kBottom);
   for (int i = 0; i < 4; ++i) {
@@ -60,8 +55,10 @@ void PaintEmblem(QPainter& painter, const QRectF& target) {
   painter.setBrush(kGold);
   for (int i = 0; i < 4; ++i)
     painter.drawRect(QRectF(kLeft + i * kTread, kBottom - (i + 1) * kRise, kTread, 2.5));
+}
 
-  // The flag on the top step: where the wizard ends.
+// The flag on the top step: where the wizard ends.
+void PaintFlag(QPainter& painter) {
   const double poleX = kLeft + 3.5 * kTread;
   const double poleFoot = kBottom - 4 * kRise;
   painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
@@ -74,7 +71,19 @@ void PaintEmblem(QPainter& painter, const QRectF& target) {
   flag.lineTo(poleX + 0.9, 15);
   flag.closeSubpath();
   painter.drawPath(flag);
+}
 
+}  // namespace
+
+void PaintEmblem(QPainter& painter, const QRectF& target) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(target.topLeft());
+  painter.scale(target.width() / kGrid, target.height() / kGrid);
+  painter.setPen(Qt::NoPen);
+  PaintSky(painter);
+  PaintStairs(painter);
+  PaintFlag(painter);
   // The sparks: the wizard's bit of magic.
   painter.setBrush(kGold);
   painter.drawPath(Spark(20, 21, 10));

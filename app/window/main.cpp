@@ -48,35 +48,26 @@ int RunWindow(char** argv) {
   return app.exec();
 }
 
-}  // namespace
+constexpr const char* kHelp =
+    "\nPages through a wizard script (Default.txt in the program's directory when\n"
+    "SCRIPT names no file) and writes each choice into its databank.\n\n"
+    "  --terminal      show the wizard in this terminal, even with a display\n"
+    "  --answers FILE  preselect the choices of FILE, one STEP=LETTER a line\n";
 
-int main(int argc, char** argv) {
-  platform::SetProcessArguments(argc, argv);
-  LaunchOptions options;
+// The answers of FILE, checked against the script before anything is shown;
+// false (with the reason on standard error) for a file that cannot be taken.
+bool PreselectAnswersOf(const std::string& answersFile) {
   try {
-    options = ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const std::invalid_argument& e) {
-    std::cerr << "pickstep: " << e.what() << '\n' << kPickstepUsage;
-    return 2;
+    Wizard::PreselectAnswers(
+        Wizard::ReadAnswers(platform::Utf8ToAnsi(answersFile), Wizard::ChooseScript()));
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "pickstep: " << platform::AnsiToUtf8(e.what()) << '\n';
+    return false;
   }
-  if (options.help) {
-    std::cout << kPickstepUsage
-              << "\nPages through a wizard script (Default.txt in the program's directory when\n"
-                 "SCRIPT names no file) and writes each choice into its databank.\n\n"
-                 "  --terminal      show the wizard in this terminal, even with a display\n"
-                 "  --answers FILE  preselect the choices of FILE, one STEP=LETTER a line\n";
-    return 0;
-  }
-  platform::SetCommandLine(options.script);
-  if (!options.answersFile.empty()) {
-    try {
-      Wizard::PreselectAnswers(
-          Wizard::ReadAnswers(platform::Utf8ToAnsi(options.answersFile), Wizard::ChooseScript()));
-    } catch (const std::exception& e) {
-      std::cerr << "pickstep: " << platform::AnsiToUtf8(e.what()) << '\n';
-      return 1;
-    }
-  }
+}
+
+int RunFrontEnd(const LaunchOptions& options, char** argv) {
   switch (
       ChooseFrontEnd(options.terminal, DisplayPresent(), platform::StandardStreamsOnTerminal())) {
     case FrontEnd::kWindow:
@@ -96,4 +87,24 @@ int main(int argc, char** argv) {
             << " a terminal on standard input and output; talvdb wizard runs a script without "
                "either\n";
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::SetProcessArguments(argc, argv);
+  LaunchOptions options;
+  try {
+    options = ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "pickstep: " << e.what() << '\n' << kPickstepUsage;
+    return 2;
+  }
+  if (options.help) {
+    std::cout << kPickstepUsage << kHelp;
+    return 0;
+  }
+  platform::SetCommandLine(options.script);
+  if (!options.answersFile.empty() && !PreselectAnswersOf(options.answersFile)) return 1;
+  return RunFrontEnd(options, argv);
 }

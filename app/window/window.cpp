@@ -79,7 +79,14 @@ Window::Window(QWidget* parent) : QWidget(parent, kFlags) {
   setFixedSize(Px(5220), Px(5220));
   setAccessibleDescription(
       QStringLiteral("A wizard that writes one setting per page; each choice is saved at once"));
+  QFrame* frame = MakeEmblemAndFrame();
+  MakeLabels(frame);
+  MakeOptions(frame);
+  MakeButtons(frame);
+  ConnectButtons();
+}
 
+QFrame* Window::MakeEmblemAndFrame() {
   auto* picture = new EmblemPicture(this);
   picture->setObjectName(QStringLiteral("Picture"));
   picture->setGeometry(TwipsRect(120, 120, 1125, 1125));
@@ -92,7 +99,10 @@ Window::Window(QWidget* parent) : QWidget(parent, kFlags) {
   frame->setGeometry(TwipsRect(1440, 0, 3735, 5175));
   frame->setAccessibleName(QStringLiteral("Wizard page"));
   frame->setAccessibleDescription(QStringLiteral("The page's heading, text, options and buttons"));
+  return frame;
+}
 
+void Window::MakeLabels(QFrame* frame) {
   lPhase_ = MakeLabel(frame, "lPhase", "Phase 1:", TwipsRect(0, 120, 3615, 255));
   QFont heading = lPhase_->font();
   heading.setBold(true);
@@ -103,7 +113,9 @@ Window::Window(QWidget* parent) : QWidget(parent, kFlags) {
   SetLabelCaption(lText_, lText_->text());
   lPhase_->setAccessibleDescription(QStringLiteral("Page heading"));
   lText_->setAccessibleDescription(QStringLiteral("Page text"));
+}
 
+void Window::MakeOptions(QFrame* frame) {
   // One exclusive group: exactly one option is selected at any time.
   auto* group = new QButtonGroup(this);
   for (int k = 0; k < kOptionCount; ++k) {
@@ -121,7 +133,9 @@ Window::Window(QWidget* parent) : QWidget(parent, kFlags) {
     xOption_[k] = option;
   }
   xOption_[0]->setChecked(true);
+}
 
+void Window::MakeButtons(QFrame* frame) {
   xDefaults_ = MakeButton(frame, "xDefaults", "Set defaults", TwipsRect(480, 4200, 2655, 255),
                           "Selects this page's default option");
   xDefaults_->setProperty(kTag, QString());
@@ -136,7 +150,9 @@ Window::Window(QWidget* parent) : QWidget(parent, kFlags) {
   // Enter presses Next wherever the focus is, unless it is on another button
   // (keyPressEvent); Next is drawn as the default button.
   xNext_->setDefault(true);
+}
 
+void Window::ConnectButtons() {
   // Reading order: the options as one stop, then the buttons left to right.
   setTabOrder(xOption_[kOptionCount - 1], xDefaults_);
   setTabOrder(xDefaults_, xBack_);

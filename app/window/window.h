@@ -13,6 +13,7 @@
 
 #include "app/wizard_view.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -48,6 +49,14 @@ class Window : public QWidget, public WizardView {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The parts of the window, made in reading order.
+  QFrame* MakeEmblemAndFrame();
+  void MakeLabels(QFrame* frame);
+  void MakeOptions(QFrame* frame);
+  void MakeButtons(QFrame* frame);
+  // Tab order, and the buttons' handlers.
+  void ConnectButtons();
+
   // The options' one tab stop: the selected option, or the first visible one
   // when the selected option is hidden on this page.
   void UpdateOptionTabStop();

@@ -224,52 +224,40 @@ int RunBatch() {
   return 0;
 }
 
-}  // namespace
+// The options before the command.
+struct Options {
+  bool log = false;
+  bool batch = false;
+  bool help = false;
+  size_t command = 0;  // where the command's word is
+};
 
-int main(int argc, char** argv) {
-  platform::SetProcessArguments(argc, argv);
-  std::vector<std::string> words(argv + 1, argv + argc);
-  size_t i = 0;
-  bool log = false, batch = false;
-  for (; i < words.size(); ++i) {
+Options ParseOptions(const std::vector<std::string>& words) {
+  Options o;
+  for (size_t& i = o.command; i < words.size(); ++i) {
     if (words[i] == "--log") {
-      log = true;
+      o.log = true;
     } else if (words[i] == "--program-dir" && i + 1 < words.size()) {
       platform::SetProgramDirHost(words[++i]);
     } else if (words[i] == "--batch") {
-      batch = true;
+      o.batch = true;
     } else if (words[i] == "--help" || words[i] == "-h") {
-      PrintHelp();
-      return 0;
+      o.help = true;
+      break;
     } else {
       break;
     }
   }
-  if (log) SwitchLogsOn();
-  if (batch) {
-    if (i != words.size()) {
-      std::cerr << kUsage;
-      return 2;
-    }
-    return RunBatch();
-  }
-  if (i == words.size()) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  const Command* c = talvdb::FindCommand(words[i]);
-  if (!c) {
-    std::cerr << "talvdb: unknown command: " << words[i] << "\n" << kUsage;
-    return 2;
-  }
-  if (words.size() == i + 2 && words[i + 1] == "--help") {
-    PrintCommandHelp(*c);
-    return 0;
-  }
+  return o;
+}
+
+// Runs one command with its arguments and prints its result; the exit status.
+int RunOne(const Command& c, std::vector<std::string>::const_iterator from,
+           std::vector<std::string>::const_iterator to) {
   Args args;
   try {
-    for (size_t k = i + 1; k < words.size(); ++k) args.push_back(InCodePage(words[k]));
-    PrintResult(Run(*c, args));
+    for (auto word = from; word != to; ++word) args.push_back(InCodePage(*word));
+    PrintResult(Run(c, args));
     PrintWarnings();
     return 0;
   } catch (const UsageError& e) {
@@ -280,4 +268,33 @@ int main(int argc, char** argv) {
     std::cerr << "talvdb: " << platform::AnsiToUtf8(e.what()) << '\n';
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::SetProcessArguments(argc, argv);
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  const Options o = ParseOptions(words);
+  if (o.help) {
+    PrintHelp();
+    return 0;
+  }
+  if (o.log) SwitchLogsOn();
+  const size_t i = o.command;
+  if (o.batch != (i == words.size())) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  if (o.batch) return RunBatch();
+  const Command* c = talvdb::FindCommand(words[i]);
+  if (!c) {
+    std::cerr << "talvdb: unknown command: " << words[i] << "\n" << kUsage;
+    return 2;
+  }
+  if (words.size() == i + 2 && words[i + 1] == "--help") {
+    PrintCommandHelp(*c);
+    return 0;
+  }
+  return RunOne(*c, words.begin() + static_cast<long>(i) + 1, words.end());
 }
