@@ -190,7 +190,7 @@ class Count {
     if (file_.length == 0) return "";
     std::string_view found;
     const bool isFound = lines_->Find(n, found);
-    const std::string value(found);  // the lines may go with a removal's log line
+    std::string value(found);  // the lines may go with a removal's log line
     TakeReadAnswer(databank_, key, path_, file_, lines_->fileNumber(), isFound, value);
     Logged();
     return value;

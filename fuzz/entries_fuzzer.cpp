@@ -12,9 +12,9 @@
 #include "databank/text.h"
 #include "fuzz/fuzz_world.h"
 #include "interface/entries.h"
-#include "status/entry_text.h"
 #include "interface/state.h"
 #include "platform/failure.h"
+#include "status/entry_text.h"
 
 namespace {
 

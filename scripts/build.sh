@@ -3,5 +3,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+# PICKSTEP_WERROR=ON (as CI sets it) makes every warning an error.
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPICKSTEP_WERROR="${PICKSTEP_WERROR:-OFF}" \
+  "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -2,7 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks to build, run and test Pickstep.
 set -euo pipefail
 packages=(
-  build-essential cmake ccache clang-format
+  build-essential cmake ccache clang-format clang-tidy
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libncurses-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev

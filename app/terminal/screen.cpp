@@ -84,7 +84,7 @@ std::string Shown(std::string_view text) {
 void Put(WINDOW* window, int row, int column, std::string_view text, attr_t attributes) {
   const int room = getmaxx(window) - column;
   if (row < 0 || row >= getmaxy(window) || room <= 0) return;
-  wattrset(window, attributes);
+  wattrset(window, attributes);  // NOLINT(bugprone-narrowing-conversions): curses's own macro
   mvwaddstr(window, row, column, Shown(text.substr(0, static_cast<size_t>(room))).c_str());
   wattrset(window, A_NORMAL);
 }
@@ -116,6 +116,7 @@ Screen::Screen() {
   // A terminal that cannot place the cursor (dumb, an editor's shell) would
   // show the page as one run of text.
   const char* placeCursor = tigetstr("cup");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): curses answers -1 for a cancelled capability
   if (!placeCursor || placeCursor == reinterpret_cast<char*>(-1)) {
     endwin();
     delscreen(session_);

@@ -1,8 +1,8 @@
 // talvdb commands of the logs and of interface-file access.
-#include "interface/paths.h"
-#include "interface/state.h"
 #include "databank/log.h"
 #include "interface/log.h"
+#include "interface/paths.h"
+#include "interface/state.h"
 #include "status/module.h"
 #include "tools/talvdb/command.h"
 
