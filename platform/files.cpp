@@ -16,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "platform/shared_folder.h"
 #include "platform/state.h"
 #include "platform/warnings.h"
 
@@ -100,22 +101,36 @@ HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, 
   // missing, so the usual open is one call.
   Env& env = CurrentEnv();
   const bool creating = (flags & kOpenCreate) != 0;
+  const bool writing = creating || (flags & (kOpenWrite | kOpenAppend)) != 0;
   std::string host = HostPathOf(path);
+  // In a folder that other users may write, a name in the way is refused
+  // instead of followed or filled (shared_folder.h).
+  bool guarded = writing && InSharedFolder(host);
+  auto flagsHere = [&] { return guarded ? flags | kOpenNoFollow : flags; };
+  auto moveTo = [&](std::string located) {
+    if (located == host) return false;
+    host = std::move(located);
+    guarded = writing && InSharedFolder(host);
+    return true;
+  };
   int fd = -1;
   int error = 0;
-  if (creating && !(flags & kOpenExclusive)) error = env.Open(host, flags & ~kOpenCreate, fd);
+  if (creating && !(flags & kOpenExclusive)) error = env.Open(host, flagsHere() & ~kOpenCreate, fd);
   if (fd < 0 && creating) {
     EnsureDriveFolder(path);
-    host = LocateHostPath(path);
+    moveTo(LocateHostPath(path));
   }
-  if (fd < 0) error = env.Open(host, flags, fd);
-  if (fd < 0 && !creating && (error == ENOENT || error == ENOTDIR)) {
-    std::string located = LocateHostPath(path);
-    if (located != host) error = env.Open(located, flags, fd);
-  }
+  if (fd < 0) error = env.Open(host, guarded && creating ? flagsHere() | kOpenExclusive : flagsHere(), fd);
+  // Made meanwhile by another writer, or a name in the way: opened as it
+  // is, and looked at below.
+  if (fd < 0 && guarded && creating && !(flags & kOpenExclusive) && error == EEXIST)
+    error = env.Open(host, flagsHere() & ~kOpenCreate, fd);
+  if (fd < 0 && !creating && (error == ENOENT || error == ENOTDIR) && moveTo(LocateHostPath(path)))
+    error = env.Open(host, flagsHere(), fd);
   if (fd < 0) {
     if (absent != Absent::kFail && (error == ENOENT || error == ENOTDIR)) return HostFile();
     if (absent == Absent::kStayClosedForFolder && error == EISDIR) return HostFile();
+    if (guarded && error == ELOOP) RefuseForeignName(path, action);
     FailOpen(action, path, error);
   }
   HostFile file(fd, std::string(path));
@@ -125,6 +140,7 @@ HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, 
     if (absent == Absent::kStayClosedForFolder && opened.isDirectory()) return HostFile();
     FailNotRegular(action, path, opened.kind);
   }
+  if (guarded) RefuseForeign(opened, action, path, true);
   if (info) *info = opened;
   return file;
 }
@@ -138,6 +154,11 @@ bool FileExists(std::string_view path) {
   // a bare name looked up in such a working folder must not fail a write
   // to a file elsewhere.
   return !path.empty() && LookAt(path, true).IsFile();
+}
+
+bool NameTaken(std::string_view path) {
+  HostStat stat;
+  return !path.empty() && CurrentEnv().StatPath(LocateHostPath(path), false, stat) == 0;
 }
 
 std::string StoredFileName(std::string_view path) {

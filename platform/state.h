@@ -2,6 +2,7 @@
 // can reset it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct State {
   std::map<std::string, float> reclaimSearches;
   // Warnings not yet taken (warnings.h).
   std::vector<std::string> warnings;
+  // Which groups are found to be a user's private groups (user.h), by the
+  // user id in the upper half of the key and the group id in the lower.
+  std::map<uint64_t, bool> privateGroups;
 };
 
 State& state();
