@@ -83,6 +83,8 @@ std::string WhyNoAccounts() {
 int RunProgramAs(unsigned user, unsigned group, const std::string& folder,
                  const std::vector<std::string>& argv, const std::vector<std::string>& env,
                  std::string* out, std::string* err) {
+  if (out) out->clear();
+  if (err) err->clear();
   int outPipe[2], errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return -1;
   std::vector<std::string> argvCopy = argv, envCopy = env;

@@ -30,6 +30,7 @@
 #include "platform/failure.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "platform/user_program_dir.h"
 #include "platform/warnings.h"
 #include "status/registry.h"
 #include "tests/support/accounts.h"
@@ -56,6 +57,11 @@ struct Entry {
   unsigned owner = 0;
   bool operator==(const Entry&) const = default;
 };
+
+void PrintTo(const Entry& e, std::ostream* out) {
+  *out << e.kind << " of user " << e.owner << ", mode " << std::oct << e.mode << std::dec << ": "
+       << e.content;
+}
 
 class OtherUsersTest : public ScratchTest {
  public:
@@ -238,8 +244,13 @@ class OtherUsersTest : public ScratchTest {
 
   // Nothing that was there changed; what is new is the victim's own, in a
   // folder of the victim's or in the shared folder itself.
-  void ExpectUntouched(const std::map<std::string, Entry>& before) const {
+  void ExpectUntouched(std::map<std::string, Entry> before, const std::string& goes = "") const {
     const std::map<std::string, Entry> after = Snapshot();
+    if (!goes.empty()) {
+      ASSERT_EQ(before.at(goes).owner, victim_->uid());
+      EXPECT_EQ(after.count(goes), 0u) << goes << " stayed";
+      before.erase(goes);
+    }
     for (const auto& [name, entry] : before) {
       auto now = after.find(name);
       ASSERT_NE(now, after.end()) << name << " is gone";
@@ -252,6 +263,26 @@ class OtherUsersTest : public ScratchTest {
       EXPECT_TRUE(folder == "shared" || after.at(folder).owner == victim_->uid())
           << name << " is new in a folder not the victim's";
     }
+  }
+
+  // Runs a program of the family as the victim, in the victim's world as
+  // AsVictim sets it up, with the further variables given.
+  int ProgramAsVictim(const std::vector<std::string>& argv, std::string* out, std::string* err,
+                      const std::vector<std::string>& variables = {}) const {
+    std::vector<std::string> env = {"HOME=" + Host("victim").string(),
+                                    "TALV_ROOT=" + Host("victim/drives").string(),
+                                    "TALV_PROGRAM_DIR=" + Host("victim/prog").string(),
+                                    "TEMP=" + Host("shared").string(),
+                                    "TMP=" + Host("shared").string(), "PATH=/usr/bin:/bin"};
+    env.insert(env.end(), variables.begin(), variables.end());
+    return test::RunProgramAs(victim_->uid(), victim_->gid(), Host("victim").string(), argv, env,
+                              out, err);
+  }
+  int TalvdbAsVictim(std::vector<std::string> args, std::string* out = nullptr,
+                     std::string* err = nullptr,
+                     const std::vector<std::string>& variables = {}) const {
+    args.insert(args.begin(), TALVDB_PATH);
+    return ProgramAsVictim(args, out, err, variables);
   }
 
   std::unique_ptr<test::TemporaryAccount> victim_;
@@ -274,6 +305,8 @@ struct Attack {
   const char* programFolder = "victim/prog";
   // Further checks once the victim is done.
   std::function<void(OtherUsersTest&)> check = {};
+  // A file of the victim's own that the operation moves away.
+  const char* goes = "";
 };
 
 class OtherUsersAttackTest : public OtherUsersTest {
@@ -293,7 +326,7 @@ class OtherUsersAttackTest : public OtherUsersTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       EXPECT_TRUE(Ran().empty()) << "a program ran";
     }
-    ExpectUntouched(before);
+    ExpectUntouched(before, a.goes);
     if (a.check) a.check(*this);
   }
 };
@@ -417,6 +450,282 @@ TEST_F(OtherUsersAttackTest, APlantedRegistryNeverStartsTheAttackersProgram) {
                      "]): the STATUS databank ["),
             std::string::npos)
       << log;
+}
+
+TEST_F(OtherUsersAttackTest, NoWriteGoesThroughANamePlantedInTheSharedFolder) {
+  const std::string swap = "shared/DSP.Data.cfg.txt.TMP";
+  // The victim's own databank, rebuilt through a swap file in the shared folder.
+  auto victimsDatabank = [](OtherUsersTest& t) {
+    t.WriteHostFile("victim/drives/c/Data/cfg.txt", "Colour=Red\r\n");
+    t.Give("victim/drives", *t.victim_);
+  };
+  auto linkAsRegistry = [](OtherUsersTest& t) {
+    PlantLink(t, "shared/STATUS", "victim/secret.cfg");
+    t.RecordStatus(t.Windows("shared/STATUS"));
+  };
+  const Attack attacks[] = {
+      {"a link as the registry takes no appended line", linkAsRegistry, Register,
+       {"open for appending [", "it is a link in a folder that other users may write"}},
+      {"a link as the registry takes no value in place", linkAsRegistry, SetPassword("hunter3"),
+       {"Set: open for reading and writing [", "it is a link"}},
+      {"a link as the registry is not rebuilt", linkAsRegistry,
+       SetPassword("a password much longer than the old one"), {"Set: replace [", "it is a link"}},
+      {"links as the logs take no line: the write succeeds, with a warning",
+       [](OtherUsersTest& t) {
+         for (const char* log : {"Database_IO.log", "BXQ_use.log", "STATUS.log"})
+           PlantLink(t, std::string("shared/") + log, "victim/secret.cfg");
+       },
+       [](OtherUsersTest&) {
+         std::string value = "Red";
+         Data::Set("C:\\cfg.txt", "Colour", value);
+         STATUS::LocateStatusDatabank();
+         return Succeeded(Data::Query("C:\\cfg.txt", "Colour"));
+       },
+       {"ok: Red", "warning: log line not written: ", "Database_IO.log]: it is a link"}, true,
+       false, "shared"},
+      {"a link as the swap name is waited for, then refused, not followed",
+       [&](OtherUsersTest& t) {
+         victimsDatabank(t);
+         PlantLink(t, swap, "victim/secret.cfg");
+       },
+       Rebuild, {"Set: clear swap file [", "it is a link"}},
+      {"another user's file as the swap name is waited for, then refused",
+       [&](OtherUsersTest& t) {
+         victimsDatabank(t);
+         t.AsAttacker([&] { std::ofstream(t.Host(swap)) << "Colour=Blue\r\n"; });
+       },
+       Rebuild, {"Set: clear swap file [", "it belongs to user psattack"}},
+      {"the victim's own swap file that timed out is kept in the victim's folder, past planted "
+       "recovery names",
+       [&](OtherUsersTest& t) {
+         victimsDatabank(t);
+         t.WriteHostFile(swap, "Colour=Blue\r\n");
+         t.Give(swap, *t.victim_);
+         t.AsAttacker([&] {
+           for (int second = 0; second < 60; ++second) {
+             char name[96];
+             std::snprintf(name, sizeof name, "shared/DSP.Data.cfg.txt.recovered-20240301-1200%02d.TMP",
+                           second);
+             fs::create_symlink(t.Host("victim/secret.cfg"), t.Host(name));
+           }
+         });
+       },
+       [](OtherUsersTest& t) {
+         std::string answer = Rebuild(t);
+         std::istringstream log(t.ReadHostFile("victim/prog/Database_IO.log"));
+         for (std::string line; std::getline(log, line);)
+           if (line.find("TIMEOUT") != std::string::npos) answer += "\n" + line;
+         return answer;
+       },
+       {"ok: a value much longer", "TIMEOUT. File moved to [" + Windows(Private()) +
+                                       "\\DSP.Data.cfg.txt.recovered-2024030"},
+       true, false, "victim/prog",
+       [](OtherUsersTest& t) {
+         int kept = 0;
+         ASSERT_TRUE(fs::is_directory(t.Host(t.Private())));
+         for (const auto& entry : fs::directory_iterator(t.Host(t.Private()))) {
+           EXPECT_EQ(t.ReadHostFile(t.Private() + "/" + entry.path().filename().string()),
+                     "Colour=Blue\r\n");
+           ++kept;
+         }
+         EXPECT_EQ(kept, 1);
+       },
+       "shared/DSP.Data.cfg.txt.TMP"},
+      {"interface swap names taken by links are passed over",
+       [](OtherUsersTest& t) {
+         t.AsAttacker([&] {
+           for (int r = 0; r <= 4095; ++r) {
+             char name[64];
+             std::snprintf(name, sizeof name, "shared/BXQ.Orders.txt.1.%X.TMP", r);
+             fs::create_symlink(t.Host("victim/made-through-a-link.txt"), t.Host(name));
+           }
+         });
+       },
+       [](OtherUsersTest&) {
+         for (const char* entry : {"first", "second"}) {
+           std::string name = "C:\\Orders.txt";
+           File::WriteEntry(name, entry);
+         }
+         std::string name = "C:\\Orders.txt";
+         File::DeleteTopEntry(name);
+         return Succeeded(File::ReadEntry(name));
+       },
+       {"ok: second"}, true},
+      {"a link as an interface file takes no entry",
+       [](OtherUsersTest& t) { PlantLink(t, "shared/Orders.txt", "victim/secret.cfg"); },
+       [](OtherUsersTest& t) {
+         std::string name = t.Windows("shared/Orders.txt");
+         File::WriteEntry(name, "an entry");
+         return Succeeded(name);
+       },
+       {"WriteEntry: open for appending [", "it is a link"}},
+  };
+  for (const Attack& a : attacks) Expect(a);
+}
+
+TEST_F(OtherUsersAttackTest, OnlyARegistryAndAProgramBeyondOtherUsersReachAreStarted) {
+  auto registry = [](const std::string& relative, const test::TemporaryAccount& owner) {
+    return [relative, &owner](OtherUsersTest& t, const std::string& program) {
+      t.WriteHostFile(relative, OtherUsersTest::Registry(t.Windows(program)));
+      t.Give(relative, owner);
+      t.RecordStatus(t.Windows(relative));
+    };
+  };
+  auto victims = registry("victim/prog/STATUS", *victim_);
+  const std::string mark = "tools/mark.sh";
+  const Attack attacks[] = {
+      {"the victim's registry in the victim's folder starts the victim's program",
+       [&](OtherUsersTest& t) { victims(t, mark); }, RunVorrel, {"ok: started"}, true, true},
+      {"the victim's registry in the shared folder starts it: the sticky bit keeps it the "
+       "victim's",
+       [&](OtherUsersTest& t) { registry("shared/STATUS", *t.victim_)(t, mark); }, RunVorrel,
+       {"ok: started"}, true, true},
+      {"the victim's registry at its default place starts it",
+       [](OtherUsersTest&) {},
+       [mark](OtherUsersTest& t) {
+         STATUS::LocateStatusDatabank();
+         std::string program = t.Windows(mark);
+         Data::Set(STATUS::state().StatusPath, "Vorrel path", program);
+         return RunVorrel(t);
+       },
+       {"ok: started"}, true, true},
+      {"another user's registry in the shared folder",
+       [&](OtherUsersTest& t) { registry("shared/STATUS", *t.attacker_)(t, mark); }, RunVorrel,
+       {"not trusted: the STATUS databank [", "shared\\STATUS]: it belongs to user psattack",
+        "shown: TALV STATUS subsystem: The application [Vorrel] was not started"}},
+      {"another user's registry in the victim's folder",
+       [&](OtherUsersTest& t) { registry("victim/prog/STATUS", *t.attacker_)(t, mark); },
+       RunVorrel, {"not trusted: the STATUS databank [", "it belongs to user psattack"}},
+      {"the attacker's program in the shared folder",
+       [&](OtherUsersTest& t) {
+         t.MakeProgram("shared/mark.sh", kProgram);
+         t.Give("shared/mark.sh", *t.attacker_);
+         victims(t, "shared/mark.sh");
+       },
+       RunVorrel, {"not trusted: the program [", "mark.sh]: it belongs to user psattack"}},
+      {"a program in a folder that every user may write",
+       [&](OtherUsersTest& t) {
+         t.MakeFolder("open", fs::perms::all, nullptr);
+         t.MakeProgram("open/mark.sh", kProgram);
+         victims(t, "open/mark.sh");
+       },
+       RunVorrel, {"not trusted: the folder [", "open]: other users may write it"}},
+      {"a program that every user may write",
+       [&](OtherUsersTest& t) {
+         t.MakeProgram("tools/open-mark.sh", fs::perms::all);
+         victims(t, "tools/open-mark.sh");
+       },
+       RunVorrel, {"not trusted: the program [", "open-mark.sh]: other users may write it"}},
+      {"a program behind another user's link",
+       [&](OtherUsersTest& t) {
+         PlantLink(t, "shared/go", mark);
+         victims(t, "shared/go");
+       },
+       RunVorrel, {"not trusted: the link [", "go]: it belongs to user psattack"}},
+      {"a program in another user's folder",
+       [&](OtherUsersTest& t) {
+         t.MakeProgram("attacker/mark.sh", kProgram);
+         victims(t, "attacker/mark.sh");
+       },
+       RunVorrel, {"not trusted: the folder [", "attacker]: it belongs to user psattack"}},
+  };
+  for (const Attack& a : attacks) Expect(a);
+}
+
+// The road of the report: the victim's talvdb status-init and the wizard's
+// start-up ran the attacker's script.
+TEST_F(OtherUsersTest, TalvdbStatusInitRunsNothingOfAPlantedRegistry) {
+  PlantRegistry(*this);
+  const std::string planted = ReadHostFile("shared/STATUS");
+  std::string out, err;
+  EXPECT_EQ(TalvdbAsVictim({"status-init"}, &out, &err), 0) << err;
+  EXPECT_EQ(TalvdbAsVictim({"query", "C:\\FileLoc", "STATUS"}, &out), 0);
+  EXPECT_EQ(out, Windows(Private()) + "\\STATUS\n");
+  // A location recorded by an older run still names the planted registry.
+  RecordStatus(Windows("shared/STATUS"));
+  EXPECT_EQ(TalvdbAsVictim({"status-init"}, &out, &err), 1);
+  EXPECT_NE(err.find("TALV STATUS subsystem: The application [Vorrel] was not started: the STATUS "
+                     "databank [" +
+                     Windows("shared/STATUS") + "]: it belongs to user psattack"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("talvdb: StatusInit: start program [" + Windows("attacker/evil.sh") +
+                     "]: not trusted: "),
+            std::string::npos)
+      << err;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(Ran().empty());
+  EXPECT_EQ(ReadHostFile("shared/STATUS"), planted);
+}
+
+// As before: the wizard, talvdb and vorrel with a registry of the victim's
+// own in a folder of the victim's own.
+TEST_F(OtherUsersTest, TheFamilyStillStartsProgramsFromARegistryOfTheUsersOwn) {
+  WriteHostFile("victim/prog/STATUS", Registry(Windows("tools/mark.sh"), true));
+  Give("victim/prog/STATUS", *victim_);
+  RecordStatus(Windows("victim/prog/STATUS"));
+  const std::vector<std::string> bounds = {"TALV_ENSURE_RUNNING_SECONDS=1",
+                                           "TALV_REPAIR_WAIT_SECONDS=1"};
+  std::string out, err;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"talvdb status-init", {"status-init"}},
+      {"talvdb run", {"run", "Vorrel", "6"}},
+      {"talvdb ensure-running", {"ensure-running", "Vorrel", "6"}},
+      {"the wizard's start-up", {"wizard", Windows("victim/prog/Script.txt")}},
+  };
+  WriteHostFile("victim/prog/Script.txt", "Intro=Hello\r\n");
+  Give("victim/prog/Script.txt", *victim_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("marks"));
+    MakeFolder("marks", kShared, nullptr);
+    EXPECT_EQ(TalvdbAsVictim(c.args, &out, &err, bounds), 0) << err;
+    EXPECT_EQ(AwaitRun(), std::vector<std::string>{VictimRan()}) << err;
+  }
+  // vorrel registers itself in the default registry, kept in the victim's
+  // own folder of the shared folder.
+  fs::remove(Host("victim/drives/c/FileLoc"));
+  std::string vorrel = TALVDB_PATH;
+  vorrel = vorrel.substr(0, vorrel.rfind('/')) + "/vorrel";
+  EXPECT_EQ(ProgramAsVictim({vorrel}, &out, &err), 0) << err;
+  EXPECT_EQ(ReadHostFile(Private() + "/STATUS").find("Vorrel running=No"), 0u)
+      << ReadHostFile(Private() + "/STATUS");
+}
+
+// With HOME unset the home comes from the password database; a user it
+// does not know gets a clear failure instead of a folder shared with others.
+TEST_F(OtherUsersTest, WithoutHomeThePasswordDatabaseNamesTheHomeOrTheStartFails) {
+  test::Outcome outcome = test::RunAsUser(victim_->uid(), victim_->gid(), [] {
+    unsetenv("HOME");
+    unsetenv("TALV_ROOT");
+    unsetenv("XDG_DATA_HOME");
+    platform::ResetHost();
+    return platform::Host().driveRoot + " " + platform::UserProgramDirHost();
+  });
+  EXPECT_EQ(outcome.text,
+            Host("victim").string() + "/.talv " + Host("victim").string() + "/.local/share/pickstep");
+
+  unsigned unknown = 2000000000u + static_cast<unsigned>(getpid() % 1000000);
+  while (::getpwuid(unknown)) ++unknown;
+  std::string out, err;
+  EXPECT_EQ(test::RunProgramAs(unknown, unknown, "/", {TALVDB_PATH, "query", "C:\\FileLoc", "x"},
+                               {"PATH=/usr/bin:/bin"}, &out, &err),
+            1);
+  const std::string why = "find the home folder: HOME is not set and the password database names "
+                          "no home folder for user " +
+                          std::to_string(unknown) +
+                          "; set HOME (or TALV_ROOT and TALV_PROGRAM_DIR) to folders of your own\n";
+  EXPECT_EQ(err, "talvdb: Query: " + why);
+  // The wizard says so before it opens a window or takes the terminal.
+  std::string pickstep = TALVDB_PATH;
+  pickstep = pickstep.substr(0, pickstep.rfind('/')) + "/pickstep";
+  EXPECT_EQ(test::RunProgramAs(unknown, unknown, "/", {pickstep, "--terminal"},
+                               {"PATH=/usr/bin:/bin"}, &out, &err),
+            1);
+  EXPECT_EQ(err, "pickstep: " + why);
 }
 
 }  // namespace
