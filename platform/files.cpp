@@ -32,8 +32,7 @@ std::vector<bool>& UsedNumbers() {
 // folder) is no failure. With deniedIsAbsent, a folder on the way that may
 // not be searched (EACCES) means no such file there, for a caller that only
 // asks whether one exists.
-bool StatHost(const std::string& host, HostStat& stat, std::string_view path,
-              bool deniedIsAbsent) {
+bool StatHost(const std::string& host, HostStat& stat, std::string_view path, bool deniedIsAbsent) {
   int error = CurrentEnv().StatPath(host, true, stat);
   if (error == 0) return true;
   if (error == ENOENT || error == ENOTDIR || (deniedIsAbsent && error == EACCES)) return false;
@@ -120,7 +119,8 @@ HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, 
     EnsureDriveFolder(path);
     moveTo(LocateHostPath(path));
   }
-  if (fd < 0) error = env.Open(host, guarded && creating ? flagsHere() | kOpenExclusive : flagsHere(), fd);
+  if (fd < 0)
+    error = env.Open(host, guarded && creating ? flagsHere() | kOpenExclusive : flagsHere(), fd);
   // Made meanwhile by another writer, or a name in the way: opened as it
   // is, and looked at below.
   if (fd < 0 && guarded && creating && !(flags & kOpenExclusive) && error == EEXIST)

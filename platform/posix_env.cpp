@@ -322,9 +322,12 @@ class PosixEnv final : public Env {
     struct passwd found;
     struct passwd* result = nullptr;
     std::vector<char> buffer;
-    int error = LookUp([&] {
-      return ::getpwuid_r(static_cast<uid_t>(user), &found, buffer.data(), buffer.size(), &result);
-    }, buffer);
+    int error = LookUp(
+        [&] {
+          return ::getpwuid_r(static_cast<uid_t>(user), &found, buffer.data(), buffer.size(),
+                              &result);
+        },
+        buffer);
     if (error) return error;
     if (!result) return ENOENT;
     entry.name = found.pw_name ? found.pw_name : "";
@@ -337,14 +340,18 @@ class PosixEnv final : public Env {
     struct group found;
     struct group* result = nullptr;
     std::vector<char> buffer;
-    int error = LookUp([&] {
-      return ::getgrgid_r(static_cast<gid_t>(group), &found, buffer.data(), buffer.size(), &result);
-    }, buffer);
+    int error = LookUp(
+        [&] {
+          return ::getgrgid_r(static_cast<gid_t>(group), &found, buffer.data(), buffer.size(),
+                              &result);
+        },
+        buffer);
     if (error) return error;
     if (!result) return ENOENT;
     entry.name = found.gr_name ? found.gr_name : "";
     entry.members.clear();
-    for (char** member = found.gr_mem; member && *member; ++member) entry.members.emplace_back(*member);
+    for (char** member = found.gr_mem; member && *member; ++member)
+      entry.members.emplace_back(*member);
     return 0;
   }
 

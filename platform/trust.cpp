@@ -61,7 +61,8 @@ class TrustWalk {
       if (name.kind == FileKind::kLink) {
         if (++links > kMaxLinks) return Fault(next, what_, "too many links");
         std::string target;
-        if (int error = CurrentEnv().ReadLink(next, target)) return Fault(next, "the link", ReasonOf(error));
+        if (int error = CurrentEnv().ReadLink(next, target))
+          return Fault(next, "the link", ReasonOf(error));
         AppendParts(parts, target);
         if (!target.empty() && target.front() == '/' && !Root()) return problem_;
         continue;

@@ -21,8 +21,8 @@ std::string HomeFolder() {
   if (error == 0 && !entry.home.empty() && entry.home.front() == '/') return entry.home;
   const std::string who = "user " + std::to_string(user);
   if (error != 0 && error != ENOENT)
-    Fail("find the home folder", "", "HOME is not set and the password database could not be read (" +
-                                         ReasonOf(error) + ")");
+    Fail("find the home folder", "",
+         "HOME is not set and the password database could not be read (" + ReasonOf(error) + ")");
   Fail("find the home folder", "",
        "HOME is not set and the password database names no home folder for " + who +
            "; set HOME (or TALV_ROOT and TALV_PROGRAM_DIR) to folders of your own");

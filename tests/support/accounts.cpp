@@ -31,8 +31,8 @@ void Drain(int fd, std::string* text) {
 bool RunTool(const std::vector<std::string>& argv, std::string& error) {
   for (int attempt = 0; attempt < 50; ++attempt) {
     std::string out, err;
-    int status = RunProgramAs(::geteuid(), ::getegid(), "/", argv, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"},
-                              &out, &err);
+    int status = RunProgramAs(::geteuid(), ::getegid(), "/", argv,
+                              {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"}, &out, &err);
     if (status == 0) return true;
     error = argv[0] + " exited with " + std::to_string(status) + ": " + out + err;
     if (err.find("lock") == std::string::npos) return false;
@@ -51,8 +51,8 @@ TemporaryAccount::TemporaryAccount(std::string name, std::string home)
     : name_(std::move(name)), home_(std::move(home)) {
   if (Exists(name_)) RunTool({Tool("userdel"), "--force", name_}, error_);
   if (::getgrnam(name_.c_str())) RunTool({Tool("groupdel"), name_}, error_);
-  if (!RunTool({Tool("useradd"), "--no-create-home", "--user-group", "--home-dir", home_,
-                "--shell", "/bin/false", "--comment", "Pickstep test", name_},
+  if (!RunTool({Tool("useradd"), "--no-create-home", "--user-group", "--home-dir", home_, "--shell",
+                "/bin/false", "--comment", "Pickstep test", name_},
                error_))
     return;
   const struct passwd* entry = ::getpwnam(name_.c_str());

@@ -49,9 +49,9 @@ TEST_F(CreationModeTest, NewDatabanksRegistryLogsAndInterfaceFilesHonourTheMask)
     STATUS::RegisterApplication("Pickstep");
     std::string orders = ProgramDir() + "\\Orders.txt";
     File::WriteEntry(orders, "an entry");
-    for (const char* made : {"prog/cfg.txt", "tmp/STATUS", "prog/Database_IO.log",
-                             "prog/STATUS.log", "prog/BXQ_use.log", "prog/Orders.txt",
-                             "drives/c/FileLoc"})
+    for (const char* made :
+         {"prog/cfg.txt", "tmp/STATUS", "prog/Database_IO.log", "prog/STATUS.log",
+          "prog/BXQ_use.log", "prog/Orders.txt", "drives/c/FileLoc"})
       EXPECT_EQ(ModeOf(made), 0666u & ~mask) << made;
   }
 }
@@ -70,8 +70,8 @@ TEST_F(CreationModeTest, ARewriteWhereOthersMayWriteIsNoMoreOpenThanTheMask) {
     WriteHostFile(std::string(c.folder) + "/cfg.txt", "Colour=Red\r\n");
     fs::permissions(Host(std::string(c.folder) + "/cfg.txt"), everyone);
     std::string value = "a value longer than its room";
-    Data::Set(platform::WindowsFormOf(Host(std::string(c.folder) + "/cfg.txt").string()),
-              "Colour", value);
+    Data::Set(platform::WindowsFormOf(Host(std::string(c.folder) + "/cfg.txt").string()), "Colour",
+              value);
     EXPECT_EQ(ReadHostFile(std::string(c.folder) + "/cfg.txt"),
               "Colour=a value longer than its room\r\n");
     EXPECT_EQ(ModeOf(std::string(c.folder) + "/cfg.txt"), c.after);

@@ -180,7 +180,8 @@ class OddFilesTest : public ScratchTest {
     // The ordinary user must reach the scratch world and own the folders it
     // writes in: in a folder that others may write, links would not be
     // followed and others' files not written.
-    fs::permissions(Host(""), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(Host(""),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     WriteHostFile("drives/c/FileLoc",
                   "Temporary path=" + TempDir() + "\r\nSTATUS=" + TempDir() + "\\STATUS\r\n");
     for (const char* name : {"prog", "tmp", "work", "drives", "drives/c", "drives/c/FileLoc"})

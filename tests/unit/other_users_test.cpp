@@ -218,8 +218,8 @@ class OtherUsersTest : public ScratchTest {
   // the marks.
   std::map<std::string, Entry> Snapshot() const {
     std::map<std::string, Entry> names;
-    for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = fs::recursive_directory_iterator(root_);
+         it != fs::recursive_directory_iterator(); ++it) {
       const std::string relative = fs::relative(it->path(), root_).string();
       if (relative == "victim/drives" || relative == "victim/prog" || relative == "marks") {
         it.disable_recursion_pending();
@@ -273,7 +273,8 @@ class OtherUsersTest : public ScratchTest {
                                     "TALV_ROOT=" + Host("victim/drives").string(),
                                     "TALV_PROGRAM_DIR=" + Host("victim/prog").string(),
                                     "TEMP=" + Host("shared").string(),
-                                    "TMP=" + Host("shared").string(), "PATH=/usr/bin:/bin"};
+                                    "TMP=" + Host("shared").string(),
+                                    "PATH=/usr/bin:/bin"};
     env.insert(env.end(), variables.begin(), variables.end());
     return test::RunProgramAs(victim_->uid(), victim_->gid(), Host("victim").string(), argv, env,
                               out, err);
@@ -401,7 +402,12 @@ TEST_F(OtherUsersAttackTest, APlantedRegistryNeverStartsTheAttackersProgram) {
   const std::string where = "\\talv-" + std::to_string(victim_->uid()) + "\\STATUS";
   const Attack attacks[] = {
       {"at the default place, the victim's registry goes into a folder of the victim's own",
-       PlantRegistry, InitStatus, {where}, true, false, "victim/prog",
+       PlantRegistry,
+       InitStatus,
+       {where},
+       true,
+       false,
+       "victim/prog",
        [](OtherUsersTest& t) {
          struct stat folder;
          ASSERT_EQ(::stat(t.Host(t.Private()).c_str(), &folder), 0);
@@ -425,7 +431,8 @@ TEST_F(OtherUsersAttackTest, APlantedRegistryNeverStartsTheAttackersProgram) {
          PlantRegistry(t);
          t.RecordStatus(t.Windows("shared/STATUS"));
        },
-       Register, {"open for appending [", "it belongs to user psattack"}},
+       Register,
+       {"open for appending [", "it belongs to user psattack"}},
       {"a folder of the victim's name, made by the attacker, is refused",
        [](OtherUsersTest& t) {
          t.AsAttacker([&] {
@@ -434,7 +441,8 @@ TEST_F(OtherUsersAttackTest, APlantedRegistryNeverStartsTheAttackersProgram) {
            fs::create_symlink(t.Host("victim/secret.cfg"), t.Host(t.Private() + "/STATUS"));
          });
        },
-       InitStatus, {"use private folder [", "it belongs to user psattack", "remove it"}},
+       InitStatus,
+       {"use private folder [", "it belongs to user psattack", "remove it"}},
   };
   for (const Attack& a : attacks) Expect(a);
   // The victim's log tells of the refusal.
@@ -446,8 +454,8 @@ TEST_F(OtherUsersAttackTest, APlantedRegistryNeverStartsTheAttackersProgram) {
     return std::string();
   });
   const std::string log = ReadHostFile("victim/prog/STATUS.log");
-  EXPECT_NE(log.find("Refused to run application [Vorrel] (path is [" + Windows("attacker/evil.sh") +
-                     "]): the STATUS databank ["),
+  EXPECT_NE(log.find("Refused to run application [Vorrel] (path is [" +
+                     Windows("attacker/evil.sh") + "]): the STATUS databank ["),
             std::string::npos)
       << log;
 }
@@ -464,12 +472,18 @@ TEST_F(OtherUsersAttackTest, NoWriteGoesThroughANamePlantedInTheSharedFolder) {
     t.RecordStatus(t.Windows("shared/STATUS"));
   };
   const Attack attacks[] = {
-      {"a link as the registry takes no appended line", linkAsRegistry, Register,
+      {"a link as the registry takes no appended line",
+       linkAsRegistry,
+       Register,
        {"open for appending [", "it is a link in a folder that other users may write"}},
-      {"a link as the registry takes no value in place", linkAsRegistry, SetPassword("hunter3"),
+      {"a link as the registry takes no value in place",
+       linkAsRegistry,
+       SetPassword("hunter3"),
        {"Set: open for reading and writing [", "it is a link"}},
-      {"a link as the registry is not rebuilt", linkAsRegistry,
-       SetPassword("a password much longer than the old one"), {"Set: replace [", "it is a link"}},
+      {"a link as the registry is not rebuilt",
+       linkAsRegistry,
+       SetPassword("a password much longer than the old one"),
+       {"Set: replace [", "it is a link"}},
       {"links as the logs take no line: the write succeeds, with a warning",
        [](OtherUsersTest& t) {
          for (const char* log : {"Database_IO.log", "BXQ_use.log", "STATUS.log"})
@@ -481,20 +495,24 @@ TEST_F(OtherUsersAttackTest, NoWriteGoesThroughANamePlantedInTheSharedFolder) {
          STATUS::LocateStatusDatabank();
          return Succeeded(Data::Query("C:\\cfg.txt", "Colour"));
        },
-       {"ok: Red", "warning: log line not written: ", "Database_IO.log]: it is a link"}, true,
-       false, "shared"},
+       {"ok: Red", "warning: log line not written: ", "Database_IO.log]: it is a link"},
+       true,
+       false,
+       "shared"},
       {"a link as the swap name is waited for, then refused, not followed",
        [&](OtherUsersTest& t) {
          victimsDatabank(t);
          PlantLink(t, swap, "victim/secret.cfg");
        },
-       Rebuild, {"Set: clear swap file [", "it is a link"}},
+       Rebuild,
+       {"Set: clear swap file [", "it is a link"}},
       {"another user's file as the swap name is waited for, then refused",
        [&](OtherUsersTest& t) {
          victimsDatabank(t);
          t.AsAttacker([&] { std::ofstream(t.Host(swap)) << "Colour=Blue\r\n"; });
        },
-       Rebuild, {"Set: clear swap file [", "it belongs to user psattack"}},
+       Rebuild,
+       {"Set: clear swap file [", "it belongs to user psattack"}},
       {"the victim's own swap file that timed out is kept in the victim's folder, past planted "
        "recovery names",
        [&](OtherUsersTest& t) {
@@ -504,8 +522,8 @@ TEST_F(OtherUsersAttackTest, NoWriteGoesThroughANamePlantedInTheSharedFolder) {
          t.AsAttacker([&] {
            for (int second = 0; second < 60; ++second) {
              char name[96];
-             std::snprintf(name, sizeof name, "shared/DSP.Data.cfg.txt.recovered-20240301-1200%02d.TMP",
-                           second);
+             std::snprintf(name, sizeof name,
+                           "shared/DSP.Data.cfg.txt.recovered-20240301-1200%02d.TMP", second);
              fs::create_symlink(t.Host("victim/secret.cfg"), t.Host(name));
            }
          });
@@ -517,9 +535,11 @@ TEST_F(OtherUsersAttackTest, NoWriteGoesThroughANamePlantedInTheSharedFolder) {
            if (line.find("TIMEOUT") != std::string::npos) answer += "\n" + line;
          return answer;
        },
-       {"ok: a value much longer", "TIMEOUT. File moved to [" + Windows(Private()) +
-                                       "\\DSP.Data.cfg.txt.recovered-2024030"},
-       true, false, "victim/prog",
+       {"ok: a value much longer",
+        "TIMEOUT. File moved to [" + Windows(Private()) + "\\DSP.Data.cfg.txt.recovered-2024030"},
+       true,
+       false,
+       "victim/prog",
        [](OtherUsersTest& t) {
          int kept = 0;
          ASSERT_TRUE(fs::is_directory(t.Host(t.Private())));
@@ -550,7 +570,8 @@ TEST_F(OtherUsersAttackTest, NoWriteGoesThroughANamePlantedInTheSharedFolder) {
          File::DeleteTopEntry(name);
          return Succeeded(File::ReadEntry(name));
        },
-       {"ok: second"}, true},
+       {"ok: second"},
+       true},
       {"a link as an interface file takes no entry",
        [](OtherUsersTest& t) { PlantLink(t, "shared/Orders.txt", "victim/secret.cfg"); },
        [](OtherUsersTest& t) {
@@ -575,11 +596,18 @@ TEST_F(OtherUsersAttackTest, OnlyARegistryAndAProgramBeyondOtherUsersReachAreSta
   const std::string mark = "tools/mark.sh";
   const Attack attacks[] = {
       {"the victim's registry in the victim's folder starts the victim's program",
-       [&](OtherUsersTest& t) { victims(t, mark); }, RunVorrel, {"ok: started"}, true, true},
+       [&](OtherUsersTest& t) { victims(t, mark); },
+       RunVorrel,
+       {"ok: started"},
+       true,
+       true},
       {"the victim's registry in the shared folder starts it: the sticky bit keeps it the "
        "victim's",
-       [&](OtherUsersTest& t) { registry("shared/STATUS", *t.victim_)(t, mark); }, RunVorrel,
-       {"ok: started"}, true, true},
+       [&](OtherUsersTest& t) { registry("shared/STATUS", *t.victim_)(t, mark); },
+       RunVorrel,
+       {"ok: started"},
+       true,
+       true},
       {"the victim's registry at its default place starts it",
        [](OtherUsersTest&) {},
        [mark](OtherUsersTest& t) {
@@ -588,46 +616,55 @@ TEST_F(OtherUsersAttackTest, OnlyARegistryAndAProgramBeyondOtherUsersReachAreSta
          Data::Set(STATUS::state().StatusPath, "Vorrel path", program);
          return RunVorrel(t);
        },
-       {"ok: started"}, true, true},
+       {"ok: started"},
+       true,
+       true},
       {"another user's registry in the shared folder",
-       [&](OtherUsersTest& t) { registry("shared/STATUS", *t.attacker_)(t, mark); }, RunVorrel,
+       [&](OtherUsersTest& t) { registry("shared/STATUS", *t.attacker_)(t, mark); },
+       RunVorrel,
        {"not trusted: the STATUS databank [", "shared\\STATUS]: it belongs to user psattack",
         "shown: TALV STATUS subsystem: The application [Vorrel] was not started"}},
       {"another user's registry in the victim's folder",
        [&](OtherUsersTest& t) { registry("victim/prog/STATUS", *t.attacker_)(t, mark); },
-       RunVorrel, {"not trusted: the STATUS databank [", "it belongs to user psattack"}},
+       RunVorrel,
+       {"not trusted: the STATUS databank [", "it belongs to user psattack"}},
       {"the attacker's program in the shared folder",
        [&](OtherUsersTest& t) {
          t.MakeProgram("shared/mark.sh", kProgram);
          t.Give("shared/mark.sh", *t.attacker_);
          victims(t, "shared/mark.sh");
        },
-       RunVorrel, {"not trusted: the program [", "mark.sh]: it belongs to user psattack"}},
+       RunVorrel,
+       {"not trusted: the program [", "mark.sh]: it belongs to user psattack"}},
       {"a program in a folder that every user may write",
        [&](OtherUsersTest& t) {
          t.MakeFolder("open", fs::perms::all, nullptr);
          t.MakeProgram("open/mark.sh", kProgram);
          victims(t, "open/mark.sh");
        },
-       RunVorrel, {"not trusted: the folder [", "open]: other users may write it"}},
+       RunVorrel,
+       {"not trusted: the folder [", "open]: other users may write it"}},
       {"a program that every user may write",
        [&](OtherUsersTest& t) {
          t.MakeProgram("tools/open-mark.sh", fs::perms::all);
          victims(t, "tools/open-mark.sh");
        },
-       RunVorrel, {"not trusted: the program [", "open-mark.sh]: other users may write it"}},
+       RunVorrel,
+       {"not trusted: the program [", "open-mark.sh]: other users may write it"}},
       {"a program behind another user's link",
        [&](OtherUsersTest& t) {
          PlantLink(t, "shared/go", mark);
          victims(t, "shared/go");
        },
-       RunVorrel, {"not trusted: the link [", "go]: it belongs to user psattack"}},
+       RunVorrel,
+       {"not trusted: the link [", "go]: it belongs to user psattack"}},
       {"a program in another user's folder",
        [&](OtherUsersTest& t) {
          t.MakeProgram("attacker/mark.sh", kProgram);
          victims(t, "attacker/mark.sh");
        },
-       RunVorrel, {"not trusted: the folder [", "attacker]: it belongs to user psattack"}},
+       RunVorrel,
+       {"not trusted: the folder [", "attacker]: it belongs to user psattack"}},
   };
   for (const Attack& a : attacks) Expect(a);
 }
@@ -705,8 +742,8 @@ TEST_F(OtherUsersTest, WithoutHomeThePasswordDatabaseNamesTheHomeOrTheStartFails
     platform::ResetHost();
     return platform::Host().driveRoot + " " + platform::UserProgramDirHost();
   });
-  EXPECT_EQ(outcome.text,
-            Host("victim").string() + "/.talv " + Host("victim").string() + "/.local/share/pickstep");
+  EXPECT_EQ(outcome.text, Host("victim").string() + "/.talv " + Host("victim").string() +
+                              "/.local/share/pickstep");
 
   unsigned unknown = 2000000000u + static_cast<unsigned>(getpid() % 1000000);
   while (::getpwuid(unknown)) ++unknown;
@@ -714,10 +751,11 @@ TEST_F(OtherUsersTest, WithoutHomeThePasswordDatabaseNamesTheHomeOrTheStartFails
   EXPECT_EQ(test::RunProgramAs(unknown, unknown, "/", {TALVDB_PATH, "query", "C:\\FileLoc", "x"},
                                {"PATH=/usr/bin:/bin"}, &out, &err),
             1);
-  const std::string why = "find the home folder: HOME is not set and the password database names "
-                          "no home folder for user " +
-                          std::to_string(unknown) +
-                          "; set HOME (or TALV_ROOT and TALV_PROGRAM_DIR) to folders of your own\n";
+  const std::string why =
+      "find the home folder: HOME is not set and the password database names "
+      "no home folder for user " +
+      std::to_string(unknown) +
+      "; set HOME (or TALV_ROOT and TALV_PROGRAM_DIR) to folders of your own\n";
   EXPECT_EQ(err, "talvdb: Query: " + why);
   // The wizard says so before it opens a window or takes the terminal.
   std::string pickstep = TALVDB_PATH;

@@ -32,7 +32,7 @@ struct TrustCase {
   const char* what;
   bool needsRoot;  // gives files away
   std::function<void(TrustTest&)> make;
-  const char* checked;  // relative to the scratch folder
+  const char* checked;   // relative to the scratch folder
   const char* distrust;  // part of the reason, or empty when trusted
 };
 
@@ -47,8 +47,8 @@ TEST_F(TrustTest, OnlyWhatNoOtherUserCanChangeIsTrusted) {
        [&](TrustTest& t) { fs::permissions(t.Host("a"), open); }, "a/prog",
        "\\a]: other users may write it"},
       {"the user's file in a sticky folder", false,
-       [&](TrustTest& t) { fs::permissions(t.Host("a"), open | fs::perms::sticky_bit); },
-       "a/prog", ""},
+       [&](TrustTest& t) { fs::permissions(t.Host("a"), open | fs::perms::sticky_bit); }, "a/prog",
+       ""},
       {"another user's file in a sticky folder", true,
        [&](TrustTest& t) {
          fs::permissions(t.Host("a"), open | fs::perms::sticky_bit);
