@@ -2,9 +2,11 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -45,12 +47,36 @@ bool Exists(const std::string& name) {
   return ::getpwnam(name.c_str()) != nullptr;
 }
 
+void Remove(const std::string& name, std::string& error) {
+  if (Exists(name)) RunTool({Tool("userdel"), "--force", name}, error);
+  // userdel leaves the group when another account shares it; none does.
+  if (::getgrnam(name.c_str())) RunTool({Tool("groupdel"), name}, error);
+}
+
+// Removes the accounts of the stem whose tests were killed before their end:
+// a name is the stem and the test's process number.
+void RemoveLeftBehind(const std::string& stem) {
+  std::vector<std::string> left;
+  ::setpwent();
+  while (const struct passwd* entry = ::getpwent()) {
+    const std::string name = entry->pw_name;
+    if (name.size() <= stem.size() || !name.starts_with(stem) ||
+        name.find_first_not_of("0123456789", stem.size()) != std::string::npos)
+      continue;
+    const long pid = std::stol(name.substr(stem.size()));
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) left.push_back(name);
+  }
+  ::endpwent();
+  std::string error;
+  for (const std::string& name : left) Remove(name, error);
+}
+
 }  // namespace
 
 TemporaryAccount::TemporaryAccount(std::string name, std::string home)
     : name_(std::move(name)), home_(std::move(home)) {
-  if (Exists(name_)) RunTool({Tool("userdel"), "--force", name_}, error_);
-  if (::getgrnam(name_.c_str())) RunTool({Tool("groupdel"), name_}, error_);
+  RemoveLeftBehind(name_.substr(0, name_.find_last_not_of("0123456789") + 1));
+  Remove(name_, error_);
   if (!RunTool({Tool("useradd"), "--no-create-home", "--user-group", "--home-dir", home_, "--shell",
                 "/bin/false", "--comment", "Pickstep test", name_},
                error_))
@@ -66,11 +92,8 @@ TemporaryAccount::TemporaryAccount(std::string name, std::string home)
 }
 
 TemporaryAccount::~TemporaryAccount() {
-  if (!Exists(name_)) return;
   std::string error;
-  RunTool({Tool("userdel"), "--force", name_}, error);
-  // userdel leaves the group when another account shares it; none does.
-  if (::getgrnam(name_.c_str())) RunTool({Tool("groupdel"), name_}, error);
+  Remove(name_, error);
 }
 
 std::string WhyNoAccounts() {

@@ -12,8 +12,9 @@ namespace test {
 class TemporaryAccount {
  public:
   // Makes the account name with home as its home folder, which the test
-  // makes itself. An account of that name left by a test that was killed
-  // is removed first. ok() tells whether useradd succeeded.
+  // makes itself. name ends in the test's process number: accounts of the
+  // same stem whose process has ended were left by a test that was killed,
+  // and are removed first. ok() tells whether useradd succeeded.
   TemporaryAccount(std::string name, std::string home);
   // Removes the account and its group.
   ~TemporaryAccount();

@@ -48,6 +48,10 @@ constexpr fs::perms kOpenFolder = fs::perms::owner_all | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read |
                                   fs::perms::others_exec;
 constexpr const char* kSecret = "Password=hunter2\r\n";
+// The programs the accounts run are checked for what they do; a build with
+// the address sanitizer checks them for leaks where the tests run them as
+// root, with the suppressions that an account may not be able to read.
+constexpr const char* kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
 // What one name under the scratch folder is, for telling a change.
 struct Entry {
@@ -82,6 +86,12 @@ class OtherUsersTest : public ScratchTest {
     MakeFolder("victim", kPrivate, *victim_);
     MakeFolder("attacker", kOpenFolder, *attacker_);
     MakeFolder("tools", kOpenFolder, nullptr);
+    // The accounts run copies of the family's programs: the build tree may
+    // lie where only root may enter.
+    MakeFolder("bin", kOpenFolder, nullptr);
+    const fs::path built = fs::path(TALVDB_PATH).parent_path();
+    for (const char* program : {"talvdb", "vorrel", "pickstep"})
+      if (fs::exists(built / program)) fs::copy_file(built / program, Host("bin") / program);
     MakeProgram("tools/mark.sh", fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
@@ -276,15 +286,18 @@ class OtherUsersTest : public ScratchTest {
                                     "TMP=" + Host("shared").string(),
                                     "PATH=/usr/bin:/bin"};
     env.insert(env.end(), variables.begin(), variables.end());
+    env.push_back(kNoLeakCheck);
     return test::RunProgramAs(victim_->uid(), victim_->gid(), Host("victim").string(), argv, env,
                               out, err);
   }
   int TalvdbAsVictim(std::vector<std::string> args, std::string* out = nullptr,
                      std::string* err = nullptr,
                      const std::vector<std::string>& variables = {}) const {
-    args.insert(args.begin(), TALVDB_PATH);
+    args.insert(args.begin(), Program("talvdb"));
     return ProgramAsVictim(args, out, err, variables);
   }
+
+  std::string Program(const char* name) const { return Host(std::string("bin/") + name).string(); }
 
   std::unique_ptr<test::TemporaryAccount> victim_;
   std::unique_ptr<test::TemporaryAccount> attacker_;
@@ -725,9 +738,7 @@ TEST_F(OtherUsersTest, TheFamilyStillStartsProgramsFromARegistryOfTheUsersOwn) {
   // vorrel registers itself in the default registry, kept in the victim's
   // own folder of the shared folder.
   fs::remove(Host("victim/drives/c/FileLoc"));
-  std::string vorrel = TALVDB_PATH;
-  vorrel = vorrel.substr(0, vorrel.rfind('/')) + "/vorrel";
-  EXPECT_EQ(ProgramAsVictim({vorrel}, &out, &err), 0) << err;
+  EXPECT_EQ(ProgramAsVictim({Program("vorrel")}, &out, &err), 0) << err;
   EXPECT_EQ(ReadHostFile(Private() + "/STATUS").find("Vorrel running=No"), 0u)
       << ReadHostFile(Private() + "/STATUS");
 }
@@ -748,9 +759,10 @@ TEST_F(OtherUsersTest, WithoutHomeThePasswordDatabaseNamesTheHomeOrTheStartFails
   unsigned unknown = 2000000000u + static_cast<unsigned>(getpid() % 1000000);
   while (::getpwuid(unknown)) ++unknown;
   std::string out, err;
-  EXPECT_EQ(test::RunProgramAs(unknown, unknown, "/", {TALVDB_PATH, "query", "C:\\FileLoc", "x"},
-                               {"PATH=/usr/bin:/bin"}, &out, &err),
-            1);
+  EXPECT_EQ(
+      test::RunProgramAs(unknown, unknown, "/", {Program("talvdb"), "query", "C:\\FileLoc", "x"},
+                         {"PATH=/usr/bin:/bin", kNoLeakCheck}, &out, &err),
+      1);
   const std::string why =
       "find the home folder: HOME is not set and the password database names "
       "no home folder for user " +
@@ -758,10 +770,9 @@ TEST_F(OtherUsersTest, WithoutHomeThePasswordDatabaseNamesTheHomeOrTheStartFails
       "; set HOME (or TALV_ROOT and TALV_PROGRAM_DIR) to folders of your own\n";
   EXPECT_EQ(err, "talvdb: Query: " + why);
   // The wizard says so before it opens a window or takes the terminal.
-  std::string pickstep = TALVDB_PATH;
-  pickstep = pickstep.substr(0, pickstep.rfind('/')) + "/pickstep";
-  EXPECT_EQ(test::RunProgramAs(unknown, unknown, "/", {pickstep, "--terminal"},
-                               {"PATH=/usr/bin:/bin"}, &out, &err),
+  if (!fs::exists(Program("pickstep"))) return;  // built without the window
+  EXPECT_EQ(test::RunProgramAs(unknown, unknown, "/", {Program("pickstep"), "--terminal"},
+                               {"PATH=/usr/bin:/bin", kNoLeakCheck}, &out, &err),
             1);
   EXPECT_EQ(err, "pickstep: " + why);
 }
