@@ -32,7 +32,8 @@ std::vector<bool>& UsedNumbers() {
 // folder) is no failure. With deniedIsAbsent, a folder on the way that may
 // not be searched (EACCES) means no such file there, for a caller that only
 // asks whether one exists.
-bool StatHost(const std::string& host, HostStat& stat, std::string_view path, bool deniedIsAbsent) {
+bool StatHost(const std::string& host, HostStat& stat, std::string_view path,
+              bool deniedIsAbsent) {
   int error = CurrentEnv().StatPath(host, true, stat);
   if (error == 0) return true;
   if (error == ENOENT || error == ENOTDIR || (deniedIsAbsent && error == EACCES)) return false;
