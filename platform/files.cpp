@@ -32,8 +32,7 @@ std::vector<bool>& UsedNumbers() {
 // folder) is no failure. With deniedIsAbsent, a folder on the way that may
 // not be searched (EACCES) means no such file there, for a caller that only
 // asks whether one exists.
-bool StatHost(const std::string& host, HostStat& stat, std::string_view path,
-              bool deniedIsAbsent) {
+bool StatHost(const std::string& host, HostStat& stat, std::string_view path, bool deniedIsAbsent) {
   int error = CurrentEnv().StatPath(host, true, stat);
   if (error == 0) return true;
   if (error == ENOENT || error == ENOTDIR || (deniedIsAbsent && error == EACCES)) return false;
@@ -103,35 +102,43 @@ HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, 
   const bool creating = (flags & kOpenCreate) != 0;
   const bool writing = creating || (flags & (kOpenWrite | kOpenAppend)) != 0;
   std::string host = HostPathOf(path);
-  // In a folder that other users may write, a name in the way is refused
-  // instead of followed or filled (shared_folder.h).
-  bool guarded = writing && InSharedFolder(host);
-  auto flagsHere = [&] { return guarded ? flags | kOpenNoFollow : flags; };
-  auto moveTo = [&](std::string located) {
-    if (located == host) return false;
-    host = std::move(located);
-    guarded = writing && InSharedFolder(host);
-    return true;
-  };
   int fd = -1;
+  // A write follows no link at the last name unless the folder is one that
+  // no other user may write (shared_folder.h); the folder is looked at only
+  // when there is a link, a file to make, or a file not the user's own.
+  auto open = [&](unsigned how) {
+    if (!writing) return env.Open(host, how, fd);
+    int error = env.Open(host, how | kOpenNoFollow, fd);
+    if (error == ELOOP && !InSharedFolder(host)) error = env.Open(host, how, fd);
+    return error;
+  };
   int error = 0;
-  if (creating && !(flags & kOpenExclusive)) error = env.Open(host, flagsHere() & ~kOpenCreate, fd);
+  if (creating && !(flags & kOpenExclusive)) error = open(flags & ~kOpenCreate);
   if (fd < 0 && creating) {
     EnsureDriveFolder(path);
-    moveTo(LocateHostPath(path));
+    host = LocateHostPath(path);
+    // Where others may write, only a name that does not exist is made; one
+    // that appears meanwhile is opened as it is, and looked at below.
+    if (!(flags & kOpenExclusive) && InSharedFolder(host)) {
+      error = open(flags | kOpenExclusive);
+      if (error == EEXIST) error = open(flags & ~kOpenCreate);
+    } else {
+      error = open(flags);
+    }
+  } else if (fd < 0) {
+    error = open(flags);
   }
-  if (fd < 0)
-    error = env.Open(host, guarded && creating ? flagsHere() | kOpenExclusive : flagsHere(), fd);
-  // Made meanwhile by another writer, or a name in the way: opened as it
-  // is, and looked at below.
-  if (fd < 0 && guarded && creating && !(flags & kOpenExclusive) && error == EEXIST)
-    error = env.Open(host, flagsHere() & ~kOpenCreate, fd);
-  if (fd < 0 && !creating && (error == ENOENT || error == ENOTDIR) && moveTo(LocateHostPath(path)))
-    error = env.Open(host, flagsHere(), fd);
+  if (fd < 0 && !creating && (error == ENOENT || error == ENOTDIR)) {
+    std::string located = LocateHostPath(path);
+    if (located != host) {
+      host = std::move(located);
+      error = open(flags);
+    }
+  }
   if (fd < 0) {
     if (absent != Absent::kFail && (error == ENOENT || error == ENOTDIR)) return HostFile();
     if (absent == Absent::kStayClosedForFolder && error == EISDIR) return HostFile();
-    if (guarded && error == ELOOP) RefuseForeignName(path, action);
+    if (writing && error == ELOOP) RefuseForeignName(path, action);
     FailOpen(action, path, error);
   }
   HostFile file(fd, std::string(path));
@@ -141,7 +148,8 @@ HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, 
     if (absent == Absent::kStayClosedForFolder && opened.isDirectory()) return HostFile();
     FailNotRegular(action, path, opened.kind);
   }
-  if (guarded) RefuseForeign(opened, action, path, true);
+  if (writing && (opened.owner != env.UserId() || opened.links > 1) && InSharedFolder(host))
+    RefuseForeign(opened, action, path, true);
   if (info) *info = opened;
   return file;
 }
