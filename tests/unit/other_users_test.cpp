@@ -7,7 +7,6 @@
 // victim and the attacker, so the host's own permissions decide what each
 // can do. For every attack: nothing of the attacker's runs, no file outside
 // the shared folder changes, and the victim is told what was refused.
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +46,12 @@ constexpr fs::perms kPrivate = fs::perms::owner_all;
 constexpr fs::perms kOpenFolder = fs::perms::owner_all | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read |
                                   fs::perms::others_exec;
+constexpr fs::perms kEveryone = fs::perms::owner_read | fs::perms::owner_write |
+                                fs::perms::group_read | fs::perms::group_write |
+                                fs::perms::others_read | fs::perms::others_write;
+constexpr fs::perms kProgram = fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec;
 constexpr const char* kSecret = "Password=hunter2\r\n";
 // The programs the accounts run are checked for what they do; a build with
 // the address sanitizer checks them for leaks where the tests run them as
@@ -92,9 +97,7 @@ class OtherUsersTest : public ScratchTest {
     const fs::path built = fs::path(TALVDB_PATH).parent_path();
     for (const char* program : {"talvdb", "vorrel", "pickstep"})
       if (fs::exists(built / program)) fs::copy_file(built / program, Host("bin") / program);
-    MakeProgram("tools/mark.sh", fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
+    MakeProgram("tools/mark.sh", kProgram);
     WriteHostFile("victim/secret.cfg", kSecret);
     fs::permissions(Host("victim/secret.cfg"), fs::perms::owner_read | fs::perms::owner_write);
     Give("victim/secret.cfg", *victim_);
@@ -385,13 +388,6 @@ std::string Rebuild(OtherUsersTest&) {
   Data::Set("C:\\Data\\cfg.txt", "Colour", value);
   return Succeeded(Data::Query("C:\\Data\\cfg.txt", "Colour"));
 }
-
-constexpr fs::perms kEveryone = fs::perms::owner_read | fs::perms::owner_write |
-                                fs::perms::group_read | fs::perms::group_write |
-                                fs::perms::others_read | fs::perms::others_write;
-constexpr fs::perms kProgram = fs::perms::owner_all | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read |
-                               fs::perms::others_exec;
 
 // The attacker's registry in the shared folder, padded past the size limit,
 // naming the attacker's own program.
