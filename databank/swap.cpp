@@ -9,6 +9,8 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/private_folder.h"
+#include "platform/shared_folder.h"
 #include "platform/swap_file.h"
 
 namespace Data {
@@ -30,15 +32,19 @@ std::string FolderPart(std::string_view databank) {
 }
 
 // Where a timed-out swap file is kept: it may hold the only whole copy of a
-// databank whose writer died in the middle of a rebuild.
+// databank whose writer died in the middle of a rebuild. Nobody waits for
+// that name, so where other users may write it goes into this user's own
+// folder, out of their reach.
 std::string RecoveryName(const std::string& swap) {
   platform::LocalTime now = platform::Now();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day,
                 now.hour, now.minute, now.second);
-  std::string base = swap.substr(0, swap.size() - 4) + ".recovered-" + stamp;
+  const size_t slash = swap.rfind('\\');
+  std::string base = platform::PrivateFolderIn(swap.substr(0, slash)) +
+                     swap.substr(slash, swap.size() - 4 - slash) + ".recovered-" + stamp;
   std::string candidate = base + ".TMP";
-  for (int n = 2; platform::Stat(candidate).exists(); ++n)
+  for (int n = 2; platform::NameTaken(candidate); ++n)
     candidate = base + "-" + std::to_string(n) + ".TMP";
   return candidate;
 }
@@ -46,6 +52,9 @@ std::string RecoveryName(const std::string& swap) {
 // Clears a peer's swap file that timed out; returns what the time-out line
 // says.
 std::string ClearTimedOut(const std::string& swap) {
+  // Where other users may write, a link or another user's file is theirs:
+  // it is neither moved nor removed, and the write fails, saying so.
+  platform::RefuseForeignName(swap, "clear swap file");
   if (platform::Stat(swap).links > 1) {
     platform::DeleteFile(swap);
     return "File removed.";

@@ -22,8 +22,11 @@ std::string SwapName(std::string_view databank);
 // A peer's swap file in place for more than seven seconds is taken to be
 // left behind by a writer that died. It may hold the only whole copy of a
 // databank, so it is moved aside to a recovery file in the temporary
-// directory, named after it and the time; only when the file has another
-// name as well is the swap name simply removed.
+// directory (in this user's own folder there, when other users may write the
+// temporary directory: platform/private_folder.h), named after it and the
+// time; only when the file has another name as well is the swap name simply
+// removed. Where other users may write, another user's swap file, or a link,
+// is theirs: it is neither moved nor removed, and the call fails, naming it.
 std::string AllocateSwap(std::string_view databank);
 
 // For a rewrite (rewrite.h): the swap path already allocated, and then, when

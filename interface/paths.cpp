@@ -67,7 +67,9 @@ std::string InterfaceSwapName(std::string_view name) {
     char numbers[48];
     std::snprintf(numbers, sizeof numbers, ".%lX.%lX.TMP", n, r);
     std::string candidate = s.InterfaceTempDir + "\\" + prefix + (numbers + 1);
-    if (!platform::FileExists(candidate)) return candidate;
+    // Any name in the way is passed over, a link that leads nowhere too:
+    // in a shared folder another user may have planted it.
+    if (!platform::NameTaken(candidate)) return candidate;
   }
 }
 

@@ -54,6 +54,19 @@ enum OpenFlags : unsigned {
 
 enum class LockRequest { kWait, kTry, kRelease };
 
+// A user's entry in the host's password database.
+struct UserEntry {
+  std::string name;
+  std::string home;
+  uint32_t group = 0;  // the user's primary group
+};
+
+// A group's entry in the host's group database.
+struct GroupEntry {
+  std::string name;
+  std::vector<std::string> members;  // named as members; not those whose primary group it is
+};
+
 class Env {
  public:
   // The real host.
@@ -86,7 +99,8 @@ class Env {
   // Gives an existing file the second name newName; fails when it exists.
   virtual int Link(const std::string& existing, const std::string& newName) = 0;
   virtual int Remove(const std::string& path) = 0;
-  virtual int MakeFolder(const std::string& path) = 0;
+  // Makes a folder with the permission bits mode, less the creation mask.
+  virtual int MakeFolder(const std::string& path, uint32_t mode) = 0;
   virtual int ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
   virtual int ReadLink(const std::string& path, std::string& target) = 0;
 
@@ -101,6 +115,16 @@ class Env {
                     const std::vector<std::string>& env, long& pid) = 0;
   virtual bool ProcessAlive(long pid) = 0;
   virtual long ProcessId() = 0;
+
+  // The user.
+  // The user this process acts for: its effective user id.
+  virtual uint32_t UserId() = 0;
+  // The password database's entry of user; ENOENT when it has none.
+  virtual int LookUpUser(uint32_t user, UserEntry& entry) = 0;
+  // The group database's entry of group; ENOENT when it has none.
+  virtual int LookUpGroup(uint32_t group, GroupEntry& entry) = 0;
+  // The permission bits that files and folders are made without (umask).
+  virtual uint32_t CreationMask() = 0;
 };
 
 // Forwards every call to another Env; a test wrapper overrides what it changes.
@@ -140,7 +164,9 @@ class EnvWrapper : public Env {
     return target_.Link(existing, newName);
   }
   int Remove(const std::string& path) override { return target_.Remove(path); }
-  int MakeFolder(const std::string& path) override { return target_.MakeFolder(path); }
+  int MakeFolder(const std::string& path, uint32_t mode) override {
+    return target_.MakeFolder(path, mode);
+  }
   int ListFolder(const std::string& path, std::vector<std::string>& names) override {
     return target_.ListFolder(path, names);
   }
@@ -155,6 +181,14 @@ class EnvWrapper : public Env {
   }
   bool ProcessAlive(long pid) override { return target_.ProcessAlive(pid); }
   long ProcessId() override { return target_.ProcessId(); }
+  uint32_t UserId() override { return target_.UserId(); }
+  int LookUpUser(uint32_t user, UserEntry& entry) override {
+    return target_.LookUpUser(user, entry);
+  }
+  int LookUpGroup(uint32_t group, GroupEntry& entry) override {
+    return target_.LookUpGroup(group, entry);
+  }
+  uint32_t CreationMask() override { return target_.CreationMask(); }
 
  private:
   Env& target_;

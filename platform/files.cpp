@@ -16,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "platform/shared_folder.h"
 #include "platform/state.h"
 #include "platform/warnings.h"
 
@@ -98,22 +99,45 @@ HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, 
   // missing, so the usual open is one call.
   Env& env = CurrentEnv();
   const bool creating = (flags & kOpenCreate) != 0;
+  const bool writing = creating || (flags & (kOpenWrite | kOpenAppend)) != 0;
   std::string host = HostPathOf(path);
   int fd = -1;
+  // A write follows no link at the last name unless the folder is one that
+  // no other user may write (shared_folder.h); the folder is looked at only
+  // when there is a link, a file to make, or a file not the user's own.
+  auto open = [&](unsigned how) {
+    if (!writing) return env.Open(host, how, fd);
+    int error = env.Open(host, how | kOpenNoFollow, fd);
+    if (error == ELOOP && !InSharedFolder(host)) error = env.Open(host, how, fd);
+    return error;
+  };
   int error = 0;
-  if (creating && !(flags & kOpenExclusive)) error = env.Open(host, flags & ~kOpenCreate, fd);
+  if (creating && !(flags & kOpenExclusive)) error = open(flags & ~kOpenCreate);
   if (fd < 0 && creating) {
     EnsureDriveFolder(path);
     host = LocateHostPath(path);
+    // Where others may write, only a name that does not exist is made; one
+    // that appears meanwhile is opened as it is, and looked at below.
+    if (!(flags & kOpenExclusive) && InSharedFolder(host)) {
+      error = open(flags | kOpenExclusive);
+      if (error == EEXIST) error = open(flags & ~kOpenCreate);
+    } else {
+      error = open(flags);
+    }
+  } else if (fd < 0) {
+    error = open(flags);
   }
-  if (fd < 0) error = env.Open(host, flags, fd);
   if (fd < 0 && !creating && (error == ENOENT || error == ENOTDIR)) {
     std::string located = LocateHostPath(path);
-    if (located != host) error = env.Open(located, flags, fd);
+    if (located != host) {
+      host = std::move(located);
+      error = open(flags);
+    }
   }
   if (fd < 0) {
     if (absent != Absent::kFail && (error == ENOENT || error == ENOTDIR)) return HostFile();
     if (absent == Absent::kStayClosedForFolder && error == EISDIR) return HostFile();
+    if (writing && error == ELOOP) RefuseForeignName(path, action);
     FailOpen(action, path, error);
   }
   HostFile file(fd, std::string(path));
@@ -123,6 +147,8 @@ HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, 
     if (absent == Absent::kStayClosedForFolder && opened.isDirectory()) return HostFile();
     FailNotRegular(action, path, opened.kind);
   }
+  if (writing && (opened.owner != env.UserId() || opened.links > 1) && InSharedFolder(host))
+    RefuseForeign(opened, action, path, true);
   if (info) *info = opened;
   return file;
 }
@@ -136,6 +162,11 @@ bool FileExists(std::string_view path) {
   // a bare name looked up in such a working folder must not fail a write
   // to a file elsewhere.
   return !path.empty() && LookAt(path, true).IsFile();
+}
+
+bool NameTaken(std::string_view path) {
+  HostStat stat;
+  return !path.empty() && CurrentEnv().StatPath(LocateHostPath(path), false, stat) == 0;
 }
 
 std::string StoredFileName(std::string_view path) {

@@ -41,6 +41,9 @@ FileInfo Stat(std::string_view path);
 // behind a folder that may not be searched counts as missing, not as a
 // failure.
 bool FileExists(std::string_view path);
+// True when anything has the name path: a file, a folder, or a link, which
+// is not followed, so a link that leads nowhere counts too.
+bool NameTaken(std::string_view path);
 // The file-name part of the existing file, as the file system spells it;
 // empty when there is no such file.
 std::string StoredFileName(std::string_view path);
@@ -76,7 +79,10 @@ enum class Absent {
 // when the exact name is missing; with kOpenCreate a missing file is made.
 // A FIFO, socket or device is refused at once with a failure that names
 // action, path and what the file is; the open never waits and reads nothing.
-// info, when given, describes the file as opened.
+// An open for writing in a folder that other users may write follows no
+// link, creates only a file that did not exist, and takes only a regular
+// file of this user's own with one name (shared_folder.h). info, when
+// given, describes the file as opened.
 HostFile OpenRegular(std::string_view path, unsigned flags, const char* action,
                      FileInfo* info = nullptr, Absent absent = Absent::kFail);
 

@@ -7,11 +7,15 @@
 #include "platform/files.h"
 #include "platform/left_overs.h"
 #include "platform/paths.h"
+#include "platform/shared_folder.h"
 
 namespace platform {
 
 FormerFile::FormerFile(std::string_view path) : path_(path) {
-  hostTarget_ = FollowLinks(LocateHostPath(path), path);
+  hostTarget_ = LocateHostPath(path);
+  // Where other users may write, the name itself is kept, never a file that
+  // a link there leads to (shared_folder.h).
+  if (!InSharedFolder(hostTarget_)) hostTarget_ = FollowLinks(hostTarget_, path);
   hostFormer_ = hostTarget_ + "." + std::to_string(ProcessId()) + std::string(kFormerSuffix);
   Env& env = CurrentEnv();
   int error = env.Link(hostTarget_, hostFormer_);

@@ -13,8 +13,9 @@ namespace platform {
 
 class FormerFile {
  public:
-  // Gives the file that path leads to (links followed) the second name
-  // "<file>.<process>.former" beside it.
+  // Gives the file that path leads to (links followed, except in a folder
+  // that other users may write) the second name "<file>.<process>.former"
+  // beside it.
   explicit FormerFile(std::string_view path);
   // Removes the second name, unless it was restored.
   ~FormerFile();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/state.h"
+#include "platform/user.h"
 #include "platform/user_program_dir.h"
 
 namespace platform {
@@ -28,8 +29,7 @@ HostSettings ReadSettings() {
   if (const char* root = std::getenv("TALV_ROOT"); root && *root) {
     s.driveRoot = StripTrailingSlashes(root);
   } else {
-    const char* home = std::getenv("HOME");
-    s.driveRoot = std::string(home && *home ? home : "/tmp") + "/.talv";
+    s.driveRoot = StripTrailingSlashes(HomeFolder()) + "/.talv";
   }
   std::string exe = ExecutablePath();
   auto slash = exe.rfind('/');

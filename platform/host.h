@@ -8,7 +8,9 @@
 namespace platform {
 
 struct HostSettings {
-  std::string driveRoot;       // host folder holding one folder per drive letter
+  // host folder holding one folder per drive letter: TALV_ROOT, else
+  // ".talv" in the user's home
+  std::string driveRoot;
   std::string programDirHost;  // host folder of the program (no trailing slash)
   // The folder from which the family starts this program again: the
   // executable's own folder, whichever folder holds the program's files
@@ -19,7 +21,9 @@ struct HostSettings {
   std::string commandLine;      // the program's arguments joined by single spaces
 };
 
-// The settings, read from the environment on first use.
+// The settings, read from the environment on first use. Fails when the
+// drive root or the program's directory lies in a home folder and the user
+// has none (user.h).
 HostSettings& Host();
 
 // Forgets everything read so far; the next use reads the environment again.

@@ -187,11 +187,12 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   return words;
 }
 
-long StartProgram(std::string_view commandLine, int32_t windowState) {
+long StartProgram(std::string_view commandLine, int32_t windowState, const ProgramCheck& check) {
   std::string_view line = SkipBlanks(commandLine);
   if (line.empty()) Fail("start program", commandLine, "the command names no program");
   Program program = FindProgram(line);
   if (program.host.empty()) Fail("start program", program.name, "no such program");
+  if (check) check(program.host);
   std::vector<std::string> argv{program.host};
   for (const std::string& a : SplitArguments(program.rest)) argv.push_back(AnsiToUtf8(a));
   long pid = 0;

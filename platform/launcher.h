@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,10 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // shortest first, as Windows does. A name ending in ".EXE" (any case) with no
 // such file is started from the same path without the extension, which is
 // how the family's programs are built on this host. Fails when no program can
-// be started.
-long StartProgram(std::string_view commandLine, int32_t windowState);
+// be started. check, when given, is shown the program's host file before it
+// starts, and fails to have nothing started.
+using ProgramCheck = std::function<void(const std::string& programHost)>;
+long StartProgram(std::string_view commandLine, int32_t windowState,
+                  const ProgramCheck& check = {});
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/failure.h"
 #include "platform/left_overs.h"
 #include "platform/paths.h"
+#include "platform/shared_folder.h"
 #include "platform/warnings.h"
 
 namespace platform {
@@ -12,11 +13,17 @@ namespace platform {
 StagedFile::StagedFile(std::string_view target, Target kind) : target_(target) {
   EnsureDriveFolder(target);
   hostTarget_ = LocateHostPath(target);
-  if (kind == Target::kFollowLinks) hostTarget_ = FollowLinks(hostTarget_, target);
+  // In a folder that other users may write, the name itself is replaced:
+  // a link there is refused, as is a file of someone else's.
+  const bool shared = InSharedFolder(hostTarget_);
+  if (kind == Target::kFollowLinks && !shared) hostTarget_ = FollowLinks(hostTarget_, target);
   Env& env = CurrentEnv();
   HostStat stat;
   if (kind == Target::kFollowLinks && env.StatPath(hostTarget_, false, stat) == 0) {
     former_ = FileInfo(stat);
+    // A second name is no way into another file here: the name is replaced,
+    // and a transaction keeps one of the file it may have to restore.
+    if (shared) RefuseForeign(stat, "replace", target, false);
     if (!former_.isRegular())
       Fail("replace", target, "it is " + KindName(stat.kind) + ", not a regular file");
     // What may not be written in place may not be replaced either.
@@ -45,9 +52,14 @@ StagedFile::StagedFile(std::string_view target, Target kind) : target_(target) {
   (void)env.Lock(file_.fd(), LockRequest::kTry);
   if (former_.exists()) {
     // Owner and group first: giving a file away clears its set-id bits.
-    if (env.SetOwner(file_.fd(), former_.owner, former_.group) != 0)
-      (void)env.SetOwner(file_.fd(), -1, former_.group);
-    (void)env.SetMode(file_.fd(), former_.mode);
+    bool ownerKept = env.SetOwner(file_.fd(), former_.owner, former_.group) == 0;
+    if (!ownerKept) (void)env.SetOwner(file_.fd(), -1, former_.group);
+    ownerKept = ownerKept || former_.owner == env.UserId();
+    // A file that becomes this user's, or that lies where others may write,
+    // is no more open than the user's creation mask allows.
+    uint32_t mode = former_.mode;
+    if (shared || !ownerKept) mode &= ~env.CreationMask();
+    (void)env.SetMode(file_.fd(), mode);
   }
 }
 

@@ -9,7 +9,11 @@
 // link stays and the file it names gets the new content. A target that
 // exists gives the new file its permissions, and its owner and group where
 // this process may set them; a target that is not a regular file, or that
-// this process may not write, is refused before anything is made.
+// this process may not write, is refused before anything is made. In a
+// folder that other users may write (shared_folder.h) the name itself is the
+// target: a link there, or another user's file, is refused, and the new file
+// is no more open than the creation mask allows, as is one that cannot keep
+// the former file's owner.
 //
 // The private file is locked from the moment it is made, and its name holds
 // the writer's process number, so the staged files of writers that have

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,9 @@ struct State {
   std::map<std::string, float> reclaimSearches;
   // Warnings not yet taken (warnings.h).
   std::vector<std::string> warnings;
+  // Which groups are found to be a user's private groups (user.h), by the
+  // user id in the upper half of the key and the group id in the lower.
+  std::map<uint64_t, bool> privateGroups;
 };
 
 State& state();

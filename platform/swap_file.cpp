@@ -7,6 +7,7 @@
 #include "platform/failure.h"
 #include "platform/left_overs.h"
 #include "platform/paths.h"
+#include "platform/shared_folder.h"
 #include "platform/staged_file.h"
 #include "platform/warnings.h"
 
@@ -83,6 +84,10 @@ SwapHolder CheckSwapAt(const std::string& host, std::string_view swap) {
   HostFile file(fd, std::string(swap));
   HostStat opened;
   if (env.StatOpen(fd, opened) != 0 || opened.inode != named.inode) return SwapHolder::kPeer;
+  // Another user's file where others may write is never taken for a writer
+  // of this system, whatever its lock says: its owner could hold the lock
+  // for ever, and it is not this user's to remove.
+  if (opened.owner != env.UserId() && InSharedFolder(host)) return SwapHolder::kPeer;
   const int locked = env.Lock(fd, LockRequest::kTry);
   if (locked == EWOULDBLOCK) return SwapHolder::kLiveWriter;
   if (!Marked(file)) return SwapHolder::kPeer;

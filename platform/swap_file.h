@@ -45,7 +45,8 @@ class SwapFile {
 enum class SwapHolder {
   kNobody,      // no file has the name
   kLiveWriter,  // a writer of this system that is still at work
-  kPeer,        // another program of the family, or one unknown
+  kPeer,        // another program of the family, another user's file where
+                // other users may write, or one unknown
   kLeftBehind,  // a writer of this system that has ended: the file was removed
 };
 

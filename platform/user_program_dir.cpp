@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/user.h"
+
 namespace platform {
 namespace fs = std::filesystem;
 namespace {
@@ -40,9 +42,7 @@ void SeedFile(const fs::path& from, const fs::path& to) {
 std::string UserProgramDirHost() {
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   if (dataHome && dataHome[0] == '/') return (fs::path(dataHome) / kFolderName).string();
-  const char* home = std::getenv("HOME");
-  const std::string base = home && *home ? home : "/tmp";
-  return (fs::path(base) / ".local" / "share" / kFolderName).string();
+  return (fs::path(HomeFolder()) / ".local" / "share" / kFolderName).string();
 }
 
 std::string InstalledShareDirHost(const std::string& exeDir) {

@@ -11,7 +11,8 @@
 namespace platform {
 
 // The per-user program directory: $XDG_DATA_HOME/pickstep, or
-// ~/.local/share/pickstep when XDG_DATA_HOME is unset or not absolute.
+// ~/.local/share/pickstep when XDG_DATA_HOME is unset or not absolute (the
+// home as HomeFolder in user.h gives it, which fails when there is none).
 std::string UserProgramDirHost();
 
 // The seed folder of a copy installed with its executable in exeDir:

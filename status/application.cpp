@@ -7,9 +7,9 @@
 #include "databank/text.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
-#include "platform/launcher.h"
 #include "status/hooks.h"
 #include "status/module.h"
+#include "status/trusted_start.h"
 #include "status/wait_bounds.h"
 
 namespace STATUS {
@@ -65,7 +65,7 @@ void RunApplication(std::string_view app, int32_t windowState) {
   platform::OperationScope operation("RunApplication");
   EnsureLocated();
   std::string command = QueryStatus(std::string(app) + " path");
-  platform::StartProgram(command, windowState);
+  StartTrustedProgram(app, command, windowState);
   Log("Running application [" + std::string(app) + "] (path is [" + command + "]) in state [" +
       std::to_string(windowState) + "]");
 }

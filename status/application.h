@@ -15,7 +15,8 @@ bool IsInstalled(std::string_view app);
 // The running entry, trimmed and in capitals, is "YES".
 bool IsRunning(std::string_view app);
 // Starts the registered path as a command line, without waiting for it; a
-// command that names no program that can be started fails.
+// command that names no program that can be started fails, as does one that
+// the user cannot trust to be theirs to run (trusted_start.h).
 void RunApplication(std::string_view app, int32_t windowState);
 // Starts the application unless it runs, and waits until it has registered
 // itself as running.

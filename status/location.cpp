@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/private_folder.h"
 #include "status/application.h"
 #include "status/hooks.h"
 #include "status/module.h"
@@ -64,9 +65,13 @@ void LocateStatusDatabank() {
   State& s = state();
   s.StatusPath = Data::Query(kLocationDatabank, "STATUS");
   if (s.StatusPath.empty()) {
-    s.StatusPath = Data::state().TempDir + "\\STATUS";
+    // Where other users may write, a STATUS databank of theirs could be in
+    // the way: the default place is then a folder of this user's own.
+    s.StatusPath = platform::PrivateFolderIn(Data::state().TempDir) + "\\STATUS";
     std::string value = s.StatusPath;
     Data::Set(kLocationDatabank, "STATUS", value);
+  } else {
+    platform::KeepPrivateFolderOf(s.StatusPath);
   }
   Log("Located STATUS databank in [" + s.StatusPath + "]");
 }

@@ -1,6 +1,7 @@
 // Finding the STATUS databank and guarding against an oversized one. The path
 // comes from the location databank C:\FileLoc (key "STATUS") or defaults to
-// the temporary directory, where it is then recorded. When the maintenance
+// the temporary directory (this user's own folder in it, when other users
+// may write there: platform/private_folder.h), where it is then recorded. When the maintenance
 // program is registered and the file has grown past the warning limit, the
 // user is warned, the program is started and start-up waits for the repair;
 // that wait gives up after a bound (see wait_bounds.h) instead of holding

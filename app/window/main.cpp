@@ -105,6 +105,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   platform::SetCommandLine(options.script);
+  try {
+    // The drive root and the program's folder lie in the home folder: a
+    // user without one hears so once, before any window opens.
+    platform::Host();
+  } catch (const std::exception& e) {
+    std::cerr << "pickstep: " << platform::AnsiToUtf8(e.what()) << '\n';
+    return 1;
+  }
   if (!options.answersFile.empty() && !PreselectAnswersOf(options.answersFile)) return 1;
   return RunFrontEnd(options, argv);
 }

@@ -150,9 +150,9 @@ int FaultEnv::Remove(const std::string& path) {
   return target().Remove(path);
 }
 
-int FaultEnv::MakeFolder(const std::string& path) {
+int FaultEnv::MakeFolder(const std::string& path, uint32_t mode) {
   if (int error = Enter("make folder", path)) return error;
-  return target().MakeFolder(path);
+  return target().MakeFolder(path, mode);
 }
 
 int FaultEnv::ListFolder(const std::string& path, std::vector<std::string>& names) {

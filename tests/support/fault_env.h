@@ -66,7 +66,7 @@ class FaultEnv : public platform::EnvWrapper {
   int Rename(const std::string& from, const std::string& to, bool replace) override;
   int Link(const std::string& existing, const std::string& newName) override;
   int Remove(const std::string& path) override;
-  int MakeFolder(const std::string& path) override;
+  int MakeFolder(const std::string& path, uint32_t mode) override;
   int ListFolder(const std::string& path, std::vector<std::string>& names) override;
   int ReadLink(const std::string& path, std::string& target) override;
   int Spawn(const std::string& program, const std::vector<std::string>& argv,

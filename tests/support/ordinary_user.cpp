@@ -1,5 +1,6 @@
 #include "tests/support/ordinary_user.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,11 @@ bool Root() {
 }
 
 Outcome RunAsOrdinaryUser(const std::function<std::string()>& operation) {
+  if (!Root()) return RunAsUser(::geteuid(), ::getegid(), operation);
+  return RunAsUser(kOrdinaryUser, kOrdinaryUser, operation);
+}
+
+Outcome RunAsUser(unsigned user, unsigned group, const std::function<std::string()>& operation) {
   Outcome outcome;
   int pipe[2];
   if (::pipe(pipe) != 0) {
@@ -24,7 +30,8 @@ Outcome RunAsOrdinaryUser(const std::function<std::string()>& operation) {
   pid_t child = fork();
   if (child == 0) {
     ::close(pipe[0]);
-    if (Root() && (::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0)) _exit(2);
+    if (Root() && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0))
+      _exit(2);
     std::string answer;
     char failed = 0;
     try {

@@ -26,6 +26,10 @@ struct Outcome {
 
 Outcome RunAsOrdinaryUser(const std::function<std::string()>& operation);
 
+// The same as the user and group given, with no supplementary groups. Needs
+// root's powers unless they are the test's own.
+Outcome RunAsUser(unsigned user, unsigned group, const std::function<std::string()>& operation);
+
 // Whether the test has root's powers.
 bool Root();
 

@@ -177,14 +177,19 @@ class OddFilesTest : public ScratchTest {
   void SetUp() override {
     ScratchTest::SetUp();
     root_ = geteuid() == 0;
-    // The ordinary user must reach and write the scratch world.
-    for (const char* folder : {"", "prog", "tmp", "work"})
-      fs::permissions(Host(folder), fs::perms::all);
+    // The ordinary user must reach the scratch world and own the folders it
+    // writes in: in a folder that others may write, links would not be
+    // followed and others' files not written.
+    fs::permissions(Host(""),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     WriteHostFile("drives/c/FileLoc",
                   "Temporary path=" + TempDir() + "\r\nSTATUS=" + TempDir() + "\\STATUS\r\n");
-    fs::permissions(Host("drives"), fs::perms::all);
-    fs::permissions(Host("drives/c"), fs::perms::all);
-    fs::permissions(Host("drives/c/FileLoc"), fs::perms::all);
+    for (const char* name : {"prog", "tmp", "work", "drives", "drives/c", "drives/c/FileLoc"})
+      GiveToUser(name);
+  }
+
+  void GiveToUser(const std::string& relative) const {
+    if (root_) ::chown(Host(relative).c_str(), test::kOrdinaryUser, test::kOrdinaryUser);
   }
 
   std::string OddPath() const { return ProgramDir() + "\\odd.txt"; }
@@ -257,7 +262,7 @@ class OddFilesTest : public ScratchTest {
     for (const char* folder : {"prog", "tmp"}) {
       fs::remove_all(Host(folder));
       fs::create_directories(Host(folder));
-      fs::permissions(Host(folder), fs::perms::all);
+      GiveToUser(folder);
     }
   }
 

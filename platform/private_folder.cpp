@@ -1,0 +1,67 @@
+#include "platform/private_folder.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/env.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/shared_folder.h"
+#include "platform/user.h"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kPrivateMode = 0700;
+constexpr const char* kRemedy = "; remove it, or set TALV to a folder of your own";
+
+std::string SubfolderName() {
+  return "talv-" + std::to_string(UserId());
+}
+
+void MakeOrCheck(const std::string& host, std::string_view path) {
+  Env& env = CurrentEnv();
+  HostStat folder;
+  int error = env.StatPath(host, false, folder);
+  if (error == ENOENT) {
+    error = env.MakeFolder(host, kPrivateMode);
+    if (error != 0 && error != EEXIST) FailErrno("make private folder", path, error);
+    error = env.StatPath(host, false, folder);
+  }
+  if (error) FailErrno("look at private folder", path, error);
+  if (folder.kind != FileKind::kFolder)
+    Fail("use private folder", path, "it is " + KindName(folder.kind) + ", not a folder" + kRemedy);
+  if (folder.owner != UserId())
+    Fail("use private folder", path, "it belongs to user " + UserName(folder.owner) + kRemedy);
+  if (folder.mode & 077) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", folder.mode);
+    Fail("use private folder", path,
+         std::string("other users may enter it (mode ") + mode + ")" + kRemedy);
+  }
+}
+
+}  // namespace
+
+std::string PrivateFolderIn(std::string_view folder) {
+  if (folder.empty()) return "";
+  const std::string host = LocateHostPath(folder);
+  if (!SharedFolder(host)) return std::string(folder);
+  std::string private_(folder);
+  if (private_.back() != '\\' && private_.back() != '/') private_ += '\\';
+  private_ += SubfolderName();
+  MakeOrCheck(host + "/" + SubfolderName(), private_);
+  return private_;
+}
+
+void KeepPrivateFolderOf(std::string_view path) {
+  const size_t slash = path.find_last_of("\\/");
+  if (slash == std::string_view::npos) return;
+  const std::string_view folder = path.substr(0, slash);
+  const size_t up = folder.find_last_of("\\/");
+  if (up == std::string_view::npos || folder.substr(up + 1) != SubfolderName()) return;
+  PrivateFolderIn(folder.substr(0, up));
+}
+
+}  // namespace platform

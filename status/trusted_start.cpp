@@ -1,0 +1,35 @@
+#include "status/trusted_start.h"
+
+#include <string>
+
+#include "databank/paths.h"
+#include "platform/failure.h"
+#include "platform/launcher.h"
+#include "platform/paths.h"
+#include "platform/trust.h"
+#include "status/hooks.h"
+#include "status/location.h"
+#include "status/module.h"
+#include "status/state.h"
+
+namespace STATUS {
+
+void StartTrustedProgram(std::string_view app, std::string_view command, int32_t windowState) {
+  auto refuseIfUntrusted = [&](const std::string& reason) {
+    if (reason.empty()) return;
+    Log("Refused to run application [" + std::string(app) + "] (path is [" + std::string(command) +
+        "]): " + reason);
+    ShowWarning(kWarningTitle,
+                "The application [" + std::string(app) + "] was not started: " + reason + ".");
+    platform::Fail("start program", command, "not trusted: " + reason);
+  };
+  // Once the command names a program: what names none fails as it always has.
+  platform::StartProgram(command, windowState, [&](const std::string& program) {
+    const std::string registry =
+        platform::LocateHostPath(Data::ResolveDatabankPath(state().StatusPath));
+    refuseIfUntrusted(platform::DistrustOf(registry, "the STATUS databank"));
+    refuseIfUntrusted(platform::DistrustOf(program, "the program"));
+  });
+}
+
+}  // namespace STATUS
