@@ -334,7 +334,7 @@ TEST_F(BadInputTest, ADatabankChangedByAnotherProgramWhileItIsRead) {
 TEST_F(BadInputTest, ADriveRootThatCannotBeMadeOrWritten) {
   WriteHostFile("not-a-folder", "a file where the drive root should be");
   setenv("TALV_ROOT", Host("not-a-folder/drives").c_str(), 1);
-  platform::ResetHost();
+  ResetAllModules();
   // Databank access is set up once; its store to C:\FileLoc fails clearly.
   ExpectFailure([] { Data::Query("D:\\cfg.txt", "a"); }, "Query", "C:\\");
   EXPECT_EQ(Data::Query("D:\\cfg.txt", "a"), "");
@@ -346,7 +346,7 @@ TEST_F(BadInputTest, ADriveRootThatCannotBeMadeOrWritten) {
 
 TEST_F(BadInputTest, ADriveRootThatDoesNotExistYetIsMadeOnFirstWrite) {
   setenv("TALV_ROOT", Host("nowhere/yet/drives").c_str(), 1);
-  platform::ResetHost();
+  ResetAllModules();
   EXPECT_EQ(Data::Query("D:\\cfg.txt", "a"), "");
   EXPECT_EQ(Set("a", "1", "D:\\cfg.txt"), "1");
   EXPECT_EQ(ReadHostFile("nowhere/yet/drives/d/cfg.txt"), "a=1\r\n");

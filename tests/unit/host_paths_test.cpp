@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "app/modules.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -70,7 +71,7 @@ TEST_F(HostPathsTest, ProgramDirectoryComesFromTheSettingOrTheExecutable) {
   EXPECT_EQ(platform::ProgramDirectory(), "C:\\Prog");
   platform::SetProgramDirHost("");
   unsetenv("TALV_PROGRAM_DIR");
-  platform::ResetHost();
+  ResetAllModules();
   EXPECT_NE(platform::ProgramDirectory(), ProgramDir());  // the test program's own folder
 }
 

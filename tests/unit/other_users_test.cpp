@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/modules.h"
 #include "databank/query.h"
 #include "databank/set.h"
 #include "databank/state.h"
@@ -191,10 +192,8 @@ class OtherUsersTest : public ScratchTest {
       setenv("TEMP", Host("shared").c_str(), 1);
       setenv("TMP", Host("shared").c_str(), 1);
       fs::current_path(Host("victim"));
-      platform::ResetHost();
-      Data::ResetState();
-      File::ResetState();
-      STATUS::ResetState();
+      ResetAllModules();
+      test::UseFakeClock({2024, 3, 1, 12, 0, 0, 0});
       LogsOn();
       std::string shown;
       STATUS::SetWarningHandler([&shown](const std::string& title, const std::string& text) {
@@ -746,7 +745,7 @@ TEST_F(OtherUsersTest, WithoutHomeThePasswordDatabaseNamesTheHomeOrTheStartFails
     unsetenv("HOME");
     unsetenv("TALV_ROOT");
     unsetenv("XDG_DATA_HOME");
-    platform::ResetHost();
+    ResetAllModules();
     return platform::Host().driveRoot + " " + platform::UserProgramDirHost();
   });
   EXPECT_EQ(outcome.text, Host("victim").string() + "/.talv " + Host("victim").string() +
