@@ -31,7 +31,7 @@ int32_t NextLineNumber(int32_t j, std::string_view path) {
 LineScan ScanTo(const std::string& path, int32_t number) {
   LineScan scan;
   platform::LineReader reader(path);
-  scan.fileNumber = reader.number();
+  scan.fileNumber = reader.fileNumber();
   int32_t j = 0;
   bool lastEmpty = false;
   std::string_view line;

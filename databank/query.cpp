@@ -45,7 +45,7 @@ ScanResult Scan(platform::LineReader& reader, std::string_view key) {
   ScanResult result;
   std::string wanted = text::Upper(key);
   KeyMarks marks(key);
-  result.fileNumber = reader.number();
+  result.fileNumber = reader.fileNumber();
   std::string_view line;
   while (reader.NextHolding(marks.marks(), line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());

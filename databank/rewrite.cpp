@@ -5,8 +5,8 @@
 #include "databank/caches.h"
 #include "databank/lock.h"
 #include "platform/block_sizes.h"
+#include "platform/claim_file.h"
 #include "platform/failure.h"
-#include "platform/swap_file.h"
 
 namespace Data {
 namespace {
@@ -18,11 +18,11 @@ constexpr int kSwapAttempts = 100;
 // without end: the last copy stands.
 constexpr int kCopyAttempts = 3;
 
-platform::SwapFile TakeSwap(const std::string& path, const SwapNamer& swapName) {
+platform::ClaimFile TakeSwap(const std::string& path, const SwapNamer& swapName) {
   if (!swapName) return {};
   for (int attempt = 1;; ++attempt) {
     std::string swap = swapName();
-    platform::SwapFile taken = platform::SwapFile::Take(swap, path);
+    platform::ClaimFile taken = platform::ClaimFile::Take(swap, path);
     if (taken.held()) return taken;
     if (attempt >= kSwapAttempts) platform::Fail("create swap file", swap, "File exists");
   }
@@ -66,13 +66,13 @@ std::unique_ptr<platform::LineReader> ReadPresent(const std::string& path,
 
 void RewriteFile(const std::string& path, const platform::FileLock* present,
                  const SwapNamer& swapName, const Fill& fill, const Adopt& adopt,
-                 RewriteNumbers* numbers) {
-  platform::SwapFile swap = TakeSwap(path, swapName);
-  RewriteNumbers counted;
+                 RewriteFileNumbers* numbers) {
+  platform::ClaimFile swap = TakeSwap(path, swapName);
+  RewriteFileNumbers counted;
   for (int attempt = 1;; ++attempt) {
     const platform::FileInfo before = platform::Stat(path);
     platform::StagedFile fresh(path);
-    counted.serial = fresh.number();
+    counted.newFile = fresh.fileNumber();
     fill(present, fresh, counted);
     // A file that someone deleted meanwhile gets the content read before.
     const platform::FileInfo after = platform::Stat(path);
@@ -92,48 +92,48 @@ void RewriteFile(const std::string& path, const platform::FileLock* present,
 
 Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)> keep,
                    std::string lastLine) {
-  return
-      [path, keep = std::move(keep), lastLine = std::move(lastLine)](
-          const platform::FileLock* present, platform::StagedFile& fresh, RewriteNumbers& numbers) {
-        std::unique_ptr<platform::LineReader> in = ReadPresent(path, present);
-        numbers.swapSerial = in->number();
-        std::string block;
-        std::string_view line;
-        while (in->Next(line)) {
-          if (!keep(line)) continue;
-          block.append(line);
-          block += "\r\n";
-          if (block.size() >= platform::kWriteBlockBytes) {
-            fresh.Write(block);
-            block.clear();
-          }
-        }
-        if (!lastLine.empty()) {
-          block.append(lastLine);
-          block += "\r\n";
-        }
+  return [path, keep = std::move(keep), lastLine = std::move(lastLine)](
+             const platform::FileLock* present, platform::StagedFile& fresh,
+             RewriteFileNumbers& numbers) {
+    std::unique_ptr<platform::LineReader> in = ReadPresent(path, present);
+    numbers.presentFile = in->fileNumber();
+    std::string block;
+    std::string_view line;
+    while (in->Next(line)) {
+      if (!keep(line)) continue;
+      block.append(line);
+      block += "\r\n";
+      if (block.size() >= platform::kWriteBlockBytes) {
         fresh.Write(block);
-      };
+        block.clear();
+      }
+    }
+    if (!lastLine.empty()) {
+      block.append(lastLine);
+      block += "\r\n";
+    }
+    fresh.Write(block);
+  };
 }
 
 void AppendWhole(const std::string& path, std::string_view text, const Adopt& adopt, int* number) {
   {
     platform::AppendFile file(path);
-    if (number) *number = file.number();
+    if (number) *number = file.fileNumber();
     if (platform::WriteCannotTear(file.Length(), text.size())) {
       file.Write(text);
       file.Close();
       return;
     }
   }
-  RewriteNumbers numbers;
+  RewriteFileNumbers numbers;
   RewriteFile(
       path, nullptr, {},
-      [&](const platform::FileLock*, platform::StagedFile& fresh, RewriteNumbers&) {
+      [&](const platform::FileLock*, platform::StagedFile& fresh, RewriteFileNumbers&) {
         SpliceCopy(path, fresh, platform::Stat(path).length, text);
       },
       adopt, &numbers);
-  if (number) *number = numbers.serial;
+  if (number) *number = numbers.newFile;
 }
 
 void WriteWhole(const std::string& path, uint64_t offset, std::string_view bytes,
@@ -146,7 +146,7 @@ void WriteWhole(const std::string& path, uint64_t offset, std::string_view bytes
   }
   RewriteFile(
       path, nullptr, {},
-      [&](const platform::FileLock*, platform::StagedFile& fresh, RewriteNumbers&) {
+      [&](const platform::FileLock*, platform::StagedFile& fresh, RewriteFileNumbers&) {
         SpliceCopy(path, fresh, offset, bytes);
       },
       adopt);
@@ -155,7 +155,7 @@ void WriteWhole(const std::string& path, uint64_t offset, std::string_view bytes
 bool CreateDatabankFile(const std::string& path, std::string_view text, DatabankLock& lock,
                         int* number) {
   platform::StagedFile fresh(path);
-  if (number) *number = fresh.number();
+  if (number) *number = fresh.fileNumber();
   fresh.Write(text);
   fresh.Sync();
   // Taken before the file has the name, so nothing can fail once it has.

@@ -31,9 +31,10 @@ namespace Data {
 
 class DatabankLock;
 
-struct RewriteNumbers {
-  int serial = 0;      // file number of the new file
-  int swapSerial = 0;  // file number under which the present content was read
+// The file numbers of a rewrite, which the log lines show.
+struct RewriteFileNumbers {
+  int newFile = 0;      // the new file's
+  int presentFile = 0;  // the one under which the present content was read
 };
 
 // Names a free swap path, waiting for its holder as the naming rule wants;
@@ -42,7 +43,7 @@ using SwapNamer = std::function<std::string()>;
 // Writes the new content into fresh, reading the present content of the
 // file from present (the lock's open of it, or null: the file is opened).
 using Fill = std::function<void(const platform::FileLock* present, platform::StagedFile& fresh,
-                                RewriteNumbers& numbers)>;
+                                RewriteFileNumbers& numbers)>;
 
 // Takes the lock of the new file just before it takes the file's name, so
 // that the caller holds the lock of whatever file has the name.
@@ -53,7 +54,7 @@ using Adopt = std::function<void(platform::FileLock)>;
 // swap file is taken.
 void RewriteFile(const std::string& path, const platform::FileLock* present,
                  const SwapNamer& swapName, const Fill& fill, const Adopt& adopt,
-                 RewriteNumbers* numbers = nullptr);
+                 RewriteFileNumbers* numbers = nullptr);
 
 // Reads the present content of path for a Fill, through the lock's open
 // when there is one.

@@ -39,7 +39,7 @@ LastMatch ScanForLast(std::string_view databank,
   std::string path = ResolveDatabankPath(databank);
   if (path.empty() || !platform::FileExists(path)) return last;
   platform::LineReader reader(path);
-  last.fileNumber = reader.number();
+  last.fileNumber = reader.fileNumber();
   std::string_view line;
   while (reader.Next(line)) {
     size_t eq = line.find('=');
@@ -239,13 +239,13 @@ void RemoveAllSerials(std::string_view databank, std::string_view prefix) {
     // A peer's rebuild during the swap wait put a new file under the name:
     // lock that one instead.
     if (!lock->StillNamed()) continue;
-    RewriteNumbers numbers;
+    RewriteFileNumbers numbers;
     RewriteFile(path, lock->file(), SwapNamerFrom(swap, databank), CopyKeptLines(path, keep, ""),
                 lock->Adopter(), &numbers);
     lock->Written();
     if (s.DatabankLogOn) {
-      LogDatabank(databank, numbers.serial, " RemoveAllSerials [" + std::string(prefix) + "]");
-      WriteDatabankLog("Swap serial " + std::to_string(numbers.swapSerial) + " RemoveAllSerials");
+      LogDatabank(databank, numbers.newFile, " RemoveAllSerials [" + std::string(prefix) + "]");
+      WriteDatabankLog("Swap serial " + std::to_string(numbers.presentFile) + " RemoveAllSerials");
     }
     return;
   }

@@ -192,7 +192,7 @@ SeriesLines::SeriesLines(const std::string& path, std::string_view prefix) {
   if (platform::ReadWholeFile(path, kMostWholeReadBytes, whole)) {
     opened_ = true;
     info_ = whole.info;
-    fileNumber_ = whole.number;
+    fileNumber_ = whole.fileNumber;
     text_ = whole.bytes;
     if (possible_) ReadWhole(whole.bytes);
   } else {
@@ -242,7 +242,7 @@ void SeriesLines::ReadByLines(const std::string& path) {
     if (!reader.isOpen()) return;
     opened_ = true;
     info_ = reader.info();
-    fileNumber_ = reader.number();
+    fileNumber_ = reader.fileNumber();
     if (!possible_) return;
     // Lines without the prefix's letters are passed over as a query's scan
     // passes them.

@@ -32,10 +32,10 @@ constexpr const char* kAlreadyRecorded = " Value already recorded. Aborting writ
 // What one call did, for its closing log lines.
 struct Outcome {
   std::string methods;
-  int serial = 0;
-  int swapSerial = 0;
+  int newFileNumber = 0;      // of a rewrite: the new file's ("serial" in the log)
+  int presentFileNumber = 0;  // and the one the present content was read under
   size_t inscribed = 0;
-  int appendedNumber = 0;  // the file number under which a following line went
+  int appendedFileNumber = 0;  // the one under which a following line went
 };
 
 struct MatchedLine {
@@ -197,15 +197,15 @@ std::optional<platform::FileInfo> Rebuild(Outcome& out, std::string_view databan
   } else if (!value.empty()) {
     lastLine = text::Trim(key) + "=" + text::Trim(value);
   }
-  RewriteNumbers numbers;
+  RewriteFileNumbers numbers;
   RewriteFile(
       path, lock.file(), SwapNamerFrom(swap, databank),
       CopyKeptLines(
           path, [key](std::string_view line) { return KeptByRebuild(line, key); }, lastLine),
       lock.Adopter(), &numbers);
-  out.serial = numbers.serial;
-  out.swapSerial = numbers.swapSerial;
-  out.appendedNumber = numbers.serial;
+  out.newFileNumber = numbers.newFile;
+  out.presentFileNumber = numbers.presentFile;
+  out.appendedFileNumber = numbers.newFile;
   return lock.Written();
 }
 
@@ -257,7 +257,8 @@ class LockedWrite {
     out_.methods = std::string(kRemoving) + kStandard;
     AllocateSwap(databank_);
     if (!following_) return true;
-    if (!CreateDatabankFile(path_, Line(*following_), lock_, &out_.appendedNumber)) return false;
+    if (!CreateDatabankFile(path_, Line(*following_), lock_, &out_.appendedFileNumber))
+      return false;
     written_ = lock_.Written();
     return true;
   }
@@ -328,9 +329,9 @@ Outcome SetLogged(std::string_view databank, std::string_view key, std::string& 
 
   out = WriteLocked(databank, path, key, value, following);
   if (state().DatabankLogOn) {
-    LogDatabank(databank, out.serial, " Set [" + std::string(key) + "], [" + value + "]");
+    LogDatabank(databank, out.newFileNumber, " Set [" + std::string(key) + "], [" + value + "]");
     WriteDatabankLog(" Methods: " + out.methods);
-    WriteDatabankLog(" Swap serial " + std::to_string(out.swapSerial) + " Set");
+    WriteDatabankLog(" Swap serial " + std::to_string(out.presentFileNumber) + " Set");
     WriteDatabankLog(" Bytes inscribed " + std::to_string(out.inscribed));
   }
   return out;
@@ -368,7 +369,7 @@ int ReplaceEntry(std::string_view databank, std::string_view key, std::string_vi
   LogRemoveEntry(databank, key);
   std::string empty;
   const std::string following(value);
-  return SetLogged(databank, key, empty, &following).appendedNumber;
+  return SetLogged(databank, key, empty, &following).appendedFileNumber;
 }
 
 }  // namespace Data

@@ -6,12 +6,12 @@
 
 #include "databank/log.h"
 #include "databank/state.h"
+#include "platform/claim_file.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/private_folder.h"
 #include "platform/shared_folder.h"
-#include "platform/swap_file.h"
 
 namespace Data {
 namespace {
@@ -81,9 +81,9 @@ class SwapWait {
 
   // One look at the swap name; false once nobody holds it.
   bool Holds() {
-    const platform::SwapHolder holder = platform::CheckSwap(swap_);
-    if (holder == platform::SwapHolder::kNobody) return false;
-    if (holder == platform::SwapHolder::kLeftBehind) {
+    const platform::Claimant holder = platform::CheckClaim(swap_);
+    if (holder == platform::Claimant::kNobody) return false;
+    if (holder == platform::Claimant::kLeftBehind) {
       WriteDatabankLog("!!! Swap conflict [" + swap_ +
                        "] Left by a writer that has ended. File removed.");
       return true;
@@ -100,7 +100,7 @@ class SwapWait {
     }
     // A writer of this system that holds the swap file is at work and frees
     // it when done or dead; only a peer's swap file can be left for ever.
-    if (holder == platform::SwapHolder::kPeer &&
+    if (holder == platform::Claimant::kOther &&
         platform::SecondsBetween(start_, now) > kSwapTimeoutSeconds) {
       WriteDatabankLog("!!! Swap conflict [" + swap_ + "] TIMEOUT. " + ClearTimedOut(swap_));
       // A swap file that appears after this one is another writer's: it

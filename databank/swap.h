@@ -17,7 +17,7 @@ std::string SwapName(std::string_view databank);
 // The swap path, after waiting while another writer's swap file of that name
 // exists; the wait looks again every few milliseconds and logs a waiting
 // line about once a second. This system's own swap files say whether their
-// writer lives (platform/swap_file.h): one left by a writer that has ended
+// writer lives (platform/claim_file.h): one left by a writer that has ended
 // is removed at once, one whose writer lives is waited for until it is gone.
 // A peer's swap file in place for more than seven seconds is taken to be
 // left behind by a writer that died. It may hold the only whole copy of a

@@ -12,12 +12,12 @@
 #include "interface/state.h"
 #include "log/log_line.h"
 #include "platform/block_sizes.h"
+#include "platform/claim_file.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/staged_file.h"
-#include "platform/swap_file.h"
 
 namespace File {
 namespace {
@@ -30,10 +30,10 @@ bool IsBoundary(std::string_view line) {
 }
 
 // A file number as the log lines show it: decimal with a leading space.
-std::string Channel(int number) {
-  std::string channel = " ";
-  channel += text::Decimal(number);
-  return channel;
+std::string FileNumberText(int number) {
+  std::string shown = " ";
+  shown += text::Decimal(number);
+  return shown;
 }
 
 void LogUse(std::string_view message) {
@@ -78,7 +78,7 @@ void WriteEntry(std::string& name, std::string_view entry) {
   platform::OperationScope operation("WriteEntry");
   if (text::TrimView(entry).empty() || text::TrimView(name).empty()) return;
   name = ResolveInterfacePath(name);
-  int channel = 0;
+  int fileNumber = 0;
   {
     // Held while appending, so the entry goes into the file that a deleter
     // leaves under the name, never into one it is about to replace.
@@ -92,10 +92,10 @@ void WriteEntry(std::string& name, std::string_view entry) {
     block += kLineEnd;
     platform::FileLock rewritten;
     Data::AppendWhole(
-        name, block, [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &channel);
+        name, block, [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &fileNumber);
   }
   if (!state().InterfaceLogOn) return;
-  std::string message = "Wrote down (" + name + "," + Channel(channel) + "):";
+  std::string message = "Wrote down (" + name + "," + FileNumberText(fileNumber) + "):";
   message += kLineEnd;
   message += " ";
   message += kHeader;
@@ -110,13 +110,13 @@ std::string ReadEntry(std::string& name) {
   if (text::TrimView(name).empty()) return "";
   name = ResolveInterfacePath(name);
   std::string result;
-  int channel;
+  int fileNumber;
   {
     // Under the lock an entry that is being appended is never read in part.
     platform::FileLock lock = LockEntryFile(name, false);
     if (lock.info().length == 0) return "";
     platform::LineReader in(lock, name);
-    channel = in.number();
+    fileNumber = in.fileNumber();
     bool metBoundary = false;
     std::string_view line;
     while (in.Next(line)) {
@@ -129,7 +129,8 @@ std::string ReadEntry(std::string& name) {
       result += kLineEnd;
     }
   }
-  if (!result.empty()) LogUse("Read (" + name + "," + Channel(channel) + "): [" + result + "]");
+  if (!result.empty())
+    LogUse("Read (" + name + "," + FileNumberText(fileNumber) + "): [" + result + "]");
   return result;
 }
 
@@ -138,11 +139,11 @@ void DeleteTopEntry(std::string& name) {
   Randomize(platform::SecondsSinceMidnight());
   name = ResolveInterfacePath(name);
   std::string swap;
-  Data::RewriteNumbers numbers;
+  Data::RewriteFileNumbers numbers;
   {
     platform::FileLock lock = LockEntryFile(name, false);
     if (lock.info().length == 0) return;
-    ReclaimSwapFiles(name);
+    ReclaimInterfaceSwapFiles(name);
     // Peers of the family that take no lock see a swap file while the file
     // is rewritten, as they expect; a name found free may be taken before
     // the swap file is made, and then another is drawn.
@@ -152,19 +153,19 @@ void DeleteTopEntry(std::string& name) {
     Data::RewriteFile(
         name, &lock, swapName,
         [&path](const platform::FileLock* present, platform::StagedFile& fresh,
-                Data::RewriteNumbers& counted) {
+                Data::RewriteFileNumbers& counted) {
           std::unique_ptr<platform::LineReader> in = Data::ReadPresent(path, present);
-          counted.swapSerial = in->number();
+          counted.presentFile = in->fileNumber();
           CopyAllButTheFirstEntry(*in, fresh);
         },
         [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &numbers);
   }
   // The former content and the new file are open together and hold the two
   // lowest free numbers; the former content, read first, takes the lower.
-  const int former = std::min(numbers.serial, numbers.swapSerial);
-  const int fresh = std::max(numbers.serial, numbers.swapSerial);
-  LogUse("Deleted top entry from " + name + "," + Channel(former) + ", swap " + swap + "," +
-         Channel(fresh));
+  const int former = std::min(numbers.newFile, numbers.presentFile);
+  const int fresh = std::max(numbers.newFile, numbers.presentFile);
+  LogUse("Deleted top entry from " + name + "," + FileNumberText(former) + ", swap " + swap + "," +
+         FileNumberText(fresh));
 }
 
 }  // namespace File

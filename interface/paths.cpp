@@ -8,10 +8,10 @@
 #include "databank/set.h"
 #include "interface/log.h"
 #include "interface/state.h"
+#include "platform/claim_file.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "platform/swap_file.h"
 
 namespace File {
 
@@ -53,8 +53,8 @@ std::string SwapPrefix(std::string_view name) {
 
 }  // namespace
 
-void ReclaimSwapFiles(std::string_view name) {
-  platform::ReclaimSwapFiles(state().InterfaceTempDir, SwapPrefix(name));
+void ReclaimInterfaceSwapFiles(std::string_view name) {
+  platform::ReclaimClaims(state().InterfaceTempDir, SwapPrefix(name));
 }
 
 std::string InterfaceSwapName(std::string_view name) {

@@ -19,7 +19,7 @@ std::string ResolveInterfacePath(std::string& name);
 std::string InterfaceSwapName(std::string_view name);
 // Removes the swap files of the interface file name that writers of this
 // system left behind when they ended half way.
-void ReclaimSwapFiles(std::string_view name);
+void ReclaimInterfaceSwapFiles(std::string_view name);
 // Seeds the generator of swap names from a clock reading.
 void Randomize(float seed);
 

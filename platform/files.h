@@ -140,7 +140,7 @@ class LineReader {
   bool lineEnded() const { return lineEnded_; }
   // At the end: whether the file's last byte ends a line (true when empty).
   bool endedWithLineEnd() const { return lastByte_ == '\r' || lastByte_ == '\n'; }
-  int number() const { return number_.value(); }
+  int fileNumber() const { return number_.value(); }
 
  private:
   static constexpr size_t kMaxMarks = 4;
@@ -200,7 +200,7 @@ class AppendFile {
   // FlushEveryWrite() the text is on the disk when this returns.
   void Write(std::string_view text);
   void Close();
-  int number() const { return number_.value(); }
+  int fileNumber() const { return number_.value(); }
   // The file's length now: where the next append begins.
   uint64_t Length() const { return file_.Stat().length; }
 
@@ -224,7 +224,7 @@ class ByteFile {
   // Cuts the file to length bytes.
   void Truncate(uint64_t length) { file_.Truncate(length); }
   void Close();
-  int number() const { return number_.value(); }
+  int fileNumber() const { return number_.value(); }
 
  private:
   FileNumber number_;

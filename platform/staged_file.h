@@ -59,7 +59,7 @@ class StagedFile {
   // taken before the file takes the name, so that a writer's lock passes to
   // the new file without a gap.
   FileLock TakeLock();
-  int number() const { return number_.value(); }
+  int fileNumber() const { return number_.value(); }
   // The file the target's name led to when this was made.
   const FileInfo& former() const { return former_; }
 

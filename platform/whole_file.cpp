@@ -35,7 +35,7 @@ bool ReadWholeFile(std::string_view path, uint64_t mostBytes, WholeFile& file) t
   const size_t n = open.Read(data, asked);
   if (n > info.length) return false;
   file.info = info;
-  file.number = number.value();
+  file.fileNumber = number.value();
   file.bytes = std::string_view(data, n);
   return true;
 } catch (const Failure&) {

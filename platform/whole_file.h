@@ -16,7 +16,7 @@ namespace platform {
 
 struct WholeFile {
   FileInfo info;           // the file as opened
-  int number = 0;          // the file number it was read under, free again now
+  int fileNumber = 0;      // the one it was read under, free again now
   std::string_view bytes;  // valid until the next ReadWholeFile
 };
 

@@ -72,7 +72,7 @@ CompactionResult CompactStatusDatabank() {
   std::string swap = Data::AllocateSwap(databank);
   Data::RewriteFile(
       path, lock.file(), Data::SwapNamerFrom(swap, databank),
-      [&](const platform::FileLock* present, platform::StagedFile& fresh, Data::RewriteNumbers&) {
+      [&](const platform::FileLock* present, platform::StagedFile& fresh, Data::RewriteFileNumbers&) {
         fresh.Write(CompactLines(LinesOf(path, present)));
       },
       lock.Adopter());

@@ -95,7 +95,7 @@ TEST_F(DatabankLockTest, ATakenSwapNameIsNamedAgainUntilAFreeOneIsTaken) {
   WriteDatabank("cfg.txt", "Colour=Red\r\nSize=9\r\n");
   WriteHostFile("tmp/taken.TMP", "another writer's\r\n");
   int asked = 0;
-  Data::RewriteNumbers numbers;
+  Data::RewriteFileNumbers numbers;
   {
     Data::DatabankLock lock(path_);
     Data::RewriteFile(
@@ -105,8 +105,8 @@ TEST_F(DatabankLockTest, ATakenSwapNameIsNamedAgainUntilAFreeOneIsTaken) {
     EXPECT_FALSE(FreeForOthers());  // the new file is locked from the start
   }
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(numbers.serial, 1);
-  EXPECT_EQ(numbers.swapSerial, 2);
+  EXPECT_EQ(numbers.newFile, 1);
+  EXPECT_EQ(numbers.presentFile, 2);
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\nSize=9\r\nShape=round\r\n");
   EXPECT_EQ(ReadHostFile("tmp/taken.TMP"), "another writer's\r\n");
   EXPECT_EQ(FilesIn("tmp"), 1u);
@@ -116,7 +116,7 @@ TEST_F(DatabankLockTest, ATakenSwapNameIsNamedAgainUntilAFreeOneIsTaken) {
 TEST_F(DatabankLockTest, AFailedRewriteLeavesTheFileAndFreesTheSwapName) {
   WriteDatabank("cfg.txt", "Colour=Red\r\n");
   Data::DatabankLock lock(path_);
-  auto failing = [](const platform::FileLock*, platform::StagedFile& fresh, Data::RewriteNumbers&) {
+  auto failing = [](const platform::FileLock*, platform::StagedFile& fresh, Data::RewriteFileNumbers&) {
     fresh.Write("half of it");
     platform::Fail("copy", "", "refused");
   };

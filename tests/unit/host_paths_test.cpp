@@ -100,11 +100,11 @@ TEST_F(HostPathsTest, FileNumbersAreTheLowestFreeFromOne) {
   platform::LineReader first("C:\\f");
   {
     platform::LineReader second("C:\\f");
-    EXPECT_EQ(first.number(), 1);
-    EXPECT_EQ(second.number(), 2);
+    EXPECT_EQ(first.fileNumber(), 1);
+    EXPECT_EQ(second.fileNumber(), 2);
   }
   platform::AppendFile third("C:\\g");
-  EXPECT_EQ(third.number(), 2);
+  EXPECT_EQ(third.fileNumber(), 2);
 }
 
 TEST_F(HostPathsTest, FailuresNameTheActionThePathAndTheReason) {

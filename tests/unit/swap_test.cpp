@@ -203,7 +203,7 @@ TEST_F(SwapTest, AWaitAcrossMidnightStillLastsSevenSeconds) {
 
 namespace {
 
-constexpr const char* kOwnMark = "Swap file of [C:\\Prog\\Data\\cfg.txt] held by process 4\r\n";
+constexpr const char* kOwnMark = "Held by process 4 for [C:\\Prog\\Data\\cfg.txt]\r\n";
 
 class OwnSwapTest : public SwapTest {};
 

@@ -18,7 +18,7 @@ TEST_F(WholeFileTest, ReadsARegularFileWholeUnderAFileNumber) {
   EXPECT_EQ(file.bytes, "a=1\r\nb=2");
   EXPECT_EQ(file.info.length, 8u);
   EXPECT_TRUE(file.info.isRegular());
-  EXPECT_EQ(file.number, 1);
+  EXPECT_EQ(file.fileNumber, 1);
   platform::FileNumber next;  // the number was given back
   EXPECT_EQ(next.value(), 1);
 }

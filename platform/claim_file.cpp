@@ -1,0 +1,133 @@
+#include "platform/claim_file.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/failure.h"
+#include "platform/left_overs.h"
+#include "platform/paths.h"
+#include "platform/shared_folder.h"
+#include "platform/staged_file.h"
+#include "platform/warnings.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kMark = "Held by process ";
+
+// Whether the open file begins with the line this system's claims hold.
+bool Marked(HostFile& file) {
+  char head[kMark.size()];
+  size_t done = 0;
+  if (CurrentEnv().Read(file.fd(), head, sizeof head, 0, done) != 0) return false;
+  return std::string_view(head, done) == kMark;
+}
+
+}  // namespace
+
+ClaimFile ClaimFile::Take(std::string_view name, std::string_view what) {
+  StagedFile staged(name, StagedFile::Target::kNameItself);
+  std::string mark(kMark);
+  mark += std::to_string(ProcessId()) + " for [";
+  mark += what;
+  mark += "]\r\n";
+  staged.Write(mark);
+  // Nobody reads a claim after a crash, so it is not flushed.
+  ClaimFile taken;
+  if (!staged.PlaceIfAbsent(false)) return taken;
+  taken.path_ = name;
+  taken.host_ = LocateHostPath(name);
+  taken.lock_ = staged.TakeLock();
+  return taken;
+}
+
+ClaimFile::~ClaimFile() {
+  Remove();
+}
+
+ClaimFile& ClaimFile::operator=(ClaimFile&& other) noexcept {
+  if (this != &other) {
+    Remove();
+    path_ = std::move(other.path_);
+    host_ = std::move(other.host_);
+    lock_ = std::move(other.lock_);
+  }
+  return *this;
+}
+
+void ClaimFile::Remove() {
+  if (!lock_.held()) return;
+  // Removed while still locked, so nobody takes it for left behind first.
+  int error = CurrentEnv().Remove(host_);
+  lock_.Release();
+  if (error != 0 && error != ENOENT) Warn("delete [" + path_ + "]: " + ReasonOf(error));
+}
+
+namespace {
+
+Claimant CheckClaimAt(const std::string& host, std::string_view name) {
+  Env& env = CurrentEnv();
+  HostStat named;
+  if (int error = env.StatPath(host, false, named)) {
+    if (error == ENOENT || error == ENOTDIR) return Claimant::kNobody;
+    FailErrno("look at file", name, error);
+  }
+  if (named.kind == FileKind::kLink) return Claimant::kOther;
+  if (named.kind != FileKind::kRegular)
+    Fail("look at file", name, "it is " + KindName(named.kind) + ", not a regular file");
+  int fd = -1;
+  if (int error = env.Open(host, kOpenRead | kOpenNoFollow, fd)) {
+    if (error == ENOENT) return Claimant::kNobody;
+    // Unreadable: not one of ours, which its processes can always read.
+    return Claimant::kOther;
+  }
+  HostFile file(fd, std::string(name));
+  HostStat opened;
+  if (env.StatOpen(fd, opened) != 0 || opened.inode != named.inode) return Claimant::kOther;
+  // Another user's file where others may write is never taken for a writer
+  // of this system, whatever its lock says: its owner could hold the lock
+  // for ever, and it is not this user's to remove.
+  if (opened.owner != env.UserId() && InSharedFolder(host)) return Claimant::kOther;
+  const int locked = env.Lock(fd, LockRequest::kTry);
+  if (locked == EWOULDBLOCK) return Claimant::kLiveProcess;
+  if (!Marked(file)) return Claimant::kOther;
+  if (locked != 0) return Claimant::kOther;  // a host without locks cannot tell
+  // Under its lock: the name still names it, or another process removed it.
+  HostStat now;
+  if (env.StatPath(host, false, now) != 0 || now.inode != opened.inode) return Claimant::kNobody;
+  if (int error = env.Remove(host)) FailErrno("delete", name, error);
+  return Claimant::kLeftBehind;
+}
+
+}  // namespace
+
+Claimant CheckClaim(std::string_view name) {
+  return CheckClaimAt(LocateHostPath(name), name);
+}
+
+void ReclaimClaims(std::string_view folder, std::string_view prefix) {
+  const std::string host = LocateHostPath(folder);
+  const std::string hostPrefix = AnsiToUtf8(prefix);
+  if (!DueForReclaim(host + "/" + hostPrefix)) return;
+  std::vector<std::string> names;
+  if (CurrentEnv().ListFolder(host, names) != 0) return;
+  for (const std::string& name : names) {
+    if (!name.starts_with(hostPrefix)) continue;
+    // The staged file of a claim that never took its name.
+    if (name.ends_with(kStagedSuffix)) {
+      std::string_view claimed(name);
+      claimed.remove_suffix(kStagedSuffix.size());
+      claimed = claimed.substr(0, claimed.rfind('.'));
+      ReclaimStagedFile(host + "/" + name, name, claimed);
+      continue;
+    }
+    try {
+      CheckClaimAt(host + "/" + name, std::string(folder) + "\\" + Utf8ToAnsi(name));
+    } catch (const Failure&) {
+      // Not one of ours to clear: it stays as it is.
+    }
+  }
+}
+
+}  // namespace platform
