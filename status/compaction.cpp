@@ -72,9 +72,8 @@ CompactionResult CompactStatusDatabank() {
   std::string swap = Data::AllocateSwap(databank);
   Data::RewriteFile(
       path, lock.file(), Data::SwapNamerFrom(swap, databank),
-      [&](const platform::FileLock* present, platform::StagedFile& fresh, Data::RewriteFileNumbers&) {
-        fresh.Write(CompactLines(LinesOf(path, present)));
-      },
+      [&](const platform::FileLock* present, platform::StagedFile& fresh,
+          Data::RewriteFileNumbers&) { fresh.Write(CompactLines(LinesOf(path, present))); },
       lock.Adopter());
   result.after = lock.Written().length;
   result.rebuilt = true;

@@ -116,7 +116,8 @@ TEST_F(DatabankLockTest, ATakenSwapNameIsNamedAgainUntilAFreeOneIsTaken) {
 TEST_F(DatabankLockTest, AFailedRewriteLeavesTheFileAndFreesTheSwapName) {
   WriteDatabank("cfg.txt", "Colour=Red\r\n");
   Data::DatabankLock lock(path_);
-  auto failing = [](const platform::FileLock*, platform::StagedFile& fresh, Data::RewriteFileNumbers&) {
+  auto failing = [](const platform::FileLock*, platform::StagedFile& fresh,
+                    Data::RewriteFileNumbers&) {
     fresh.Write("half of it");
     platform::Fail("copy", "", "refused");
   };
