@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "interface/paths.h"
 #include "interface/state.h"
@@ -49,56 +51,18 @@ TEST_F(InterfaceSetupTest, ANetworkProgramDirectoryGetsTheTempDirInFront) {
   EXPECT_EQ(File::ResolveInterfacePath(name), "C:\\Temp\\\\server\\share:x");
 }
 
-struct InterfaceTempCase {
-  const char* name;
-  const char* location;
-  const char* talv;
-  const char* temp;
-  const char* tmp;
-  const char* expected;  // "PROG" for the program's directory
-  bool written;
-};
-
-// ctest lists a parameter by what it prints: its name, not its bytes.
-void PrintTo(const InterfaceTempCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class InterfaceTempChoiceTest : public ScratchTest,
-                                public ::testing::WithParamInterface<InterfaceTempCase> {};
-
-TEST_P(InterfaceTempChoiceTest, ChoosesAndRecordsTheTemporaryDirectory) {
-  const InterfaceTempCase& c = GetParam();
-  if (c.location) WriteHostFile("drives/c/FileLoc", c.location);
-  auto put = [](const char* n, const char* v) { v ? setenv(n, v, 1) : unsetenv(n); };
-  put("TALV", c.talv);
-  put("TEMP", c.temp);
-  put("TMP", c.tmp);
+// The choice itself is the databank's (its table of sources is in the
+// databank's tests); interface access takes it and logs it as its own.
+TEST_F(InterfaceSetupTest, TakesTheStoresTemporaryDirectoryAndLogsIt) {
+  setenv("TALV", "T:\\x", 1);
   LogsOn();
   File::InitInterfaceAccess();
-  std::string expected = std::string(c.expected) == "PROG" ? ProgramDir() : c.expected;
-  EXPECT_EQ(File::state().InterfaceTempDir, expected);
-  std::string stored = ReadHostFile("drives/c/FileLoc");
-  EXPECT_EQ(stored.find("Temporary path=" + expected) != std::string::npos, true);
-  if (!c.written) {
-    EXPECT_EQ(stored, c.location);
-  }
-  auto log = LogMessages("BXQ_use.log");
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0], "Innitialized interface file access with tempdir [" + expected + "]");
-  EXPECT_EQ(log[1], "   ");
+  EXPECT_EQ(File::state().InterfaceTempDir, "T:\\x");
+  EXPECT_EQ(ReadHostFile("drives/c/FileLoc"), "Temporary path=T:\\x\r\n");
+  EXPECT_EQ(
+      LogMessages("BXQ_use.log"),
+      (std::vector<std::string>{"Innitialized interface file access with tempdir [T:\\x]", "   "}));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Sources, InterfaceTempChoiceTest,
-    ::testing::Values(InterfaceTempCase{"Location", "Temporary path=D:\\Q\r\n", "T:\\x", nullptr,
-                                        nullptr, "D:\\Q", false},
-                      InterfaceTempCase{"Talv", nullptr, "T:\\x", "Z:\\t", nullptr, "T:\\x", true},
-                      InterfaceTempCase{"Temp", nullptr, nullptr, "Z:\\t", "Z:\\u", "Z:\\t", true},
-                      InterfaceTempCase{"Tmp", nullptr, "", "", "Z:\\u", "Z:\\u", true},
-                      InterfaceTempCase{"ProgramDir", nullptr, nullptr, nullptr, nullptr, "PROG",
-                                        true}),
-    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(InterfaceSetupTest, WithTheLogOffNothingIsLogged) {
   File::InitInterfaceAccess();

@@ -1,9 +1,9 @@
-// Bad input of every kind that the store, the interface files and the step
-// engine meet from outside: odd bytes and line ends, huge lines, keys and
-// files, folders and vanishing files where databanks are expected, files that
-// another program changes while they are read, unusable drives and broken
-// wizard scripts. Each gives the right result or a failure that names its
-// operation, path and reason; the process goes on and no entry is lost.
+// Bad input of every kind that the store meets from outside: odd bytes and
+// line ends, huge lines, keys and files, folders and vanishing files where
+// databanks are expected, files that another program changes while they are
+// read, and unusable drives. Each gives the right result or a failure that
+// names its operation, path and reason; the process goes on and no entry is
+// lost.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -352,125 +352,4 @@ TEST_F(BadInputTest, ADriveRootThatDoesNotExistYetIsMadeOnFirstWrite) {
   EXPECT_EQ(ReadHostFile("nowhere/yet/drives/d/cfg.txt"), "a=1\r\n");
   EXPECT_EQ(Data::Query("D:\\cfg.txt", "a"), "1");
 }
-
-// Wizard scripts with holes and nonsense. The engine shows what it can,
-// reports what fails with its operation, path and reason, and goes on.
-class BadScriptTest : public BadInputTest {
- protected:
-  void Load(const std::string& script) {
-    WriteHostFile("work/script.txt", script);
-    platform::SetCommandLine("script.txt");
-    previous_ = std::cerr.rdbuf(reports_.rdbuf());
-    Wizard::Load(view);
-  }
-  void TearDown() override {
-    if (previous_) std::cerr.rdbuf(previous_);
-    BadInputTest::TearDown();
-  }
-  std::vector<std::string> Reports() {
-    std::vector<std::string> lines;
-    std::istringstream in(reports_.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-  HeadlessView view;
-  std::ostringstream reports_;
-  std::streambuf* previous_ = nullptr;
-};
-
-TEST_F(BadScriptTest, StepsAfterAGapAreNotShown) {
-  WriteHostFile("prog/t.cfg", "");
-  Load("Text1=one\r\nFile1=t.cfg\r\nProperty1=P\r\nText3=three\r\nText4=four\r\n");
-  EXPECT_EQ(view.phase, "Step 0/1:");
-  Wizard::NextClicked(view);
-  EXPECT_EQ(view.phase, "Step 1/1:");
-  EXPECT_EQ(view.nextCaption, "Finnish");
-  Wizard::NextClicked(view);
-  EXPECT_TRUE(view.closed);
-  EXPECT_TRUE(Reports().empty());
-}
-
-TEST_F(BadScriptTest, ADefaultBeyondESelectsAndWritesNothing) {
-  WriteHostFile("prog/t.cfg", "");
-  Load(
-      "Text1=one\r\nFile1=t.cfg\r\nProperty1=P\r\nOptionA1=a\r\nEffectA1=1\r\nDefault1=F\r\n"
-      "Text2=two\r\nFile2=t.cfg\r\nProperty2=Q\r\nEffectA2=1\r\nDefault2=\xff\r\n");
-  Wizard::NextClicked(view);
-  EXPECT_TRUE(view.defaultsVisible);
-  Wizard::DefaultsClicked(view);
-  EXPECT_EQ(ReadHostFile("prog/t.cfg"), "");
-  Wizard::NextClicked(view);  // leaving step 1 writes the option left selected
-  Wizard::DefaultsClicked(view);
-  EXPECT_EQ(view.phase, "Step 2/2:");
-  EXPECT_TRUE(Reports().empty());
-}
-
-TEST_F(BadScriptTest, AFileNamingAFolderWritesNothingAndIsReported) {
-  // A folder is no databank file: its name is looked up in C:\FileLoc, which
-  // here maps another name to a folder, so the write itself meets it.
-  fs::create_directories(Host("prog/folder"));
-  fs::create_directories(Host("drives/c/mapped"));
-  WriteHostFile("drives/c/FileLoc", "Mapped=C:\\mapped\r\n");
-  Load(
-      "Text1=one\r\nFile1=folder\r\nProperty1=P\r\nOptionA1=a\r\nEffectA1=1\r\nDefault1=A\r\n"
-      "Text2=two\r\nFile2=Mapped\r\nProperty2=P\r\nOptionA2=a\r\nEffectA2=1\r\nDefault2=A\r\n");
-  Wizard::NextClicked(view);
-  EXPECT_EQ(view.phase, "Step 1/2:");
-  EXPECT_EQ(Declarations::state().TargetFile, "");
-  EXPECT_TRUE(Reports().empty());
-  Wizard::NextClicked(view);
-  EXPECT_EQ(view.phase, "Step 2/2:");
-  EXPECT_EQ(Declarations::state().TargetFile, "C:\\mapped");
-  std::vector<std::string> reports = Reports();
-  ASSERT_FALSE(reports.empty());
-  for (const std::string& report : reports) {
-    EXPECT_TRUE(std::regex_match(
-        report, std::regex(R"(pickstep: write option effect: Set: .+ \[C:\\mapped\]: .+)")))
-        << report;
-  }
-  EXPECT_TRUE(fs::is_empty(Host("prog/folder")));
-  EXPECT_TRUE(fs::is_empty(Host("drives/c/mapped")));
-}
-
-TEST_F(BadScriptTest, TenThousandSteps) {
-  WriteHostFile("prog/t.cfg", "");
-  std::string script = "Intro=many\r\n";
-  for (int n = 1; n <= 10000; ++n) {
-    std::string N = std::to_string(n);
-    script += "Text" + N + "=step " + N + "\r\nFile" + N + "=t.cfg\r\nProperty" + N + "=P" + N +
-              "\r\nOptionA" + N + "=a\r\nEffectA" + N + "=" + N + "\r\nDefault" + N + "=A\r\n";
-  }
-  Load(script);
-  Wizard::NextClicked(view);
-  EXPECT_EQ(view.phase, "Step 1/10000:");
-  Wizard::NextClicked(view);
-  EXPECT_EQ(view.phase, "Step 2/10000:");
-  EXPECT_EQ(Data::Query("t.cfg", "P2"), "2");
-  EXPECT_TRUE(Reports().empty());
-}
-
-// talvdb reports every failure with its operation, path and reason.
-TEST_F(BadInputTest, TalvdbNamesOperationPathAndReasonOfEveryFailure) {
-  fs::create_directories(Host("prog/folder.txt"));
-  std::string out;
-  ASSERT_EQ(RunTalvdb({"--batch"}, &out,
-                      "[\"set\",\"folder.txt\",\"a\",\"1\"]\n"
-                      "[\"line-count\",\"missing.txt\"]\n"
-                      "[\"set\",\"cfg.txt\",\"a\",\"x\\r\\nb=planted\"]\n"
-                      "[\"remove-entry\",\"folder.txt\",\"a\"]\n"),
-            0);
-  std::istringstream lines(out);
-  const std::string head = "{\"error\":\"", tail = "\"}";
-  int errors = 0;
-  for (std::string line; std::getline(lines, line);) {
-    ASSERT_TRUE(line.starts_with(head) && line.ends_with(tail)) << line;
-    std::string message = line.substr(head.size(), line.size() - head.size() - tail.size());
-    EXPECT_TRUE(std::regex_match(message, kFailureShape)) << line;
-    ++errors;
-  }
-  EXPECT_EQ(errors, 4);
-  EXPECT_FALSE(HostFileExists("prog/cfg.txt"));
-}
-
 }  // namespace

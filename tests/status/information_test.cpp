@@ -4,7 +4,7 @@
 
 #include "databank/query.h"
 #include "status/registry.h"
-#include "tests/unit/status_test_support.h"
+#include "tests/status/registry_fixture.h"
 
 namespace {
 
@@ -62,14 +62,13 @@ TEST_F(StatusInformationTest, TheRegistrationReadersShareOnePattern) {
   STATUS::RegisterApplication("Pickstep");
   EXPECT_EQ(STATUS::GetRunDate("Pickstep"), "07-05-2003");
   EXPECT_EQ(STATUS::GetRunTime("Pickstep"), "12:34:56");
-  EXPECT_EQ(STATUS::GetRunPath("Pickstep"), ExecutableDir() + "\\unit_tests.EXE");
+  EXPECT_EQ(STATUS::GetRunPath("Pickstep"), OwnExecutable());
   EXPECT_EQ(STATUS::GetRunPath("Other"), "");
   Lines log = StatusLog();
   EXPECT_EQ(Lines(log.end() - 4, log.end()),
             (Lines{"Application [Pickstep]'s run date determined to be [07-05-2003]",
                    "Application [Pickstep]'s run time determined to be [12:34:56]",
-                   "Application [Pickstep]'s run path determined to be [" + ExecutableDir() +
-                       "\\unit_tests.EXE]",
+                   "Application [Pickstep]'s run path determined to be [" + OwnExecutable() + "]",
                    "Application [Other]'s run path determined to be []"}));
 }
 

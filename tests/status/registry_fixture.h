@@ -101,6 +101,12 @@ class StatusTest : public ScratchTest {
     return platform::WindowsFormOf(self.substr(0, self.rfind('/')));
   }
 
+  // The path this test program registers: its folder and its name as ".EXE".
+  static std::string OwnExecutable() {
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    return ExecutableDir() + "\\" + self + ".EXE";
+  }
+
   // Runs action before each call into the host at which due() holds.
   void PeerActs(std::function<bool()> due, std::function<void()> action) {
     peer_ = std::make_unique<test::FaultEnv>(platform::CurrentEnv());

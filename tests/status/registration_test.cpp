@@ -9,7 +9,7 @@
 #include "databank/text.h"
 #include "platform/host.h"
 #include "status/registry.h"
-#include "tests/unit/status_test_support.h"
+#include "tests/status/registry_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class StatusRegistrationTest : public StatusTest {
     STATUS::LocateStatusDatabank();
   }
   std::string Registered() const {
-    return "Registered application [Pickstep] at [" + ExecutableDir() + "\\unit_tests.EXE]";
+    return "Registered application [Pickstep] at [" + OwnExecutable() + "]";
   }
 };
 
@@ -33,10 +33,10 @@ TEST_F(StatusRegistrationTest, RegistrationWritesFourEntriesAndReadsThemBack) {
             "Pickstep last login date=07-05-2003\r\n"
             "Pickstep last login time=12:34:56\r\n"
             "Pickstep path=" +
-                ExecutableDir() + "\\unit_tests.EXE\r\n");
+                OwnExecutable() + "\r\n");
   Lines log = StatusLog();
   EXPECT_EQ(log.back(), Registered());
-  EXPECT_EQ(STATUS::ExecutablePath(), ExecutableDir() + "\\unit_tests.EXE");
+  EXPECT_EQ(STATUS::ExecutablePath(), OwnExecutable());
 }
 
 // The path names the executable in its own folder: the family starts the
@@ -51,9 +51,9 @@ TEST_F(StatusRegistrationTest, TheExecutablePathIsTheExecutablesFolderAndNameWit
   } cases[] = {
       {"a name with dots", "/x/Pick.step.bin", "prog", false, "\\Pick.step.EXE"},
       {"a bare name", "Vorrel", "prog", false, "\\Vorrel.EXE"},
-      {"TALV_PROGRAM_DIR set", "unit_tests", "prog", false, "\\unit_tests.EXE"},
-      {"--program-dir given", "unit_tests", "", true, "\\unit_tests.EXE"},
-      {"the executable's folder writable", "unit_tests", "", false, "\\unit_tests.EXE"},
+      {"TALV_PROGRAM_DIR set", "status_tests", "prog", false, "\\status_tests.EXE"},
+      {"--program-dir given", "status_tests", "", true, "\\status_tests.EXE"},
+      {"the executable's folder writable", "status_tests", "", false, "\\status_tests.EXE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.situation);

@@ -8,7 +8,7 @@
 #include "databank/query.h"
 #include "platform/paths.h"
 #include "status/registry.h"
-#include "tests/unit/status_test_support.h"
+#include "tests/status/registry_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/paths.h"
 #include "status/compaction.h"
 #include "status/registry.h"
-#include "tests/unit/status_test_support.h"
+#include "tests/status/registry_fixture.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "tests/support/scratch.h"
@@ -253,6 +254,38 @@ TEST_F(TalvdbTest, ALogThatCannotBeWrittenIsAWarningNotAFailure) {
   EXPECT_TRUE(b.contains("ok"));
   EXPECT_FALSE(b.contains("warning")) << "the same log warned twice: " << second;
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\nSize=7\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "Operation: action [path]: reason", the shape of every failure reported.
+const std::regex kFailureShape(R"([A-Z][A-Za-z]*: [^\[]+ \[.+\]: .+)");
+
+// talvdb reports every failure with its operation, path and reason.
+TEST_F(TalvdbTest, NamesOperationPathAndReasonOfEveryFailure) {
+  fs::create_directories(Host("prog/folder.txt"));
+  std::string out;
+  ASSERT_EQ(RunTalvdb({"--batch"}, &out,
+                      "[\"set\",\"folder.txt\",\"a\",\"1\"]\n"
+                      "[\"line-count\",\"missing.txt\"]\n"
+                      "[\"set\",\"cfg.txt\",\"a\",\"x\\r\\nb=planted\"]\n"
+                      "[\"remove-entry\",\"folder.txt\",\"a\"]\n"),
+            0);
+  std::istringstream lines(out);
+  const std::string head = "{\"error\":\"", tail = "\"}";
+  int errors = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(line.starts_with(head) && line.ends_with(tail)) << line;
+    std::string message = line.substr(head.size(), line.size() - head.size() - tail.size());
+    EXPECT_TRUE(std::regex_match(message, kFailureShape)) << line;
+    ++errors;
+  }
+  EXPECT_EQ(errors, 4);
+  EXPECT_FALSE(HostFileExists("prog/cfg.txt"));
 }
 
 }  // namespace
