@@ -18,6 +18,7 @@ namespace bench {
 
 ChildRun RunChild(const std::vector<std::string>& argv, const std::string& input) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;

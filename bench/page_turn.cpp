@@ -65,6 +65,51 @@ double Median(std::vector<double> samples) {
   return samples[samples.size() / 2];
 }
 
+// The least window that turns a page: one label whose text a click changes.
+class MinimalWindow : public QWidget {
+ public:
+  explicit MinimalWindow(QSize size) {
+    setWindowTitle(QStringLiteral("Minimal"));
+    setFixedSize(size);
+    label_.setGeometry(20, 20, 300, 40);
+    click.setGeometry(20, 300, 100, 30);
+    QObject::connect(&click, &QPushButton::clicked, [this] {
+      label_.setText(label_.text() == QLatin1String("Page one") ? QStringLiteral("Page two")
+                                                                : QStringLiteral("Page one"));
+    });
+  }
+  QPushButton click{QStringLiteral("Next"), this};
+
+ private:
+  QLabel label_{QStringLiteral("Page one"), this};
+};
+
+struct TurnSamples {
+  std::vector<double> wizard, engine, repaint, minimal;
+};
+
+// From step 1 to 3 and back: Back on the last page, which Next turns into
+// "Finnish", would close the wizard. Only the forward turns are timed.
+TurnSamples TimeTurns(Window& wizard, PaintWatch& wizardPainted, MinimalWindow& minimal,
+                      PaintWatch& minimalPainted, int turns) {
+  auto* next = wizard.findChild<QPushButton*>(QStringLiteral("xNext"));
+  auto* back = wizard.findChild<QPushButton*>(QStringLiteral("xBack"));
+  Turn(wizardPainted, next);  // from the introduction to step 1
+  TurnSamples samples;
+  while (static_cast<int>(samples.wizard.size()) < turns) {
+    for (int step = 1; step < 3; ++step) {
+      TurnTimes turn = Turn(wizardPainted, next);
+      samples.wizard.push_back(turn.click + turn.paint);
+      samples.engine.push_back(turn.click);
+      samples.repaint.push_back(turn.paint);
+      TurnTimes minimalTurn = Turn(minimalPainted, &minimal.click);
+      samples.minimal.push_back(minimalTurn.click + minimalTurn.paint);
+    }
+    for (int step = 3; step > 1; --step) Turn(wizardPainted, back);
+  }
+  return samples;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,20 +122,7 @@ int main(int argc, char** argv) {
   Window wizard;
   Wizard::Load(wizard);
   if (wizard.IsUnloaded()) return 1;
-  auto* next = wizard.findChild<QPushButton*>(QStringLiteral("xNext"));
-  auto* back = wizard.findChild<QPushButton*>(QStringLiteral("xBack"));
-
-  QWidget minimal;
-  minimal.setWindowTitle(QStringLiteral("Minimal"));
-  minimal.setFixedSize(wizard.size());
-  QLabel label(QStringLiteral("Page one"), &minimal);
-  label.setGeometry(20, 20, 300, 40);
-  QPushButton click(QStringLiteral("Next"), &minimal);
-  click.setGeometry(20, 300, 100, 30);
-  QObject::connect(&click, &QPushButton::clicked, [&label] {
-    label.setText(label.text() == QLatin1String("Page one") ? QStringLiteral("Page two")
-                                                            : QStringLiteral("Page one"));
-  });
+  MinimalWindow minimal(wizard.size());
   minimal.show();
 
   PaintWatch wizardPainted(&wizard), minimalPainted(&minimal);
@@ -100,26 +132,12 @@ int main(int argc, char** argv) {
   minimal.update();
   while (!wizardPainted.painted || !minimalPainted.painted) QCoreApplication::processEvents();
 
-  Turn(wizardPainted, next);  // from the introduction to step 1
-  std::vector<double> wizardTurns, engine, repaint, minimalTurns;
-  // From step 1 to 3 and back: Back on the last page, which Next turns
-  // into "Finnish", would close the wizard.
-  while (static_cast<int>(wizardTurns.size()) < turns) {
-    for (int step = 1; step < 3; ++step) {
-      TurnTimes turn = Turn(wizardPainted, next);
-      wizardTurns.push_back(turn.click + turn.paint);
-      engine.push_back(turn.click);
-      repaint.push_back(turn.paint);
-      TurnTimes minimalTurn = Turn(minimalPainted, &click);
-      minimalTurns.push_back(minimalTurn.click + minimalTurn.paint);
-    }
-    for (int step = 3; step > 1; --step) Turn(wizardPainted, back);
-  }
+  TurnSamples samples = TimeTurns(wizard, wizardPainted, minimal, minimalPainted, turns);
   if (wizard.IsUnloaded()) return 1;
 
   FILE* result = std::fopen(argv[1], "w");
   if (!result) return 3;
-  std::fprintf(result, "%.9g %.9g %.9g %.9g\n", Median(wizardTurns), Median(minimalTurns),
-               Median(engine), Median(repaint));
+  std::fprintf(result, "%.9g %.9g %.9g %.9g\n", Median(samples.wizard), Median(samples.minimal),
+               Median(samples.engine), Median(samples.repaint));
   return std::fclose(result) == 0 ? 0 : 3;
 }

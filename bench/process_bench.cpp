@@ -38,7 +38,8 @@ double PeakOf(const std::vector<std::string>& argv) {
 }
 
 void AddMemory() {
-  auto add = [](const std::string& name, std::vector<std::string> argv, int runs = kMemoryRuns) {
+  auto add = [](const std::string& name, const std::vector<std::string>& argv,
+                int runs = kMemoryRuns) {
     AddCounted(
         name,
         [argv](benchmark::State& state) {
@@ -74,7 +75,7 @@ void AddWizard() {
   namespace fs = std::filesystem;
   fs::copy_file(PICKSTEP_SOURCE_DIR "/app/Default.txt", HostPath("Default.txt"),
                 fs::copy_options::overwrite_existing);
-  std::ofstream(HostPath("Sample.cfg"), std::ios::binary);
+  std::ofstream empty(HostPath("Sample.cfg"), std::ios::binary);  // the example's databank
   // The wizard and the minimal window start in turn, as a pair.
   AddCounted(
       "wizard",

@@ -119,7 +119,7 @@ void CheckSerials(const std::string& host, std::string_view prefix, std::string_
 // after the count by name, as those differ between two runs that rebuild it.
 std::string Shown(const Data::FileSignature& signature, const std::string& before,
                   const std::string& after) {
-  const std::string text = signature.Text();
+  std::string text = signature.Text();
   if (text == before) return "before";
   if (text == after) return "after";
   return text;

@@ -83,17 +83,9 @@ void CheckSourceRoundTrip(std::string source, std::string_view body) {
   fuzz::Check(pair.second == WithoutOuterLineBreaks(body), "body did not come back", pair.second);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzedDataProvider input(data, size);
-  fuzz::ResetModules();
-  uint8_t flags = input.ConsumeIntegral<uint8_t>();
-  File::state().InterfaceLogOn = flags & 1;
-  std::string source = input.ConsumeRandomLengthString(32);
-  std::string body = input.ConsumeRandomLengthString(128);
-  std::string bytes = input.ConsumeRemainingBytesAsString();
-
+// The file's first entry as ReadEntry gives it, and the file after
+// DeleteTopEntry, against the reference readings of its bytes.
+void CheckReadAndDelete(const std::string& bytes) {
   std::string host = fuzz::ProgramFile(kName);
   fuzz::WriteHost(host, bytes);
   std::string name = kName;
@@ -108,25 +100,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   File::DeleteTopEntry(name);
   std::string rest = fuzz::ReadHost(host);
   fuzz::Check(rest == ReferenceAfterDelete(bytes), "DeleteTopEntry", rest);
+}
 
-  CheckSourceRoundTrip(source, body);
-  if (flags & 2) {
-    // An entry written to a new file reads back as its text's lines.
-    std::string entry = File::PrependSource(source, body);
-    std::string other = fuzz::ProgramFile("fresh.ifc");
-    fuzz::RemoveHost(other);
-    name = "fresh.ifc";
-    File::WriteEntry(name, entry);
-    std::string written = fuzz::ReadHost(other);
-    if (entry.empty()) {
-      fuzz::Check(written.empty(), "WriteEntry of a blank text wrote");
-    } else {
-      fuzz::Check(
-          written.starts_with("--- Entry by BXQ Default on ") && written.ends_with(entry + "\r\n"),
-          "WriteEntry's layout", written);
-      name = "fresh.ifc";
-      fuzz::Check(File::ReadEntry(name) == ReferenceFirstEntry(written), "entry read back");
-    }
+// An entry written to a new file reads back as its text's lines.
+void CheckFreshEntry(std::string source, std::string_view body) {
+  std::string entry = File::PrependSource(source, body);
+  std::string other = fuzz::ProgramFile("fresh.ifc");
+  fuzz::RemoveHost(other);
+  std::string name = "fresh.ifc";
+  File::WriteEntry(name, entry);
+  std::string written = fuzz::ReadHost(other);
+  if (entry.empty()) {
+    fuzz::Check(written.empty(), "WriteEntry of a blank text wrote");
+    return;
   }
+  fuzz::Check(
+      written.starts_with("--- Entry by BXQ Default on ") && written.ends_with(entry + "\r\n"),
+      "WriteEntry's layout", written);
+  name = "fresh.ifc";
+  fuzz::Check(File::ReadEntry(name) == ReferenceFirstEntry(written), "entry read back");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider input(data, size);
+  fuzz::ResetModules();
+  uint8_t flags = input.ConsumeIntegral<uint8_t>();
+  File::state().InterfaceLogOn = flags & 1;
+  std::string source = input.ConsumeRandomLengthString(32);
+  std::string body = input.ConsumeRandomLengthString(128);
+  std::string bytes = input.ConsumeRemainingBytesAsString();
+
+  CheckReadAndDelete(bytes);
+  CheckSourceRoundTrip(source, body);
+  if (flags & 2) CheckFreshEntry(source, body);
   return 0;
 }

@@ -36,7 +36,7 @@ void CheckOthersKept(const fuzz::Model& before, const fuzz::Model& after, std::s
   }
 }
 
-void CheckOne(const std::string& host, std::string key, std::string value) {
+void CheckOne(const std::string& host, const std::string& key, std::string value) {
   const fuzz::Model before(fuzz::ReadHost(host));
   std::string original = value;
   try {

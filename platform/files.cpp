@@ -92,65 +92,102 @@ void RefuseSpecialFile(const FileInfo& info, std::string_view action, std::strin
     FailNotRegular(action, path, info.kind);
 }
 
-HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, FileInfo* info,
-                     Absent absent) {
+namespace {
+
+// One open of a file that must be a regular file, in the steps it takes.
+class RegularOpen {
+ public:
+  RegularOpen(std::string_view path, unsigned flags)
+      : env_(CurrentEnv()),
+        path_(path),
+        flags_(flags),
+        creating_((flags & kOpenCreate) != 0),
+        writing_(creating_ || (flags & (kOpenWrite | kOpenAppend)) != 0),
+        host_(HostPathOf(path)) {}
+
   // The exact name is tried first; the file is looked for without regard to
   // letter case (and, when creating, created) only when that name is
   // missing, so the usual open is one call.
-  Env& env = CurrentEnv();
-  const bool creating = (flags & kOpenCreate) != 0;
-  const bool writing = creating || (flags & (kOpenWrite | kOpenAppend)) != 0;
-  std::string host = HostPathOf(path);
-  int fd = -1;
+  void Open() {
+    if (creating_ && !(flags_ & kOpenExclusive)) error_ = OpenHost(flags_ & ~kOpenCreate);
+    if (fd_ >= 0) return;
+    if (creating_) {
+      Create();
+      return;
+    }
+    error_ = OpenHost(flags_);
+    if (fd_ < 0 && Missing()) {
+      std::string located = LocateHostPath(path_);
+      if (located != host_) {
+        host_ = std::move(located);
+        error_ = OpenHost(flags_);
+      }
+    }
+  }
+
+  HostFile Result(const char* action, FileInfo* info, Absent absent) {
+    if (fd_ < 0) {
+      if (absent != Absent::kFail && Missing()) return HostFile();
+      if (absent == Absent::kStayClosedForFolder && error_ == EISDIR) return HostFile();
+      if (writing_ && error_ == ELOOP) RefuseForeignName(path_, action);
+      FailOpen(action, path_, error_);
+    }
+    HostFile file(fd_, std::string(path_));
+    FileInfo opened(file.Stat());
+    if (!opened.isRegular()) {
+      file.Abandon();
+      if (absent == Absent::kStayClosedForFolder && opened.isDirectory()) return HostFile();
+      FailNotRegular(action, path_, opened.kind);
+    }
+    if (writing_ && (opened.owner != env_.UserId() || opened.links > 1) && InSharedFolder(host_))
+      RefuseForeign(opened, action, path_, true);
+    if (info) *info = opened;
+    return file;
+  }
+
+ private:
+  bool Missing() const { return error_ == ENOENT || error_ == ENOTDIR; }
+
   // A write follows no link at the last name unless the folder is one that
   // no other user may write (shared_folder.h); the folder is looked at only
   // when there is a link, a file to make, or a file not the user's own.
-  auto open = [&](unsigned how) {
-    if (!writing) return env.Open(host, how, fd);
-    int error = env.Open(host, how | kOpenNoFollow, fd);
-    if (error == ELOOP && !InSharedFolder(host)) error = env.Open(host, how, fd);
+  int OpenHost(unsigned how) {
+    if (!writing_) return env_.Open(host_, how, fd_);
+    int error = env_.Open(host_, how | kOpenNoFollow, fd_);
+    if (error == ELOOP && !InSharedFolder(host_)) error = env_.Open(host_, how, fd_);
     return error;
-  };
-  int error = 0;
-  if (creating && !(flags & kOpenExclusive)) error = open(flags & ~kOpenCreate);
-  if (fd < 0 && creating) {
-    EnsureDriveFolder(path);
-    host = LocateHostPath(path);
-    // Where others may write, only a name that does not exist is made; one
-    // that appears meanwhile is opened as it is, and looked at below.
-    if (!(flags & kOpenExclusive) && InSharedFolder(host)) {
-      error = open(flags | kOpenExclusive);
-      if (error == EEXIST) error = open(flags & ~kOpenCreate);
+  }
+
+  // Where others may write, only a name that does not exist is made; one
+  // that appears meanwhile is opened as it is, and looked at by Result.
+  void Create() {
+    EnsureDriveFolder(path_);
+    host_ = LocateHostPath(path_);
+    if (!(flags_ & kOpenExclusive) && InSharedFolder(host_)) {
+      error_ = OpenHost(flags_ | kOpenExclusive);
+      if (error_ == EEXIST) error_ = OpenHost(flags_ & ~kOpenCreate);
     } else {
-      error = open(flags);
-    }
-  } else if (fd < 0) {
-    error = open(flags);
-  }
-  if (fd < 0 && !creating && (error == ENOENT || error == ENOTDIR)) {
-    std::string located = LocateHostPath(path);
-    if (located != host) {
-      host = std::move(located);
-      error = open(flags);
+      error_ = OpenHost(flags_);
     }
   }
-  if (fd < 0) {
-    if (absent != Absent::kFail && (error == ENOENT || error == ENOTDIR)) return HostFile();
-    if (absent == Absent::kStayClosedForFolder && error == EISDIR) return HostFile();
-    if (writing && error == ELOOP) RefuseForeignName(path, action);
-    FailOpen(action, path, error);
-  }
-  HostFile file(fd, std::string(path));
-  FileInfo opened(file.Stat());
-  if (!opened.isRegular()) {
-    file.Abandon();
-    if (absent == Absent::kStayClosedForFolder && opened.isDirectory()) return HostFile();
-    FailNotRegular(action, path, opened.kind);
-  }
-  if (writing && (opened.owner != env.UserId() || opened.links > 1) && InSharedFolder(host))
-    RefuseForeign(opened, action, path, true);
-  if (info) *info = opened;
-  return file;
+
+  Env& env_;
+  std::string_view path_;
+  unsigned flags_;
+  bool creating_;
+  bool writing_;
+  std::string host_;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+}  // namespace
+
+HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, FileInfo* info,
+                     Absent absent) {
+  RegularOpen open(path, flags);
+  open.Open();
+  return open.Result(action, info, absent);
 }
 
 FileInfo Stat(std::string_view path) {

@@ -16,51 +16,62 @@ StagedFile::StagedFile(std::string_view target, Target kind) : target_(target) {
   // In a folder that other users may write, the name itself is replaced:
   // a link there is refused, as is a file of someone else's.
   const bool shared = InSharedFolder(hostTarget_);
-  if (kind == Target::kFollowLinks && !shared) hostTarget_ = FollowLinks(hostTarget_, target);
-  Env& env = CurrentEnv();
-  HostStat stat;
-  if (kind == Target::kFollowLinks && env.StatPath(hostTarget_, false, stat) == 0) {
-    former_ = FileInfo(stat);
-    // A second name is no way into another file here: the name is replaced,
-    // and a transaction keeps one of the file it may have to restore.
-    if (shared) RefuseForeign(stat, "replace", target, false);
-    if (!former_.isRegular())
-      Fail("replace", target, "it is " + KindName(stat.kind) + ", not a regular file");
-    // What may not be written in place may not be replaced either.
-    int fd = -1;
-    if (int error = env.Open(hostTarget_, kOpenWrite, fd)) FailErrno("write", target, error);
-    (void)env.Close(fd);
+  if (kind == Target::kFollowLinks) {
+    if (!shared) hostTarget_ = FollowLinks(hostTarget_, target);
+    LookAtFormer(shared);
   }
   ReclaimStagedFiles(hostTarget_);
+  CreatePrivateFile();
+  // Nobody else knows the name yet, so the lock is free; a host without
+  // locks leaves the file unlocked.
+  (void)CurrentEnv().Lock(file_.fd(), LockRequest::kTry);
+  if (former_.exists()) TakeOverRights(shared);
+}
+
+void StagedFile::LookAtFormer(bool shared) {
+  Env& env = CurrentEnv();
+  HostStat stat;
+  if (env.StatPath(hostTarget_, false, stat) != 0) return;
+  former_ = FileInfo(stat);
+  // A second name is no way into another file here: the name is replaced,
+  // and a transaction keeps one of the file it may have to restore.
+  if (shared) RefuseForeign(stat, "replace", target_, false);
+  if (!former_.isRegular())
+    Fail("replace", target_, "it is " + KindName(stat.kind) + ", not a regular file");
+  // What may not be written in place may not be replaced either.
+  int fd = -1;
+  if (int error = env.Open(hostTarget_, kOpenWrite, fd)) FailErrno("write", target_, error);
+  (void)env.Close(fd);
+}
+
+void StagedFile::CreatePrivateFile() {
   const std::string stem = hostTarget_ + "." + std::to_string(ProcessId());
   // A name left by a writer that had this number is passed over.
   for (int attempt = 1;; ++attempt) {
     hostPath_ =
         stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + std::string(kStagedSuffix);
     int fd = -1;
-    int error = env.Open(hostPath_,
-                         kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow, fd);
+    int error = CurrentEnv().Open(
+        hostPath_, kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow, fd);
     if (error == 0) {
-      file_ = HostFile(fd, std::string(target) + std::string(kStagedSuffix));
-      break;
+      file_ = HostFile(fd, target_ + std::string(kStagedSuffix));
+      return;
     }
-    if (error != EEXIST || attempt >= 1000)
-      FailErrno("create", std::string(target) + ".new", error);
+    if (error != EEXIST || attempt >= 1000) FailErrno("create", target_ + ".new", error);
   }
-  // Nobody else knows the name yet, so the lock is free; a host without
-  // locks leaves the file unlocked.
-  (void)env.Lock(file_.fd(), LockRequest::kTry);
-  if (former_.exists()) {
-    // Owner and group first: giving a file away clears its set-id bits.
-    bool ownerKept = env.SetOwner(file_.fd(), former_.owner, former_.group) == 0;
-    if (!ownerKept) (void)env.SetOwner(file_.fd(), -1, former_.group);
-    ownerKept = ownerKept || former_.owner == env.UserId();
-    // A file that becomes this user's, or that lies where others may write,
-    // is no more open than the user's creation mask allows.
-    uint32_t mode = former_.mode;
-    if (shared || !ownerKept) mode &= ~env.CreationMask();
-    (void)env.SetMode(file_.fd(), mode);
-  }
+}
+
+void StagedFile::TakeOverRights(bool shared) {
+  Env& env = CurrentEnv();
+  // Owner and group first: giving a file away clears its set-id bits.
+  bool ownerKept = env.SetOwner(file_.fd(), former_.owner, former_.group) == 0;
+  if (!ownerKept) (void)env.SetOwner(file_.fd(), -1, former_.group);
+  ownerKept = ownerKept || former_.owner == env.UserId();
+  // A file that becomes this user's, or that lies where others may write,
+  // is no more open than the user's creation mask allows.
+  uint32_t mode = former_.mode;
+  if (shared || !ownerKept) mode &= ~env.CreationMask();
+  (void)env.SetMode(file_.fd(), mode);
 }
 
 StagedFile::~StagedFile() {

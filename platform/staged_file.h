@@ -64,6 +64,12 @@ class StagedFile {
   const FileInfo& former() const { return former_; }
 
  private:
+  // Looks at the file the target leads to: it must be a regular file that
+  // may be written, and in a shared folder one of the user's own.
+  void LookAtFormer(bool shared);
+  void CreatePrivateFile();
+  // The former file's owner, group and mode pass to the new one.
+  void TakeOverRights(bool shared);
   void FlushFolder();
 
   FileNumber number_;

@@ -40,48 +40,68 @@ class TrustWalk {
 
   std::string Check(const std::string& host) {
     if (host.front() != '/') return Fault(host, what_, "it is no full path");
-    std::deque<std::string> parts;
-    AppendParts(parts, host);
+    AppendParts(parts_, host);
     if (!Root()) return problem_;
-    int links = 0;
-    while (!parts.empty()) {
-      const std::string part = std::move(parts.front());
-      parts.pop_front();
-      if (part == ".") continue;
-      if (part == "..") {
-        const std::string up = at_.empty() ? "" : HostFolderOf(at_);
-        if (!Enter(up == "/" ? "" : up)) return problem_;
-        continue;
+    while (!parts_.empty()) {
+      const std::string part = std::move(parts_.front());
+      parts_.pop_front();
+      switch (Take(part)) {
+        case Step::kOn:
+          continue;
+        case Step::kTrusted:
+          return "";
+        case Step::kFault:
+          return problem_;
       }
-      const std::string next = at_ + "/" + part;
-      HostStat name;
-      if (int error = CurrentEnv().StatPath(next, false, name))
-        return Fault(next, parts.empty() ? what_ : "the folder", ReasonOf(error));
-      if (!HeldByFolder(next, name)) return problem_;
-      if (name.kind == FileKind::kLink) {
-        if (++links > kMaxLinks) return Fault(next, what_, "too many links");
-        std::string target;
-        if (int error = CurrentEnv().ReadLink(next, target))
-          return Fault(next, "the link", ReasonOf(error));
-        AppendParts(parts, target);
-        if (!target.empty() && target.front() == '/' && !Root()) return problem_;
-        continue;
-      }
-      if (name.kind == FileKind::kFolder) {
-        at_ = next;
-        folder_ = name;
-        continue;
-      }
-      if (!parts.empty()) return Fault(next, "the folder", "it is no folder");
-      if (name.kind != FileKind::kRegular)
-        return Fault(next, what_, "it is " + KindName(name.kind) + ", not a regular file");
-      if (OthersMayWrite(name)) return Fault(next, what_, "other users may write it");
-      return "";
     }
     return Fault(at_, what_, "it is a folder");
   }
 
  private:
+  enum class Step { kOn, kTrusted, kFault };
+
+  // Takes the next name of the path in the present folder.
+  Step Take(const std::string& part) {
+    if (part == ".") return Step::kOn;
+    if (part == "..") {
+      const std::string up = at_.empty() ? "" : HostFolderOf(at_);
+      return Enter(up == "/" ? "" : up) ? Step::kOn : Step::kFault;
+    }
+    const std::string next = at_ + "/" + part;
+    HostStat name;
+    if (int error = CurrentEnv().StatPath(next, false, name))
+      return Failed(next, parts_.empty() ? what_ : "the folder", ReasonOf(error));
+    if (!HeldByFolder(next, name)) return Step::kFault;
+    if (name.kind == FileKind::kLink) return FollowLink(next);
+    if (name.kind == FileKind::kFolder) {
+      at_ = next;
+      folder_ = name;
+      return Step::kOn;
+    }
+    if (!parts_.empty()) return Failed(next, "the folder", "it is no folder");
+    if (name.kind != FileKind::kRegular)
+      return Failed(next, what_, "it is " + KindName(name.kind) + ", not a regular file");
+    if (OthersMayWrite(name)) return Failed(next, what_, "other users may write it");
+    return Step::kTrusted;
+  }
+
+  // The link's target goes in front of the names still to walk; a full
+  // target starts again from the root.
+  Step FollowLink(const std::string& link) {
+    if (++links_ > kMaxLinks) return Failed(link, what_, "too many links");
+    std::string target;
+    if (int error = CurrentEnv().ReadLink(link, target))
+      return Failed(link, "the link", ReasonOf(error));
+    AppendParts(parts_, target);
+    if (!target.empty() && target.front() == '/' && !Root()) return Step::kFault;
+    return Step::kOn;
+  }
+
+  Step Failed(const std::string& host, std::string_view what, const std::string& reason) {
+    Fault(host, what, reason);
+    return Step::kFault;
+  }
+
   bool Owned(const HostStat& stat) const { return stat.owner == user_ || stat.owner == 0; }
 
   std::string Fault(const std::string& host, std::string_view what, const std::string& reason) {
@@ -132,6 +152,8 @@ class TrustWalk {
   std::string at_;  // the folder reached so far; empty for the root
   HostStat folder_;
   std::string problem_;
+  std::deque<std::string> parts_;  // the names still to walk
+  int links_ = 0;
 };
 
 }  // namespace
