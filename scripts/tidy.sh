@@ -29,7 +29,8 @@ tidy() {
     echo "tidy: $2 skipped, no build in $1"
     return 0
   fi
-  run-clang-tidy -p "$1" -quiet -j"$(nproc)" "$pattern" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
+  # The builds are g++'s: clang passes over the warning options only g++ knows.
+  run-clang-tidy -p "$1" -quiet -j"$(nproc)" -extra-arg=-Wno-unknown-warning-option "$pattern" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
     grep -E "(error|warning):" | sort -u | tee -a "$findings" || true
 }
 
