@@ -4,11 +4,12 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/declarations.h"
-#include "databank/query.h"
-#include "platform/failure.h"
-#include "platform/files.h"
+#include "pickstep/databank.h"
+#include "pickstep/failure.h"
+#include "pickstep/program.h"
 
 namespace Wizard {
 namespace {
@@ -32,8 +33,8 @@ struct ScriptSteps {
 
 ScriptSteps StepsOf(std::string_view script) {
   ScriptSteps steps;
-  steps.first = Data::Query(script, "Intro").empty() ? 0 : 1;
-  steps.last = Data::CountSeries(script, "Text") - 1;
+  steps.first = pickstep::Query(script, "Intro").empty() ? 0 : 1;
+  steps.last = pickstep::CountSeries(script, "Text") - 1;
   return steps;
 }
 
@@ -41,9 +42,13 @@ ScriptSteps StepsOf(std::string_view script) {
 std::string Mismatch(const Answer& a, const ScriptSteps& steps, std::string_view script) {
   const std::string step = std::to_string(a.step);
   if (a.step < steps.first || a.step > steps.last) return "the script has no step " + step;
-  if (Data::Query(script, "Option" + Letter(a.option) + step).empty())
+  if (pickstep::Query(script, "Option" + Letter(a.option) + step).empty())
     return "step " + step + " has no option " + Letter(a.option);
   return "";
+}
+
+[[noreturn]] void FailAt(const std::string& where, std::string_view path, std::string reason) {
+  throw pickstep::Failure("Answers", where, std::string(path), std::move(reason));
 }
 
 }  // namespace
@@ -67,14 +72,14 @@ Answer ParseAnswer(std::string_view text) {
 }
 
 Answers ReadAnswers(std::string_view path, std::string_view scriptPath) {
-  platform::OperationScope operation("Answers");
-  // The reader refuses a pipe or a device, which could block or never end.
-  platform::LineReader reader(path);
+  pickstep::OperationScope operation("Answers");
+  // ReadLines refuses a pipe or a device, which could block or never end.
+  const std::vector<std::string> lines = pickstep::ReadLines(path);
   const ScriptSteps steps = StepsOf(scriptPath);
   Answers answers;
   std::map<int32_t, int> lineOfStep;
-  std::string_view line;
-  for (int number = 1; reader.Next(line); ++number) {
+  for (int number = 1; number <= static_cast<int>(lines.size()); ++number) {
+    const std::string_view line = lines[number - 1];
     std::string_view content = TrimBlanks(line.substr(0, line.find('#')));
     if (content.empty()) continue;
     const std::string where = "read line " + std::to_string(number);
@@ -83,15 +88,15 @@ Answers ReadAnswers(std::string_view path, std::string_view scriptPath) {
     try {
       a = ParseAnswer(content);
     } catch (const std::invalid_argument& e) {
-      platform::Fail(where, path, e.what() + quoted);
+      FailAt(where, path, e.what() + quoted);
     }
     std::string mismatch = Mismatch(a, steps, scriptPath);
-    if (!mismatch.empty()) platform::Fail(where, path, mismatch + quoted);
+    if (!mismatch.empty()) FailAt(where, path, mismatch + quoted);
     auto [earlier, fresh] = lineOfStep.emplace(a.step, number);
     if (!fresh)
-      platform::Fail(where, path,
-                     "step " + std::to_string(a.step) + " is answered on line " +
-                         std::to_string(earlier->second) + " already" + quoted);
+      FailAt(where, path,
+             "step " + std::to_string(a.step) + " is answered on line " +
+                 std::to_string(earlier->second) + " already" + quoted);
     answers[a.step] = a.option;
   }
   return answers;

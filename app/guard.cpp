@@ -3,14 +3,14 @@
 #include <iostream>
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/warnings.h"
+#include "pickstep/program.h"
+#include "pickstep/text.h"
 
 void ReportSwallowed(std::string_view action, const std::exception& failure) {
-  std::cerr << "pickstep: " << action << ": " << platform::AnsiToUtf8(failure.what()) << '\n';
+  std::cerr << "pickstep: " << action << ": " << pickstep::AnsiToUtf8(failure.what()) << '\n';
 }
 
 void ReportWarnings(std::string_view action) {
-  for (const std::string& warning : platform::TakeWarnings())
-    std::cerr << "pickstep: " << action << ": warning: " << platform::AnsiToUtf8(warning) << '\n';
+  for (const std::string& warning : pickstep::TakeWarnings())
+    std::cerr << "pickstep: " << action << ": warning: " << pickstep::AnsiToUtf8(warning) << '\n';
 }

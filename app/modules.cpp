@@ -13,9 +13,3 @@ void ResetAllModules() {
   STATUS::ResetState();
   Declarations::ResetState();
 }
-
-void SwitchLogsOn() {
-  Data::state().DatabankLogOn = true;
-  File::state().InterfaceLogOn = true;
-  STATUS::state().StatusLogOn = true;
-}

@@ -5,6 +5,3 @@
 // Resets the host layer, the store, the interface files, the registry and
 // the wizard's shared variables.
 void ResetAllModules();
-// Switches the three logs on, as start-up's resets do, without rotating or
-// deleting anything.
-void SwitchLogsOn();

@@ -6,19 +6,14 @@
 #include "app/answers.h"
 #include "app/declarations.h"
 #include "app/guard.h"
-#include "databank/log.h"
-#include "databank/paths.h"
-#include "databank/query.h"
-#include "databank/set.h"
-#include "databank/text.h"
-#include "interface/log.h"
-#include "interface/paths.h"
-#include "platform/environment.h"
-#include "platform/failure.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "status/module.h"
-#include "status/registry.h"
+#include "pickstep/databank.h"
+#include "pickstep/entries.h"
+#include "pickstep/failure.h"
+#include "pickstep/logs.h"
+#include "pickstep/program.h"
+#include "pickstep/registry.h"
+#include "pickstep/store.h"
+#include "pickstep/text.h"
 
 namespace Wizard {
 namespace {
@@ -47,10 +42,10 @@ void OptionChoice(int index) {
   // Without its effect the choice writes nothing: an empty value would remove
   // the target's present value.
   if (!Guarded("read option effect", [&] {
-        effect = Data::Query(d.ScriptPath, "Effect" + Letter(index) + StepDigits());
+        effect = pickstep::Query(d.ScriptPath, "Effect" + Letter(index) + StepDigits());
       }))
     return;
-  Guarded("write option effect", [&] { Data::Set(d.TargetFile, d.TargetProperty, effect); });
+  Guarded("write option effect", [&] { pickstep::Set(d.TargetFile, d.TargetProperty, effect); });
 }
 
 void SelectOption(WizardView& view, int index) {
@@ -59,7 +54,7 @@ void SelectOption(WizardView& view, int index) {
 }
 
 void SetDefaults(WizardView& view) {
-  std::string tag = text::Trim(view.DefaultsTag());
+  std::string tag = pickstep::Trim(view.DefaultsTag());
   if (tag.empty()) return;
   int index = static_cast<unsigned char>(tag[0]) - 65;
   if (index < 0 || index >= kOptionCount) return;
@@ -70,46 +65,47 @@ void SetDefaults(WizardView& view) {
 void ShowHeadingAndText(WizardView& view, const std::string& n) {
   auto& d = Declarations::state();
   int32_t m = 0;
-  bool haveCount = Guarded("count steps", [&] { m = Data::CountSeries(d.ScriptPath, "Text") - 1; });
+  bool haveCount =
+      Guarded("count steps", [&] { m = pickstep::CountSeries(d.ScriptPath, "Text") - 1; });
   Guarded("set next caption",
           [&] { view.SetNextCaption(haveCount && d.CurrentStep >= m ? kFinnish : kNext); });
   if (haveCount) view.SetPhase("Step " + n + "/" + std::to_string(m) + ":");
-  Guarded("read step text", [&] { view.SetText(Data::Query(d.ScriptPath, "Text" + n)); });
+  Guarded("read step text", [&] { view.SetText(pickstep::Query(d.ScriptPath, "Text" + n)); });
 }
 
 // Whether the step's target file exists where the store will write it: a
 // bare name lives in the program's directory, not in the working directory.
 // The host is asked directly here, so its failures are named for the step.
 bool TargetFileExists(const std::string& target) {
-  platform::OperationScope operation("Prog");
-  return !target.empty() && platform::FileExists(Data::ResolveDatabankPath(target));
+  pickstep::OperationScope operation("Prog");
+  return !target.empty() && pickstep::FileExists(pickstep::ResolveDatabankPath(target));
 }
 
 // The step's target file and property; a target that does not exist is
 // looked up in the location databank.
 void FindTarget(const std::string& n) {
   auto& d = Declarations::state();
-  Guarded("read target file", [&] { d.TargetFile = Data::Query(d.ScriptPath, "File" + n); });
+  Guarded("read target file", [&] { d.TargetFile = pickstep::Query(d.ScriptPath, "File" + n); });
   bool exists = true;
   Guarded("find target file", [&] { exists = TargetFileExists(d.TargetFile); });
   if (!exists)
     Guarded("look up target file",
-            [&] { d.TargetFile = Data::Query("C:\\FileLoc", d.TargetFile); });
+            [&] { d.TargetFile = pickstep::Query("C:\\FileLoc", d.TargetFile); });
   Guarded("read target property",
-          [&] { d.TargetProperty = Data::Query(d.ScriptPath, "Property" + n); });
+          [&] { d.TargetProperty = pickstep::Query(d.ScriptPath, "Property" + n); });
 }
 
 void ShowOptionsAndDefault(WizardView& view, const std::string& n) {
   auto& d = Declarations::state();
   for (int j = 0; j < kOptionCount; ++j) {
     Guarded("show option", [&] {
-      std::string caption = Data::Query(d.ScriptPath, "Option" + Letter(j) + n);
+      std::string caption = pickstep::Query(d.ScriptPath, "Option" + Letter(j) + n);
       view.SetOptionVisible(j, !caption.empty());
       view.SetOptionCaption(j, caption);
     });
   }
   Guarded("read default", [&] {
-    std::string defaultLetter = Data::Query(d.ScriptPath, "Default" + n);
+    std::string defaultLetter = pickstep::Query(d.ScriptPath, "Default" + n);
     view.SetDefaultsVisible(!defaultLetter.empty());
     view.SetDefaultsTag(defaultLetter);
   });
@@ -121,7 +117,7 @@ void SelectPresentValue(WizardView& view, const std::string& n) {
   auto& d = Declarations::state();
   bool empty = true;
   Guarded("read present value",
-          [&] { empty = Data::Query(d.TargetFile, d.TargetProperty).empty(); });
+          [&] { empty = pickstep::Query(d.TargetFile, d.TargetProperty).empty(); });
   if (empty) {
     Guarded("set defaults", [&] { SetDefaults(view); });
     return;
@@ -129,9 +125,9 @@ void SelectPresentValue(WizardView& view, const std::string& n) {
   for (int j = 0; j < kOptionCount; ++j) {
     bool matches = true;
     Guarded("compare option", [&] {
-      std::string effect = Data::Query(d.ScriptPath, "Effect" + Letter(j) + n);
-      std::string present = Data::Query(d.TargetFile, d.TargetProperty);
-      matches = text::Upper(text::TrimView(effect)) == text::Upper(text::TrimView(present));
+      std::string effect = pickstep::Query(d.ScriptPath, "Effect" + Letter(j) + n);
+      std::string present = pickstep::Query(d.TargetFile, d.TargetProperty);
+      matches = pickstep::Upper(pickstep::Trim(effect)) == pickstep::Upper(pickstep::Trim(present));
     });
     if (matches) Guarded("select option", [&] { SelectOption(view, j); });
   }
@@ -174,16 +170,16 @@ void Handle(Handler&& handler) {
 }  // namespace
 
 std::string ChooseScript() {
-  std::string commandLine = platform::CommandLine();
+  std::string commandLine = pickstep::CommandLine();
   bool exists = false;
   Guarded("find wizard script", [&] {
-    platform::OperationScope operation("Load");
-    exists = platform::FileExists(commandLine);
+    pickstep::OperationScope operation("Load");
+    exists = pickstep::FileExists(commandLine);
   });
-  if (!exists) return platform::ProgramDirectory() + "\\Default.txt";
+  if (!exists) return pickstep::ProgramDirectory() + "\\Default.txt";
   // A script found relative to the working directory is named by its full
   // path: the store would otherwise look for the name in the program's folder.
-  if (commandLine.find(':') == std::string::npos) return platform::FullPath(commandLine);
+  if (commandLine.find(':') == std::string::npos) return pickstep::FullPath(commandLine);
   return commandLine;
 }
 
@@ -209,7 +205,8 @@ void Prog(WizardView& view, int16_t& delta) {
     }
     introduction = false;
     std::string intro;
-    bool read = Guarded("read introduction", [&] { intro = Data::Query(d.ScriptPath, "Intro"); });
+    bool read =
+        Guarded("read introduction", [&] { intro = pickstep::Query(d.ScriptPath, "Intro"); });
     if (!read || !intro.empty()) {
       ShowIntroduction(view, intro);
       return;
@@ -220,15 +217,15 @@ void Prog(WizardView& view, int16_t& delta) {
 
 void Load(WizardView& view) {
   Handle([&] {
-    Guarded("reset databank log", [] { Data::ResetDatabankLog(true); });
-    Guarded("reset interface log", [] { File::ResetInterfaceLog(true); });
-    Guarded("reset STATUS log", [] { STATUS::ResetStatusLog(false); });
-    Guarded("set up interface files", [] { File::InitInterfaceAccess(); });
-    Guarded("set up databank access", [] { Data::DataInit(); });
-    Guarded("set up STATUS registry", [] { STATUS::StatusInit(); });
-    Guarded("register application", [] { STATUS::RegisterApplication(kAppName); });
-    Guarded("record ID", [] { STATUS::SetAppInfo(kAppName, "ID", kTitle); });
-    Guarded("record author", [] { STATUS::SetAppInfo(kAppName, "Author", "Quellbrook"); });
+    Guarded("reset databank log", [] { pickstep::ResetDatabankLog(); });
+    Guarded("reset interface log", [] { pickstep::ResetInterfaceLog(); });
+    Guarded("reset STATUS log", [] { pickstep::ResetStatusLog(); });
+    Guarded("set up interface files", [] { pickstep::InitInterfaceAccess(); });
+    Guarded("set up databank access", [] { pickstep::InitDatabankAccess(); });
+    Guarded("set up STATUS registry", [] { pickstep::StatusInit(); });
+    Guarded("register application", [] { pickstep::RegisterApplication(kAppName); });
+    Guarded("record ID", [] { pickstep::SetAppInfo(kAppName, "ID", kTitle); });
+    Guarded("record author", [] { pickstep::SetAppInfo(kAppName, "Author", "Quellbrook"); });
     view.SetCaption(kTitle);
     if (!view.IsMinimised()) view.ShowAndPaint();
     Declarations::state().ScriptPath = ChooseScript();
@@ -266,7 +263,7 @@ void DefaultsClicked(WizardView& view) {
 }
 
 void Unloading() {
-  Guarded("unregister application", [] { STATUS::UnregisterApplication(kAppName); });
+  Guarded("unregister application", [] { pickstep::UnregisterApplication(kAppName); });
 }
 
 }  // namespace Wizard

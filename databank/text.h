@@ -7,14 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "pickstep/text.h"
+
 namespace text {
 
 // A record of two texts: a key and a value, or a source and a body.
-struct TextPair {
-  std::string first;
-  std::string second;
-  bool operator==(const TextPair&) const = default;
-};
+using TextPair = pickstep::TextPair;
 
 std::string_view TrimView(std::string_view s);
 std::string Trim(std::string_view s);

@@ -15,7 +15,9 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 cmake --install "$build" --prefix "$scratch/usr" >/dev/null
 usr=$scratch/usr
 expected=(bin/talvdb bin/vorrel share/pickstep/Default.txt share/pickstep/Sample.cfg
-  share/man/man1/pickstep.1.gz share/man/man1/talvdb.1.gz share/man/man1/vorrel.1.gz)
+  share/man/man1/pickstep.1.gz share/man/man1/talvdb.1.gz share/man/man1/vorrel.1.gz
+  lib/libpickstep.so.1.0.0 include/pickstep/pickstep.h include/pickstep/capi.h
+  include/pickstep/version.h lib/cmake/Pickstep/PickstepConfig.cmake lib/pkgconfig/pickstep.pc)
 if [[ $gui == ON ]]; then
   expected+=(bin/pickstep share/applications/pickstep.desktop)
   for size in 16 22 24 32 48 64 128 256; do
@@ -23,6 +25,16 @@ if [[ $gui == ON ]]; then
   done
 fi
 for f in "${expected[@]}"; do [[ -f $usr/$f ]] || fail "not installed: $f"; done
+[[ $(readlink "$usr/lib/libpickstep.so.1") == libpickstep.so.1.0.0 &&
+  $(readlink "$usr/lib/libpickstep.so") == libpickstep.so.1 ]] || fail "the library's links are wrong"
+[[ $(objdump -p "$usr/lib/libpickstep.so.1.0.0" | awk '$1 == "SONAME" {print $2}') == libpickstep.so.1 ]] ||
+  fail "the library's SONAME is not libpickstep.so.1"
+# The library exports its public API and nothing else, all of it under the
+# version node PICKSTEP_1.
+exports=$(objdump -T "$usr/lib/libpickstep.so.1.0.0" | awk '$4 != "*UND*" && NF >= 7 {print $6, $7}')
+others=$(grep -v '^PICKSTEP_1 PICKSTEP_1$' <<<"$exports" | grep -vE '^PICKSTEP_1 (_ZN8pickstep|_ZT[ISV]N8pickstep|pickstep_)' || true)
+[[ -z $others ]] || fail "the library exports more than its API: $(c++filt <<<"$others" | head -5)"
+grep -q 'PICKSTEP_1 _ZN8pickstep5Query' <<<"$exports" || fail "the library does not export pickstep::Query"
 # Only the programs go to bin: no test or build tool.
 extra=$(cd "$usr/bin" && ls | grep -vxE 'pickstep|talvdb|vorrel' || true)
 [[ -z $extra ]] || fail "unexpected programs installed: $extra"
@@ -41,7 +53,8 @@ fi
 # The installed talvdb, as a user: a clean environment with a scratch home.
 home=$scratch/home
 mkdir -p "$home"
-as_user() { env -i HOME="$home" PATH=/usr/bin:/bin "$usr/bin/talvdb" "$@"; }
+# The scratch prefix is no place the loader looks for libpickstep.
+as_user() { env -i HOME="$home" PATH=/usr/bin:/bin LD_LIBRARY_PATH="$usr/lib" "$usr/bin/talvdb" "$@"; }
 user_dir=$home/.local/share/pickstep
 as_user --log set Sample.cfg Language NL >/dev/null
 [[ -f $user_dir/Default.txt ]] || fail "the user's folder was not seeded with Default.txt"
@@ -57,7 +70,7 @@ as_user register Pickstep >/dev/null
 want="Z:$(tr / '\\' <<<"$usr/bin/talvdb").EXE"
 [[ $(as_user run-path Pickstep) == "$want" ]] || fail "registered path $(as_user run-path Pickstep), not $want"
 # XDG_DATA_HOME moves the user's folder.
-env -i HOME="$home" XDG_DATA_HOME="$scratch/data" "$usr/bin/talvdb" --log query Sample.cfg Language >/dev/null
+env -i HOME="$home" XDG_DATA_HOME="$scratch/data" LD_LIBRARY_PATH="$usr/lib" "$usr/bin/talvdb" --log query Sample.cfg Language >/dev/null
 [[ -f $scratch/data/pickstep/Default.txt ]] || fail "XDG_DATA_HOME was not followed"
 
 echo "installed ${#expected[@]} files into a scratch prefix and ran talvdb from there: $failures failures"

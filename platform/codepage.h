@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "pickstep/text.h"
+
 namespace platform {
 
 std::string AnsiToUtf8(std::string_view ansi);
@@ -18,10 +20,7 @@ void AppendAnsiAsUtf8(std::string& out, std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);
 
 // A character of a UTF-8 text that Windows-1252 has no place for.
-struct CharacterOutsideAnsi {
-  std::string utf8;  // the character itself
-  uint32_t codePoint;
-};
+using CharacterOutsideAnsi = pickstep::CharacterOutsideAnsi;
 // The first such character of a UTF-8 text, if any. Malformed bytes are no
 // characters here: Utf8ToAnsi keeps them as bytes.
 std::optional<CharacterOutsideAnsi> FirstCharacterOutsideAnsi(std::string_view utf8);

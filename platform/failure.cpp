@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-namespace platform {
 namespace {
+
+// The operation that failures are reported under, set by the outermost scope.
 thread_local const char* current_operation = nullptr;
 
 std::string Compose(const std::string& operation, const std::string& action,
@@ -15,7 +16,10 @@ std::string Compose(const std::string& operation, const std::string& action,
   for (size_t at; (at = text.find('\0')) != std::string::npos;) text.replace(at, 1, "\\0");
   return text;
 }
+
 }  // namespace
+
+namespace pickstep {
 
 Failure::Failure(std::string operation, std::string action, std::string path, std::string reason)
     : std::runtime_error(Compose(operation, action, path, reason)),
@@ -23,6 +27,20 @@ Failure::Failure(std::string operation, std::string action, std::string path, st
       action_(std::move(action)),
       path_(std::move(path)),
       reason_(std::move(reason)) {}
+
+Failure::~Failure() = default;
+
+OperationScope::OperationScope(const char* name) : previous_(current_operation) {
+  if (!current_operation) current_operation = name;
+}
+
+OperationScope::~OperationScope() {
+  current_operation = previous_;
+}
+
+}  // namespace pickstep
+
+namespace platform {
 
 std::string ReasonOf(int error) {
   return std::strerror(error);
@@ -35,14 +53,6 @@ void FailErrno(std::string_view action, std::string_view path, int error) {
 void Fail(std::string_view action, std::string_view path, std::string_view reason) {
   const char* op = CurrentOperation();
   throw Failure(op ? op : "", std::string(action), std::string(path), std::string(reason));
-}
-
-OperationScope::OperationScope(const char* name) : previous_(current_operation) {
-  if (!current_operation) current_operation = name;
-}
-
-OperationScope::~OperationScope() {
-  current_operation = previous_;
 }
 
 const char* CurrentOperation() {

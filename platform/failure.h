@@ -5,27 +5,15 @@
 // system's own (Windows) form and the host's reason.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "pickstep/failure.h"
+
 namespace platform {
 
-class Failure : public std::runtime_error {
- public:
-  Failure(std::string operation, std::string action, std::string path, std::string reason);
-
-  const std::string& operation() const { return operation_; }
-  const std::string& action() const { return action_; }
-  const std::string& path() const { return path_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string operation_;
-  std::string action_;
-  std::string path_;
-  std::string reason_;
-};
+// The one failure type, which the library offers its users as it is.
+using Failure = pickstep::Failure;
 
 // The host's reason for an errno value, as failures give it.
 std::string ReasonOf(int error);
@@ -37,16 +25,7 @@ std::string ReasonOf(int error);
 // Names the system operation that host failures are reported under. Scopes
 // nest; the outermost one names the failure, since that is what the caller
 // asked for (a Set that fails while logging is still a failed Set).
-class OperationScope {
- public:
-  explicit OperationScope(const char* name);
-  ~OperationScope();
-  OperationScope(const OperationScope&) = delete;
-  OperationScope& operator=(const OperationScope&) = delete;
-
- private:
-  const char* previous_;
-};
+using OperationScope = pickstep::OperationScope;
 
 const char* CurrentOperation();
 

@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "pickstep/registry.h"
+
 namespace STATUS {
 
-struct CompactionResult {
-  uint64_t before = 0;  // bytes
-  uint64_t after = 0;
-  bool rebuilt = false;  // false when the file was compact already, or missing
-};
+using CompactionResult = pickstep::CompactionResult;
 
 // The compact form of a databank's lines, each ended by CR LF.
 std::string CompactLines(const std::vector<std::string>& lines);

@@ -6,19 +6,19 @@
 #include "app/terminal/screen.h"
 #include "app/terminal/terminal_view.h"
 #include "app/wizard.h"
+#include "pickstep/registry.h"
 #include "platform/standard_error.h"
-#include "status/hooks.h"
 
 namespace terminal {
 namespace {
 
 struct WarningOnPage {
   explicit WarningOnPage(Screen& screen) {
-    STATUS::SetWarningHandler([&screen](const std::string& title, const std::string& text) {
+    pickstep::SetWarningHandler([&screen](const std::string& title, const std::string& text) {
       screen.ShowMessage(title, text);
     });
   }
-  ~WarningOnPage() { STATUS::SetWarningHandler({}); }
+  ~WarningOnPage() { pickstep::SetWarningHandler({}); }
 };
 
 void Press(TerminalView& view, const Target& target) {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/codepage.h"
-#include "platform/environment.h"
+#include "pickstep/program.h"
+#include "pickstep/text.h"
 
 namespace terminal {
 namespace {
@@ -74,7 +74,7 @@ bool utf8_terminal = false;
 
 // A page text (code page, printable) as the terminal's locale wants it.
 std::string Shown(std::string_view text) {
-  if (utf8_terminal) return platform::AnsiToUtf8(text);
+  if (utf8_terminal) return pickstep::AnsiToUtf8(text);
   std::string ascii(text);
   for (char& c : ascii)
     if (static_cast<unsigned char>(c) >= 0x80) c = '?';
@@ -110,7 +110,7 @@ Screen::Screen() {
   std::setlocale(LC_CTYPE, "");
   utf8_terminal = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const std::string unusable = "the terminal cannot show the wizard's page (TERM is \"" +
-                               platform::AnsiToUtf8(platform::Environment("TERM")) + "\")";
+                               pickstep::AnsiToUtf8(pickstep::Environment("TERM")) + "\")";
   session_ = newterm(nullptr, stdout, stdin);
   if (!session_) throw std::runtime_error(unusable);
   // A terminal that cannot place the cursor (dumb, an editor's shell) would
@@ -128,11 +128,11 @@ Screen::Screen() {
   keypad(stdscr, TRUE);
   curs_set(0);
   wtimeout(stdscr, kReadTimeoutMs);
-  if (platform::Environment("ESCDELAY").empty()) set_escdelay(kEscapeDelayMs);
+  if (pickstep::Environment("ESCDELAY").empty()) set_escdelay(kEscapeDelayMs);
   mouseinterval(0);
   mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
   // https://no-color.org: a NO_COLOR that is set and not empty turns colour off.
-  colours_ = has_colors() && platform::Environment("NO_COLOR").empty();
+  colours_ = has_colors() && pickstep::Environment("NO_COLOR").empty();
   if (colours_) {
     start_color();
     use_default_colors();

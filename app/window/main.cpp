@@ -14,18 +14,17 @@
 #include "app/terminal/run.h"
 #include "app/window/window.h"
 #include "app/wizard.h"
-#include "platform/codepage.h"
-#include "platform/environment.h"
-#include "platform/host.h"
+#include "pickstep/program.h"
+#include "pickstep/registry.h"
+#include "pickstep/text.h"
 #include "platform/standard_error.h"
-#include "status/hooks.h"
 
 namespace {
 
 bool DisplayPresent() {
   // An explicit Qt platform (offscreen, vnc, ...) needs no display server.
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    if (!platform::Environment(name).empty()) return true;
+    if (!pickstep::Environment(name).empty()) return true;
   return false;
 }
 
@@ -38,11 +37,11 @@ int RunWindow(char** argv) {
   Window window;
   // The registry's warning about an oversized STATUS databank is a modal box
   // in the window, and its waits for another program keep the window alive.
-  STATUS::SetWarningHandler([&window](const std::string& title, const std::string& text) {
-    QMessageBox::warning(&window, QString::fromStdString(platform::AnsiToUtf8(title)),
-                         QString::fromStdString(platform::AnsiToUtf8(text)), QMessageBox::Ok);
+  pickstep::SetWarningHandler([&window](const std::string& title, const std::string& text) {
+    QMessageBox::warning(&window, QString::fromStdString(pickstep::AnsiToUtf8(title)),
+                         QString::fromStdString(pickstep::AnsiToUtf8(text)), QMessageBox::Ok);
   });
-  STATUS::SetEventYieldHandler([] { QCoreApplication::processEvents(); });
+  pickstep::SetEventYieldHandler([] { QCoreApplication::processEvents(); });
   Wizard::Load(window);
   if (window.IsUnloaded()) return 0;
   return app.exec();
@@ -59,10 +58,10 @@ constexpr const char* kHelp =
 bool PreselectAnswersOf(const std::string& answersFile) {
   try {
     Wizard::PreselectAnswers(
-        Wizard::ReadAnswers(platform::Utf8ToAnsi(answersFile), Wizard::ChooseScript()));
+        Wizard::ReadAnswers(pickstep::Utf8ToAnsi(answersFile), Wizard::ChooseScript()));
     return true;
   } catch (const std::exception& e) {
-    std::cerr << "pickstep: " << platform::AnsiToUtf8(e.what()) << '\n';
+    std::cerr << "pickstep: " << pickstep::AnsiToUtf8(e.what()) << '\n';
     return false;
   }
 }
@@ -76,7 +75,7 @@ int RunFrontEnd(const LaunchOptions& options, char** argv) {
       try {
         return terminal::RunWizard();
       } catch (const std::exception& e) {
-        std::cerr << "pickstep: " << platform::AnsiToUtf8(e.what()) << '\n';
+        std::cerr << "pickstep: " << pickstep::AnsiToUtf8(e.what()) << '\n';
         return 1;
       }
     case FrontEnd::kNone:
@@ -92,7 +91,7 @@ int RunFrontEnd(const LaunchOptions& options, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::SetProcessArguments(argc, argv);
+  pickstep::StartProgram(argc, argv);
   LaunchOptions options;
   try {
     options = ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -104,13 +103,13 @@ int main(int argc, char** argv) {
     std::cout << kPickstepUsage << kHelp;
     return 0;
   }
-  platform::SetCommandLine(options.script);
+  pickstep::SetCommandLine(options.script);
   try {
     // The drive root and the program's folder lie in the home folder: a
     // user without one hears so once, before any window opens.
-    platform::Host();
+    pickstep::CheckHost();
   } catch (const std::exception& e) {
-    std::cerr << "pickstep: " << platform::AnsiToUtf8(e.what()) << '\n';
+    std::cerr << "pickstep: " << pickstep::AnsiToUtf8(e.what()) << '\n';
     return 1;
   }
   if (!options.answersFile.empty() && !PreselectAnswersOf(options.answersFile)) return 1;

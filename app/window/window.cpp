@@ -12,7 +12,7 @@
 #include "app/window/emblem.h"
 #include "app/window/twips.h"
 #include "app/wizard.h"
-#include "platform/codepage.h"
+#include "pickstep/text.h"
 
 namespace {
 
@@ -25,11 +25,11 @@ constexpr char kTag[] = "tag";
 
 // The engine's texts are in the system's 8-bit code page.
 QString FromAnsi(const std::string& text) {
-  return QString::fromStdString(platform::AnsiToUtf8(text));
+  return QString::fromStdString(pickstep::AnsiToUtf8(text));
 }
 
 std::string ToAnsi(const QString& text) {
-  return platform::Utf8ToAnsi(text.toStdString());
+  return pickstep::Utf8ToAnsi(text.toStdString());
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {

@@ -58,29 +58,35 @@ installed=
 cleanup() {
   [[ -z ${work:-} ]] || rm -rf "$work"
   remove_account
-  if [[ -n $installed ]] && dpkg -s pickstep >/dev/null 2>&1; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq pickstep >>"$build/e2e-apt.log" 2>&1 ||
-      echo "e2e: could not remove the package" >&2
+  if [[ -n $installed ]] && dpkg -s libpickstep1 >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
+      echo "e2e: could not remove the packages" >&2
   fi
 }
 trap cleanup EXIT
 rm -rf "$failure_dir"
 started=$SECONDS
 
-say "building the Debian package"
-rm -f "$build"/pickstep_*.deb
+say "building the Debian packages"
+packages=(pickstep libpickstep1 libpickstep-dev)
+rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || {
   cat "$build/cpack.log" >&2
   fail "cpack -G DEB failed"
 }
-deb=$(ls "$build"/pickstep_*.deb)
-say "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB, $(dpkg-deb -f "$deb" Installed-Size) KiB installed"
-say "depends on: $(dpkg-deb -f "$deb" Depends)"
+debs=()
+for package in "${packages[@]}"; do
+  file=$(ls "$build/${package}_"*.deb)
+  debs+=("$file")
+  say "$(basename "$file"): $(du -k "$file" | cut -f1) KiB, $(dpkg-deb -f "$file" Installed-Size) KiB installed"
+  say "  depends on: $(dpkg-deb -f "$file" Depends)"
+done
+deb=${debs[0]}
 
-say "installing it"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$deb" >"$build/e2e-apt.log" 2>&1 || {
+say "installing them"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "${debs[@]}" >"$build/e2e-apt.log" 2>&1 || {
   cat "$build/e2e-apt.log" >&2
-  fail "apt-get install of the package failed"
+  fail "apt-get install of the packages failed"
 }
 installed=yes
 for f in /usr/bin/pickstep /usr/bin/talvdb /usr/bin/vorrel /usr/share/pickstep/Default.txt \
@@ -159,9 +165,11 @@ mkdir -p "$build/e2e/screens"
 cp "$work"/screens/*.png "$build/e2e/screens/"
 say "screenshots: $(cd "$build/e2e/screens" && ls | tr '\n' ' ')in $build/e2e/screens"
 
-say "removing the package"
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq pickstep >>"$build/e2e-apt.log" 2>&1 ||
+say "removing the packages"
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
   fail "apt-get remove failed"
-[[ ! -e /usr/bin/pickstep && ! -e /usr/share/pickstep ]] || fail "the package left files behind"
+[[ ! -e /usr/bin/pickstep && ! -e /usr/share/pickstep && ! -e /usr/include/pickstep ]] ||
+  fail "the packages left files behind"
+compgen -G '/usr/lib/libpickstep.so*' >/dev/null && fail "the packages left the library behind"
 say "the session took ${session_seconds}s, all of it $((SECONDS - started))s"
 echo "e2e: 1 passed, 0 failed"

@@ -12,6 +12,7 @@
 #include "app/modules.h"
 #include "databank/state.h"
 #include "interface/state.h"
+#include "pickstep/logs.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/paths.h"
@@ -88,7 +89,7 @@ std::string ScratchTest::TempDir() const {
 }
 
 void ScratchTest::LogsOn() const {
-  SwitchLogsOn();
+  pickstep::SetLogging(true);
 }
 
 int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std::string& input,

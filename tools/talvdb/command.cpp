@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/codepage.h"
+#include "pickstep/text.h"
 
 namespace talvdb {
 namespace {
@@ -34,7 +34,7 @@ int32_t ParseInt32(const std::string& text, const std::string& what) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || text.empty())
     throw UsageError{what + " must be a whole number from -2147483648 to 2147483647: " +
-                     platform::AnsiToUtf8(text)};
+                     pickstep::AnsiToUtf8(text)};
   return value;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "databank/text.h"
+#include "pickstep/text.h"
 
 namespace talvdb {
 
@@ -34,14 +34,14 @@ struct Result {
   std::string text;
   int64_t number = 0;
   bool flag = false;
-  text::TextPair pair;
+  pickstep::TextPair pair;
   std::vector<WizardPage> pages;
 
   static Result None() { return {}; }
   static Result Text(std::string t) { return {Kind::kText, std::move(t), 0, false, {}, {}}; }
   static Result Number(int64_t n) { return {Kind::kNumber, {}, n, false, {}, {}}; }
   static Result Flag(bool f) { return {Kind::kFlag, {}, 0, f, {}, {}}; }
-  static Result Pair(text::TextPair p) { return {Kind::kPair, {}, 0, false, std::move(p), {}}; }
+  static Result Pair(pickstep::TextPair p) { return {Kind::kPair, {}, 0, false, std::move(p), {}}; }
   static Result Pages(std::vector<WizardPage> p) {
     return {Kind::kPages, {}, 0, false, {}, std::move(p)};
   }

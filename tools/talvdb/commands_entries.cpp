@@ -1,7 +1,7 @@
 // talvdb commands of interface-file entries: the queue operations on files
 // and the source line of entry texts.
-#include "interface/entries.h"
-#include "status/entry_text.h"
+#include "pickstep/byref.h"
+#include "pickstep/entries.h"
 #include "tools/talvdb/command.h"
 
 namespace talvdb {
@@ -13,29 +13,29 @@ const Registrar kEntryCommands{
      "full path. A blank text writes nothing.",
      2, 2,
      [](Args& a) {
-       File::WriteEntry(a[0], a[1]);
+       pickstep::byref::WriteEntry(a[0], a[1]);
        return Result::None();
      }},
     {"read-entry", "NAME",
      "The first entry's lines of an interface file, each with CR LF; the name becomes the file's "
      "full path.",
-     1, 1, [](Args& a) { return Result::Text(File::ReadEntry(a[0])); }},
+     1, 1, [](Args& a) { return Result::Text(pickstep::byref::ReadEntry(a[0])); }},
     {"delete-top-entry", "NAME",
      "Removes the first entry of an interface file; the name becomes the file's full path.", 1, 1,
      [](Args& a) {
-       File::DeleteTopEntry(a[0]);
+       pickstep::byref::DeleteTopEntry(a[0]);
        return Result::None();
      }},
     {"prepend-source", "SOURCE BODY",
      "\"SET SOURCE = \" SOURCE, CR LF and BODY; an empty source or 0.0.0.0 becomes the local ID.",
-     2, 2, [](Args& a) { return Result::Text(File::PrependSource(a[0], a[1])); }},
+     2, 2, [](Args& a) { return Result::Text(pickstep::byref::PrependSource(a[0], a[1])); }},
     {"strip-entry-text", "TEXT",
      "The text trimmed, after one leading and one trailing CR LF are removed from it in place.", 1,
-     1, [](Args& a) { return Result::Text(File::StripEntryText(a[0])); }},
+     1, [](Args& a) { return Result::Text(pickstep::byref::StripEntryText(a[0])); }},
     {"parse-source", "TEXT",
      "The source and the body of an entry text; a text without a source line has the local ID as "
      "its source.",
-     1, 1, [](Args& a) { return Result::Pair(File::ParseSource(a[0])); }},
+     1, 1, [](Args& a) { return Result::Pair(pickstep::ParseSource(a[0])); }},
 };
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "app/declarations.h"
 #include "app/headless_view.h"
 #include "app/wizard.h"
-#include "platform/codepage.h"
-#include "platform/host.h"
+#include "pickstep/program.h"
+#include "pickstep/text.h"
 #include "tools/talvdb/command.h"
 
 namespace talvdb {
@@ -33,7 +33,7 @@ Wizard::Answers ParseChoices(const Args& a) {
         Wizard::Answer choice = Wizard::ParseAnswer(a[i]);
         choices[choice.step] = choice.option;
       } catch (const std::invalid_argument& e) {
-        throw UsageError{std::string(e.what()) + ": " + platform::AnsiToUtf8(a[i])};
+        throw UsageError{std::string(e.what()) + ": " + pickstep::AnsiToUtf8(a[i])};
       }
       continue;
     }
@@ -58,7 +58,7 @@ WizardPage PageOf(const HeadlessView& view) {
 }
 
 Result RunWizard(Args& a) {
-  platform::SetCommandLine(platform::AnsiToUtf8(a[0]));
+  pickstep::SetCommandLine(pickstep::AnsiToUtf8(a[0]));
   Wizard::Answers choices = ParseChoices(a);
   HeadlessView view;
   Wizard::Load(view);

@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/modules.h"
-#include "databank/state.h"
-#include "interface/state.h"
-#include "platform/codepage.h"
-#include "platform/host.h"
-#include "platform/warnings.h"
-#include "status/state.h"
+#include "pickstep/logs.h"
+#include "pickstep/program.h"
+#include "pickstep/text.h"
 #include "tools/talvdb/command.h"
 
 namespace {
@@ -54,13 +50,13 @@ void PrintHelp() {
 // no place for is refused: made a "?", as the host's conversion would, two
 // different keys or values would become one.
 std::string InCodePage(const std::string& utf8) {
-  if (auto c = platform::FirstCharacterOutsideAnsi(utf8)) {
+  if (auto c = pickstep::FirstCharacterOutsideAnsi(utf8)) {
     char codePoint[16];
     std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(c->codePoint));
     throw UsageError{"the text \"" + utf8 + "\" holds " + c->utf8 + " (" + codePoint +
                      "), which the databank's code page (Windows-1252) cannot hold"};
   }
-  return platform::Utf8ToAnsi(utf8);
+  return pickstep::Utf8ToAnsi(utf8);
 }
 
 // Runs a command; the arguments arrive in the system's code page.
@@ -75,7 +71,7 @@ void PrintResult(const Result& r) {
     case Result::Kind::kNone:
       break;
     case Result::Kind::kText:
-      std::cout << platform::AnsiToUtf8(r.text) << '\n';
+      std::cout << pickstep::AnsiToUtf8(r.text) << '\n';
       break;
     case Result::Kind::kNumber:
       std::cout << r.number << '\n';
@@ -84,7 +80,7 @@ void PrintResult(const Result& r) {
       std::cout << (r.flag ? "True" : "False") << '\n';
       break;
     case Result::Kind::kPair:
-      std::cout << platform::AnsiToUtf8(r.pair.first) << '\t' << platform::AnsiToUtf8(r.pair.second)
+      std::cout << pickstep::AnsiToUtf8(r.pair.first) << '\t' << pickstep::AnsiToUtf8(r.pair.second)
                 << '\n';
       break;
     case Result::Kind::kPages:
@@ -93,7 +89,7 @@ void PrintResult(const Result& r) {
         for (const auto& option : page.options)
           text += std::string(option.selected ? "  (*) " : "  ( ) ") + option.letter + "  " +
                   option.caption + '\n';
-        std::cout << platform::AnsiToUtf8(text) << '\n';
+        std::cout << pickstep::AnsiToUtf8(text) << '\n';
         if (page.chose) std::cout << "Chose " << page.chose << "\n\n";
       }
       break;
@@ -105,25 +101,25 @@ nlohmann::json JsonOf(const Result& r) {
     case Result::Kind::kNone:
       return nullptr;
     case Result::Kind::kText:
-      return platform::AnsiToUtf8(r.text);
+      return pickstep::AnsiToUtf8(r.text);
     case Result::Kind::kNumber:
       return r.number;
     case Result::Kind::kFlag:
       return r.flag;
     case Result::Kind::kPair:
       return nlohmann::json::array(
-          {platform::AnsiToUtf8(r.pair.first), platform::AnsiToUtf8(r.pair.second)});
+          {pickstep::AnsiToUtf8(r.pair.first), pickstep::AnsiToUtf8(r.pair.second)});
     case Result::Kind::kPages: {
       nlohmann::json pages = nlohmann::json::array();
       for (const talvdb::WizardPage& page : r.pages) {
         nlohmann::json options = nlohmann::json::array();
         for (const auto& option : page.options) {
           options.push_back({{"letter", std::string(1, option.letter)},
-                             {"caption", platform::AnsiToUtf8(option.caption)},
+                             {"caption", pickstep::AnsiToUtf8(option.caption)},
                              {"selected", option.selected}});
         }
-        nlohmann::json json = {{"phase", platform::AnsiToUtf8(page.phase)},
-                               {"text", platform::AnsiToUtf8(page.text)},
+        nlohmann::json json = {{"phase", pickstep::AnsiToUtf8(page.phase)},
+                               {"text", pickstep::AnsiToUtf8(page.text)},
                                {"options", options}};
         if (page.chose) json["chose"] = std::string(1, page.chose);
         pages.push_back(json);
@@ -137,7 +133,7 @@ nlohmann::json JsonOf(const Result& r) {
 // An error answer. Its message may quote the line's own bytes, which need
 // not be UTF-8: those are shown escaped, so the answer is valid JSON.
 nlohmann::json ErrorAnswer(std::string_view message) {
-  return {{"error", platform::EscapeMalformedUtf8(message)}};
+  return {{"error", pickstep::EscapeMalformedUtf8(message)}};
 }
 
 constexpr const char* kBatchLineForm = "each line must be a JSON array of texts, the command first";
@@ -145,16 +141,16 @@ constexpr const char* kBatchLineForm = "each line must be a JSON array of texts,
 // What went wrong without failing the command, such as a log line that could
 // not be written; null when nothing did.
 nlohmann::json TakenWarnings() {
-  std::vector<std::string> warnings = platform::TakeWarnings();
+  std::vector<std::string> warnings = pickstep::TakeWarnings();
   if (warnings.empty()) return nullptr;
   std::string joined;
   for (const std::string& w : warnings) joined += (joined.empty() ? "" : "\n") + w;
-  return platform::EscapeMalformedUtf8(platform::AnsiToUtf8(joined));
+  return pickstep::EscapeMalformedUtf8(pickstep::AnsiToUtf8(joined));
 }
 
 void PrintWarnings() {
-  for (const std::string& w : platform::TakeWarnings())
-    std::cerr << "talvdb: warning: " << platform::AnsiToUtf8(w) << '\n';
+  for (const std::string& w : pickstep::TakeWarnings())
+    std::cerr << "talvdb: warning: " << pickstep::AnsiToUtf8(w) << '\n';
 }
 
 nlohmann::json BatchAnswer(const std::string& line) {
@@ -185,14 +181,14 @@ nlohmann::json BatchAnswer(const std::string& line) {
     nlohmann::json answer = {{"ok", JsonOf(r)}};
     if (args != before) {
       nlohmann::json changed = nlohmann::json::array();
-      for (const std::string& a : args) changed.push_back(platform::AnsiToUtf8(a));
+      for (const std::string& a : args) changed.push_back(pickstep::AnsiToUtf8(a));
       answer["args"] = changed;
     }
     return answer;
   } catch (const UsageError& e) {
     return ErrorAnswer(e.message);
   } catch (const std::exception& e) {
-    return ErrorAnswer(platform::AnsiToUtf8(e.what()));
+    return ErrorAnswer(pickstep::AnsiToUtf8(e.what()));
   }
 }
 
@@ -238,7 +234,7 @@ Options ParseOptions(const std::vector<std::string>& words) {
     if (words[i] == "--log") {
       o.log = true;
     } else if (words[i] == "--program-dir" && i + 1 < words.size()) {
-      platform::SetProgramDirHost(words[++i]);
+      pickstep::SetProgramDirectory(words[++i]);
     } else if (words[i] == "--batch") {
       o.batch = true;
     } else if (words[i] == "--help" || words[i] == "-h") {
@@ -265,7 +261,7 @@ int RunOne(const Command& c, std::vector<std::string>::const_iterator from,
     return 2;
   } catch (const std::exception& e) {
     PrintWarnings();
-    std::cerr << "talvdb: " << platform::AnsiToUtf8(e.what()) << '\n';
+    std::cerr << "talvdb: " << pickstep::AnsiToUtf8(e.what()) << '\n';
     return 1;
   }
 }
@@ -273,14 +269,14 @@ int RunOne(const Command& c, std::vector<std::string>::const_iterator from,
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::SetProcessArguments(argc, argv);
+  pickstep::StartProgram(argc, argv);
   const std::vector<std::string> words(argv + 1, argv + argc);
   const Options o = ParseOptions(words);
   if (o.help) {
     PrintHelp();
     return 0;
   }
-  if (o.log) SwitchLogsOn();
+  if (o.log) pickstep::SetLogging(true);
   const size_t i = o.command;
   if (o.batch != (i == words.size())) {
     std::cerr << kUsage;

@@ -10,17 +10,10 @@
 #include <iostream>
 #include <string>
 
-#include "databank/state.h"
-#include "interface/state.h"
-#include "platform/clock.h"
-#include "platform/codepage.h"
-#include "platform/host.h"
-#include "status/compaction.h"
-#include "status/location.h"
-#include "status/module.h"
-#include "status/registration.h"
-#include "status/state.h"
-#include "status/wait_bounds.h"
+#include "pickstep/logs.h"
+#include "pickstep/program.h"
+#include "pickstep/registry.h"
+#include "pickstep/text.h"
 
 namespace {
 
@@ -30,41 +23,39 @@ constexpr double kMinimumRunSeconds = 2.0;
 // A log line that cannot be written costs the report nothing else.
 void LogQuietly(const std::string& message) {
   try {
-    STATUS::Log("Vorrel: " + message);
+    pickstep::WriteStatusLog("Vorrel: " + message);
   } catch (const std::exception&) {
   }
 }
 
 void Report(const char* what, const std::exception& failure) {
   std::string message = std::string(what) + ": " + failure.what();
-  std::cerr << "vorrel: " << platform::AnsiToUtf8(message) << std::endl;
+  std::cerr << "vorrel: " << pickstep::AnsiToUtf8(message) << std::endl;
   LogQuietly(message);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::SetProcessArguments(argc, argv);
+  pickstep::StartProgram(argc, argv);
   if (argc > 1) {
     std::cout << "usage: vorrel\n  Compacts the STATUS databank of the TALV programs: each key "
                  "once with its\n  present value, no blank lines, no padding.\n";
     return std::string(argv[1]) == "--help" ? 0 : 2;
   }
   // The logs are on, as in every program of the family, but not reset.
-  Data::state().DatabankLogOn = true;
-  File::state().InterfaceLogOn = true;
-  STATUS::state().StatusLogOn = true;
+  pickstep::SetLogging(true);
   try {
-    STATUS::LocateStatusDatabank();
-    STATUS::RegisterApplication(kAppName);
+    pickstep::LocateStatusDatabank();
+    pickstep::RegisterApplication(kAppName);
   } catch (const std::exception& failure) {
     Report("start-up", failure);
     return 1;
   }
-  const float registered = platform::SecondsSinceMidnight();
+  const float registered = pickstep::SecondsSinceMidnight();
   int status = 0;
   try {
-    STATUS::CompactionResult result = STATUS::CompactStatusDatabank();
+    pickstep::CompactionResult result = pickstep::CompactStatusDatabank();
     std::string message =
         std::string("STATUS databank ") + (result.rebuilt ? "compacted" : "already compact") +
         ": " + std::to_string(result.before) + " -> " + std::to_string(result.after) + " bytes";
@@ -74,10 +65,10 @@ int main(int argc, char** argv) {
     Report("compaction", failure);
     status = 1;
   }
-  double remaining = kMinimumRunSeconds - platform::SecondsSince(registered);
-  if (remaining > 0) platform::SleepSeconds(remaining);
+  double remaining = kMinimumRunSeconds - pickstep::SecondsSince(registered);
+  if (remaining > 0) pickstep::SleepSeconds(remaining);
   try {
-    STATUS::UnregisterApplication(kAppName);
+    pickstep::UnregisterApplication(kAppName);
   } catch (const std::exception& failure) {
     Report("unregister", failure);
     status = 1;

@@ -1,0 +1,211 @@
+// The C interface (capi.h): each call runs its C++ counterpart inside one
+// guard that turns an exception into a code and a message, so no exception
+// ever crosses into C.
+#include "pickstep/capi.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+#include <string>
+
+#include "pickstep/databank.h"
+#include "pickstep/entries.h"
+#include "pickstep/failure.h"
+#include "pickstep/logs.h"
+#include "pickstep/program.h"
+#include "pickstep/registry.h"
+#include "pickstep/series.h"
+#include "pickstep/text.h"
+#include "pickstep/version.h"
+
+namespace {
+
+thread_local std::string last_error;
+
+// Runs work and gives its outcome as a code; texts must all be non-null.
+template <class Work>
+int Guard(Work work, std::initializer_list<const void*> required = {}) {
+  for (const void* pointer : required) {
+    if (!pointer) {
+      last_error = "a text or a result pointer is NULL";
+      return PICKSTEP_BAD_ARGUMENT;
+    }
+  }
+  try {
+    work();
+    return PICKSTEP_OK;
+  } catch (const std::bad_alloc&) {
+    last_error = "out of memory";
+    return PICKSTEP_NO_MEMORY;
+  } catch (const std::exception& failure) {
+    last_error = failure.what();
+    return PICKSTEP_FAILED;
+  } catch (...) {
+    last_error = "an unknown failure";
+    return PICKSTEP_FAILED;
+  }
+}
+
+// A copy of text that the caller releases with pickstep_free.
+char* Give(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (!copy) throw std::bad_alloc();
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* pickstep_last_error(void) {
+  return last_error.c_str();
+}
+
+void pickstep_free(char* text) {
+  std::free(text);
+}
+
+const char* pickstep_version(void) {
+  return pickstep::Version();
+}
+
+int pickstep_start_program(int argc, char** argv) {
+  return Guard([&] { pickstep::StartProgram(argc, argv); }, {argv});
+}
+
+int pickstep_set_logging(int on) {
+  return Guard([&] { pickstep::SetLogging(on != 0); });
+}
+
+int pickstep_take_warnings(char** warnings) {
+  return Guard(
+      [&] {
+        std::string joined;
+        for (const std::string& warning : pickstep::TakeWarnings()) joined += warning + "\n";
+        *warnings = Give(joined);
+      },
+      {warnings});
+}
+
+int pickstep_utf8_to_ansi(const char* utf8, char** ansi) {
+  return Guard([&] { *ansi = Give(pickstep::Utf8ToAnsi(utf8)); }, {utf8, ansi});
+}
+
+int pickstep_ansi_to_utf8(const char* ansi, char** utf8) {
+  return Guard([&] { *utf8 = Give(pickstep::AnsiToUtf8(ansi)); }, {ansi, utf8});
+}
+
+int pickstep_query(const char* databank, const char* key, char** value) {
+  return Guard([&] { *value = Give(pickstep::Query(databank, key)); }, {databank, key, value});
+}
+
+int pickstep_set(const char* databank, const char* key, const char* value) {
+  return Guard([&] { pickstep::Set(databank, key, value); }, {databank, key, value});
+}
+
+int pickstep_remove_entry(const char* databank, const char* key) {
+  return Guard([&] { pickstep::RemoveEntry(databank, key); }, {databank, key});
+}
+
+int pickstep_count_series(const char* databank, const char* prefix, int32_t* count) {
+  return Guard([&] { *count = pickstep::CountSeries(databank, prefix); },
+               {databank, prefix, count});
+}
+
+int pickstep_line_count(const char* databank, int32_t* count) {
+  return Guard([&] { *count = pickstep::LineCount(databank); }, {databank, count});
+}
+
+int pickstep_query_by_line_number(const char* databank, int32_t number, char** key, char** value) {
+  return Guard(
+      [&] {
+        pickstep::TextPair line = pickstep::QueryByLineNumber(databank, number);
+        char* keyCopy = Give(line.first);
+        try {
+          *value = Give(line.second);
+        } catch (...) {
+          std::free(keyCopy);
+          throw;
+        }
+        *key = keyCopy;
+      },
+      {databank, key, value});
+}
+
+int pickstep_create_databank(const char* databank) {
+  return Guard([&] { pickstep::CreateDatabank(databank); }, {databank});
+}
+
+int pickstep_delete_databank(const char* databank) {
+  return Guard([&] { pickstep::DeleteDatabank(databank); }, {databank});
+}
+
+int pickstep_find_entry(const char* databank, const char* text, char** key) {
+  return Guard([&] { *key = Give(pickstep::FindEntry(databank, text)); }, {databank, text, key});
+}
+
+int pickstep_find_serial(const char* databank, const char* prefix, const char* value, char** key) {
+  return Guard([&] { *key = Give(pickstep::FindSerial(databank, prefix, value)); },
+               {databank, prefix, value, key});
+}
+
+int pickstep_find_serial_number(const char* databank, const char* prefix, const char* value,
+                                int32_t* number) {
+  return Guard([&] { *number = pickstep::FindSerialNumber(databank, prefix, value); },
+               {databank, prefix, value, number});
+}
+
+int pickstep_append_serial(const char* databank, const char* prefix, const char* value) {
+  return Guard([&] { pickstep::AppendSerial(databank, prefix, value); }, {databank, prefix, value});
+}
+
+int pickstep_simple_add_serial(const char* databank, const char* prefix, const char* value,
+                               int32_t number) {
+  return Guard([&] { pickstep::SimpleAddSerial(databank, prefix, value, number); },
+               {databank, prefix, value});
+}
+
+int pickstep_remove_serial(const char* databank, const char* prefix, const char* value) {
+  return Guard([&] { pickstep::RemoveSerial(databank, prefix, value); }, {databank, prefix, value});
+}
+
+int pickstep_remove_all_serials(const char* databank, const char* prefix) {
+  return Guard([&] { pickstep::RemoveAllSerials(databank, prefix); }, {databank, prefix});
+}
+
+int pickstep_write_entry(const char* name, const char* text) {
+  return Guard([&] { pickstep::WriteEntry(name, text); }, {name, text});
+}
+
+int pickstep_read_entry(const char* name, char** text) {
+  return Guard([&] { *text = Give(pickstep::ReadEntry(name)); }, {name, text});
+}
+
+int pickstep_delete_top_entry(const char* name) {
+  return Guard([&] { pickstep::DeleteTopEntry(name); }, {name});
+}
+
+int pickstep_register_application(const char* app) {
+  return Guard([&] { pickstep::RegisterApplication(app); }, {app});
+}
+
+int pickstep_unregister_application(const char* app) {
+  return Guard([&] { pickstep::UnregisterApplication(app); }, {app});
+}
+
+int pickstep_is_running(const char* app, int* running) {
+  return Guard([&] { *running = pickstep::IsRunning(app) ? 1 : 0; }, {app, running});
+}
+
+int pickstep_set_app_info(const char* app, const char* info, const char* value) {
+  return Guard([&] { pickstep::SetAppInfo(app, info, value); }, {app, info, value});
+}
+
+int pickstep_get_app_info(const char* app, const char* info, char** value) {
+  return Guard([&] { *value = Give(pickstep::GetAppInfo(app, info)); }, {app, info, value});
+}
+
+}  // extern "C"

@@ -1,0 +1,13 @@
+// PICKSTEP_API marks what libpickstep offers to the programs that link it;
+// everything else in the library stays inside it.
+#pragma once
+
+#if defined(_WIN32)
+#if defined(PICKSTEP_BUILDING_LIBRARY)
+#define PICKSTEP_API __declspec(dllexport)
+#else
+#define PICKSTEP_API __declspec(dllimport)
+#endif
+#else
+#define PICKSTEP_API __attribute__((visibility("default")))
+#endif
