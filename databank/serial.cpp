@@ -102,12 +102,44 @@ void LogFindSerial(std::string_view databank, const LastMatch& last) {
 // Holds the databank's lock over a read-decide-write sequence, so that two
 // writers of this system never both take one member number or both move the
 // same last member. The lock is shared by the Set calls inside. A missing
-// databank cannot be locked; Set creates it in one exclusive step.
-void LockIfExists(std::optional<DatabankLock>& lock, std::string_view databank) {
+// databank cannot be locked: returns false, and a decision made without the
+// lock may only create the databank (SetIntoMissing).
+bool LockIfExists(std::optional<DatabankLock>& lock, std::string_view databank) {
   std::string path = ResolveDatabankPath(databank);
   if (platform::FileExists(path)) lock.emplace(path);
+  return lock && lock->exists();
 }
 
+// Caches the count of a series that a write has just made, while the write's
+// lock is held, so that the count belongs to the file's signature.
+void StoreSeriesCount(std::string_view databank, std::string_view prefix, int32_t count) {
+  State& s = state();
+  if (s.CachingOff || s.WriteCachingOff) return;
+  platform::FileInfo info;
+  try {
+    info = platform::Stat(ResolveDatabankPath(databank));
+  } catch (const platform::Failure&) {
+    return;  // the member is written; only the count is not cached
+  }
+  if (!info.IsFile()) return;
+  s.caches.seriesCount.Store(
+      {std::string(databank), SignatureOf(info), std::string(prefix), count});
+}
+
+// One attempt of AppendSerial: counts the series and writes the next member.
+// Returns false, having written nothing, when the databank was missing at
+// the count and another writer has created it since, perhaps with members
+// of its own: the count is then taken again under the lock.
+bool TryAppend(std::string_view databank, std::string_view prefix, std::string& value) {
+  std::optional<DatabankLock> lock;
+  const bool locked = LockIfExists(lock, databank);
+  int32_t n = CountSeries(databank, prefix);
+  if (n == INT32_MAX) platform::Fail("append serial", databank, "the series is full");
+  if (!locked) return SetIntoMissing(databank, MemberKey(prefix, n), value);
+  Set(databank, MemberKey(prefix, n), value);
+  StoreSeriesCount(databank, prefix, n + 1);
+  return true;
+}
 }  // namespace
 
 std::string FindEntry(std::string_view databank, std::string_view search) {
@@ -152,21 +184,8 @@ void AppendSerial(std::string_view databank, std::string_view prefix, std::strin
   // Set would remove instead of writing, so there is no member to add and the
   // series count stays what it is.
   if (TrimView(value).empty()) return;
-  std::optional<DatabankLock> lock;
-  LockIfExists(lock, databank);
-  int32_t n = CountSeries(databank, prefix);
-  if (n == INT32_MAX) platform::Fail("append serial", databank, "the series is full");
-  Set(databank, MemberKey(prefix, n), value);
-  if (s.CachingOff || s.WriteCachingOff) return;
-  platform::FileInfo info;
-  try {
-    info = platform::Stat(ResolveDatabankPath(databank));
-  } catch (const platform::Failure&) {
-    return;  // the member is written; only the count is not cached
+  while (!TryAppend(databank, prefix, value)) {
   }
-  if (!info.IsFile()) return;
-  s.caches.seriesCount.Store(
-      {std::string(databank), SignatureOf(info), std::string(prefix), n + 1});
 }
 
 void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::string_view value,

@@ -35,7 +35,8 @@ struct Outcome {
   int newFileNumber = 0;      // of a rewrite: the new file's ("serial" in the log)
   int presentFileNumber = 0;  // and the one the present content was read under
   size_t inscribed = 0;
-  int appendedFileNumber = 0;  // the one under which a following line went
+  int appendedFileNumber = 0;     // the one under which a following line went
+  bool databankAppeared = false;  // a write only into a missing databank found one
 };
 
 struct MatchedLine {
@@ -218,17 +219,22 @@ std::optional<platform::FileInfo> Rebuild(Outcome& out, std::string_view databan
 class LockedWrite {
  public:
   LockedWrite(std::string_view databank, const std::string& path, std::string_view key,
-              std::string& value, const std::string* following)
+              std::string& value, const std::string* following, bool onlyIntoMissing)
       : databank_(databank),
         path_(path),
         key_(key),
         value_(value),
         following_(following),
+        onlyIntoMissing_(onlyIntoMissing),
         lock_(path) {}
 
   bool Run() {
     const bool removal = TrimView(value_).empty();
     if (!lock_.exists()) return removal ? RemoveFromMissing() : CreateWithLine();
+    if (onlyIntoMissing_) {
+      out_.databankAppeared = true;
+      return true;
+    }
     if (removal) {
       out_.methods = kRemoving;
       // A databank deleted meanwhile leaves nothing to remove.
@@ -301,16 +307,18 @@ class LockedWrite {
   std::string_view key_;
   std::string& value_;
   const std::string* following_;
+  bool onlyIntoMissing_;
   DatabankLock lock_;
   Outcome out_;
   std::optional<platform::FileInfo> written_;
 };
 
 Outcome WriteLocked(std::string_view databank, const std::string& path, std::string_view key,
-                    std::string& value, const std::string* following = nullptr) {
+                    std::string& value, const std::string* following, bool onlyIntoMissing) {
   for (;;) {
-    LockedWrite write(databank, path, key, value, following);
+    LockedWrite write(databank, path, key, value, following, onlyIntoMissing);
     if (!write.Run()) continue;
+    if (write.outcome().databankAppeared) return write.outcome();
     // While the lock is held, so the signature stored is the written file's.
     StoreWriteCache(databank, path, key, following ? *following : value, write.written());
     return write.outcome();
@@ -319,7 +327,7 @@ Outcome WriteLocked(std::string_view databank, const std::string& path, std::str
 
 // Set's guards, its write and its closing log lines.
 Outcome SetLogged(std::string_view databank, std::string_view key, std::string& value,
-                  const std::string* following = nullptr) {
+                  const std::string* following = nullptr, bool onlyIntoMissing = false) {
   Outcome out;
   if (TrimView(databank).empty() || TrimView(key).empty()) return out;
   std::string path = ResolveDatabankPath(databank);
@@ -327,7 +335,8 @@ Outcome SetLogged(std::string_view databank, std::string_view key, std::string& 
   RefuseLineBreaks(path, key, value);
   if (!TrimView(value).empty() && AnsweredByWriteCache(path, key, value)) return out;
 
-  out = WriteLocked(databank, path, key, value, following);
+  out = WriteLocked(databank, path, key, value, following, onlyIntoMissing);
+  if (out.databankAppeared) return out;
   if (state().DatabankLogOn) {
     LogDatabank(databank, out.newFileNumber, " Set [" + std::string(key) + "], [" + value + "]");
     WriteDatabankLog(" Methods: " + out.methods);
@@ -356,6 +365,11 @@ void RefuseLineBreaks(std::string_view path, std::string_view key, std::string_v
 void Set(std::string_view databank, std::string_view key, std::string& value) {
   platform::OperationScope operation("Set");
   SetLogged(databank, key, value);
+}
+
+bool SetIntoMissing(std::string_view databank, std::string_view key, std::string& value) {
+  platform::OperationScope operation("Set");
+  return !SetLogged(databank, key, value, nullptr, true).databankAppeared;
 }
 
 void RemoveEntry(std::string_view databank, std::string_view key) {

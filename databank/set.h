@@ -16,6 +16,11 @@ namespace Data {
 // value is padded with spaces in the caller's text when written in place.
 // A key or value holding a CR or LF is refused (RefuseLineBreaks).
 void Set(std::string_view databank, std::string_view key, std::string& value);
+// Set for a write decided while the databank was missing, and so without
+// its lock: writes only by creating the databank, and returns false, having
+// written nothing, when another writer has created it first; the caller then
+// decides again under the lock.
+bool SetIntoMissing(std::string_view databank, std::string_view key, std::string& value);
 // Fails, naming the databank's path, when key or value holds a CR or LF: a
 // line is the unit of the file, so such a text would write extra lines and
 // could plant other keys.

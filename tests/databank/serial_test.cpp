@@ -290,6 +290,38 @@ TEST_F(SerialTest, ConcurrentAppendsAndRemovalsLoseNothing) {
   EXPECT_EQ(bytes.substr(0, 8), "Keep=1\r\n");
 }
 
+// The first appends find the databank missing, so no lock can order them:
+// the writer that did not create the databank must count again under the
+// creator's lock, or it writes its members over the creator's.
+TEST_F(SerialTest, AppendsFromSeveralProcessesIntoAMissingDatabankLoseNothing) {
+  constexpr int kRounds = 6;
+  constexpr int kWriters = 3;
+  constexpr int kValues = 30;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string databank = "fresh" + std::to_string(round) + ".txt";
+    std::vector<std::string> answers(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&, w] {
+        std::string input;
+        for (int v = 0; v < kValues; ++v) {
+          input += "[\"append-serial\", \"" + databank + "\", \"Item\", \"" + std::to_string(w) +
+                   "-" + std::to_string(v) + "\"]\n";
+        }
+        RunTalvdb({"--batch"}, &answers[w], input);
+      });
+    }
+    for (std::thread& t : writers) t.join();
+    for (const std::string& answer : answers) EXPECT_EQ(answer.find("error"), std::string::npos);
+    Data::ClearCaches();
+    ASSERT_EQ(Data::CountSeries(databank, "Item"), kWriters * kValues + 1) << "round " << round;
+    std::set<std::string> values;
+    for (int k = 1; k <= kWriters * kValues; ++k)
+      values.insert(Data::Query(databank, "Item" + std::to_string(k)));
+    ASSERT_EQ(values.size(), static_cast<size_t>(kWriters * kValues)) << "round " << round;
+  }
+}
+
 TEST_F(SerialTest, RemoveAllSerialsOfAMissingDatabankOnlyLogs) {
   Data::RemoveAllSerials("missing.txt", "Item");
   EXPECT_FALSE(HostFileExists("prog/missing.txt"));
