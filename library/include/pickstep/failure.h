@@ -7,8 +7,8 @@
 //   try {
 //     pickstep::Set("Sample.cfg", "Colour", "Blue");
 //   } catch (const pickstep::Failure& failure) {
-//     std::cerr << failure.what() << '\n';  // "Set: write [C:\...\Sample.cfg]: No space left on
-//     device"
+//     // "Set: write [C:\Data\Sample.cfg]: No space left on device"
+//     std::cerr << failure.what() << '\n';
 //   }
 #pragma once
 
