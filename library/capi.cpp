@@ -3,10 +3,12 @@
 // ever crosses into C.
 #include "pickstep/capi.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "pickstep/databank.h"
@@ -47,8 +49,12 @@ int Guard(Work work, std::initializer_list<const void*> required = {}) {
   }
 }
 
-// A copy of text that the caller releases with pickstep_free.
+// A copy of text that the caller releases with pickstep_free. A C text ends
+// at its first NUL, so a text holding one (a databank may) is refused rather
+// than given back cut short.
 char* Give(const std::string& text) {
+  if (text.find('\0') != std::string::npos)
+    throw std::runtime_error("the text to give back holds a NUL byte, which a C text cannot carry");
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
   if (!copy) throw std::bad_alloc();
   std::memcpy(copy, text.data(), text.size());
@@ -73,7 +79,10 @@ const char* pickstep_version(void) {
 }
 
 int pickstep_start_program(int argc, char** argv) {
-  return Guard([&] { pickstep::StartProgram(argc, argv); }, {argv});
+  // Each argument is a text, so a NULL one is refused as any NULL text is.
+  bool whole = argv && argc >= 0;
+  for (int i = 0; whole && i < argc; ++i) whole = argv[i] != nullptr;
+  return Guard([&] { pickstep::StartProgram(argc, argv); }, {whole ? argv : nullptr});
 }
 
 int pickstep_set_logging(int on) {
@@ -90,8 +99,20 @@ int pickstep_take_warnings(char** warnings) {
       {warnings});
 }
 
+// Refuses a character that Windows-1252 has no place for: made a "?", it
+// would make two different keys or values one.
 int pickstep_utf8_to_ansi(const char* utf8, char** ansi) {
-  return Guard([&] { *ansi = Give(pickstep::Utf8ToAnsi(utf8)); }, {utf8, ansi});
+  return Guard(
+      [&] {
+        if (auto c = pickstep::FirstCharacterOutsideAnsi(utf8)) {
+          char codePoint[16];
+          std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(c->codePoint));
+          throw std::runtime_error(std::string("Utf8ToAnsi: the text holds ") + codePoint +
+                                   ", which Windows-1252 cannot hold");
+        }
+        *ansi = Give(pickstep::Utf8ToAnsi(utf8));
+      },
+      {utf8, ansi});
 }
 
 int pickstep_ansi_to_utf8(const char* ansi, char** utf8) {
