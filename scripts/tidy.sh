@@ -42,7 +42,7 @@ if (($#)); then
     exit 0
   fi
 fi
-tidy "$build" 'platform|databank|log|interface|status|app|tools'
+tidy "$build" 'platform|databank|log|interface|status|library|app|tools'
 tidy "$here/build-bench" bench
 tidy "${FUZZ_BUILD_DIR:-$here/build-fuzz}" fuzz
 count=$(wc -l <"$findings")

@@ -4,7 +4,8 @@
 # pkg-config, and runs both beside the installed talvdb on one databank, all
 # three appending to one series at once. Then it reads the databank's text
 # itself: every member written must be there exactly once, numbered 1..n
-# without a gap, and the writers' own keys must hold their counts.
+# without a gap, and the writers' own keys must hold their counts. Last, the
+# Python example (examples/python) runs over the installed C interface.
 # Usage: tests/e2e/consumer.sh PREFIX WORK_DIR   (PREFIX: /usr when installed)
 set -euo pipefail
 prefix=$1
@@ -31,9 +32,12 @@ mkdir -p "$work/pkg-config"
 # shellcheck disable=SC2046 # pkg-config gives one flag per word
 g++ -std=c++17 -O2 -o "$work/pkg-config/pickstep-consumer" "$source_dir/consumer.cpp" \
   $(pkg-config --cflags --libs pickstep) || fail "the consumer does not build with pkg-config"
+# The loader may name /usr/lib by its merged alias /lib.
+installed=$(realpath "$prefix/lib/libpickstep.so.1")
 for consumer in "$work"/{cmake,pkg-config}/pickstep-consumer; do
-  ldd "$consumer" | grep -q "libpickstep.so.1 => $prefix/lib/" ||
-    fail "$consumer does not load the installed library: $(ldd "$consumer" | grep pickstep)"
+  loaded=$(ldd "$consumer" | awk '$1 == "libpickstep.so.1" {print $3}')
+  [[ -n $loaded && $(realpath "$loaded") == "$installed" ]] ||
+    fail "$consumer does not load the installed library but '$loaded'"
 done
 
 say "running both consumers beside talvdb on one databank"
@@ -79,3 +83,10 @@ for writer in cmake pkgconfig; do
     fail "the key '$writer done' does not hold $members"
 done
 say "$total members from three writers at once, none lost or doubled"
+
+say "running the Python example over the C interface"
+example=$here/../../examples/python/pickstep_example.py
+[[ $prefix == /usr ]] || export PICKSTEP_LIBRARY=$prefix/lib/libpickstep.so.1
+answer=$(run python3 "$example" "Z:$(tr / '\\' <<<"$data")\\Python.cfg") ||
+  fail "the Python example failed: $answer"
+[[ $answer == $'Colour: Grün\nItems: 2' ]] || fail "the Python example answered: $answer"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# End-to-end test of Pickstep as installed: builds the Debian package with
-# CPack, installs it with apt, and has an ordinary user account run the
-# wizard in Xvfb through the whole example script (tests/e2e/session.sh).
-# Then it checks what landed where: the databank, the logs in the user's
-# folder, the STATUS registry, nothing beside the programs; saves the
-# screenshots of each page in the build tree and removes the package and the
-# account, also after a failure. A failure keeps the session's output, the
-# wizard's output, the user's logs and the screenshots in
-# BUILD_DIR/e2e/failure and names its reason last.
+# End-to-end test of Pickstep as installed: builds the Debian packages with
+# CPack and installs them with apt; builds a program against the library's
+# -dev package and runs it beside talvdb (consumer.sh); and has an ordinary
+# user account run the wizard in Xvfb through the whole example script
+# (tests/e2e/session.sh). Then it checks what landed where: the databank,
+# the logs in the user's folder, the STATUS registry, nothing beside the
+# programs; saves the screenshots of each page in the build tree and removes
+# the packages and the account, also after a failure. A failure keeps the
+# session's output, the wizard's output, the user's logs and the screenshots
+# in BUILD_DIR/e2e/failure and names its reason last.
 # Needs root (apt and useradd); skips with a message otherwise.
 # Usage: tests/e2e/run.sh [BUILD_DIR]
 set -euo pipefail
@@ -57,9 +58,10 @@ installed=
 # A run that failed after installing the package removes it as well.
 cleanup() {
   [[ -z ${work:-} ]] || rm -rf "$work"
+  [[ -z ${consumer_work:-} ]] || rm -rf "$consumer_work"
   remove_account
-  if [[ -n $installed ]] && dpkg -s libpickstep1 >/dev/null 2>&1; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
+  if [[ -n $installed && $(dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null || true) == *"ok installed"* ]]; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
       echo "e2e: could not remove the packages" >&2
   fi
 }
@@ -100,6 +102,10 @@ for page in pickstep talvdb vorrel; do
   grep -q "/usr/share/man/man1/$page.1.gz$" <<<"$contents" || fail "the package lacks $page.1.gz"
 done
 grep -q '^talvdb wizard' <<<"$(talvdb --help)" || fail "the installed talvdb does not list its commands"
+
+# A program of the family built against libpickstep-dev, writing beside talvdb.
+consumer_work=$(mktemp -d /tmp/pickstep-consumer-XXXXXX)
+bash "$here/consumer.sh" /usr "$consumer_work" || fail "the library's consumer test failed"
 
 if ! id -u "$user" >/dev/null 2>&1; then
   say "creating the user $user"
@@ -166,8 +172,8 @@ cp "$work"/screens/*.png "$build/e2e/screens/"
 say "screenshots: $(cd "$build/e2e/screens" && ls | tr '\n' ' ')in $build/e2e/screens"
 
 say "removing the packages"
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
-  fail "apt-get remove failed"
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
+  fail "apt-get purge failed"
 [[ ! -e /usr/bin/pickstep && ! -e /usr/share/pickstep && ! -e /usr/include/pickstep ]] ||
   fail "the packages left files behind"
 compgen -G '/usr/lib/libpickstep.so*' >/dev/null && fail "the packages left the library behind"

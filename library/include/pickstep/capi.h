@@ -3,7 +3,8 @@
  * pickstep_last_error() then tells what failed, in the same words as the C++
  * library's pickstep::Failure. Texts are NUL-terminated Windows-1252 (see
  * pickstep_utf8_to_ansi); a text the library gives back is the caller's, to
- * release with pickstep_free.
+ * release with pickstep_free. A stored text holding a NUL byte cannot be
+ * given back whole, so such a call fails rather than cut it short.
  *
  *   char* colour = NULL;
  *   if (pickstep_set("Sample.cfg", "Colour", "Blue") != PICKSTEP_OK ||
@@ -42,6 +43,7 @@ PICKSTEP_API int pickstep_start_program(int argc, char** argv);
 PICKSTEP_API int pickstep_set_logging(int on);
 /* The warnings gathered since the last call, one per line; "" for none. */
 PICKSTEP_API int pickstep_take_warnings(char** warnings);
+/* Fails, naming the character, on a text that Windows-1252 cannot hold. */
 PICKSTEP_API int pickstep_utf8_to_ansi(const char* utf8, char** ansi);
 PICKSTEP_API int pickstep_ansi_to_utf8(const char* ansi, char** utf8);
 
