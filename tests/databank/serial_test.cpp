@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -249,41 +250,65 @@ TEST_F(SerialTest, RemoveAllSerialsRebuildsUnderTheLockAndReadersSeeWholeFiles) 
   EXPECT_EQ(ReadDatabank("cfg.txt"), after);
 }
 
+// Runs one talvdb --batch per writer at once, writer w reading inputOf(w),
+// and calls during() over and over until all have ended; gives their answers.
+std::vector<std::string> RunBatchWriters(
+    int writers, const std::function<std::string(int)>& inputOf,
+    const std::function<void()>& during = [] {}) {
+  std::atomic<int> finished{0};
+  std::vector<std::string> answers(static_cast<size_t>(writers));
+  std::vector<std::thread> threads;
+  for (int w = 0; w < writers; ++w) {
+    threads.emplace_back([&, w] {
+      RunTalvdb({"--batch"}, &answers[static_cast<size_t>(w)], inputOf(w));
+      ++finished;
+    });
+  }
+  while (finished < writers) during();
+  for (std::thread& t : threads) t.join();
+  return answers;
+}
+
+std::string AppendLine(const std::string& databank, const std::string& value) {
+  return "[\"append-serial\", \"" + databank + "\", \"Item\", \"" + value + "\"]\n";
+}
+
+// The series Item of databank has exactly members members, each holding a
+// value of its own.
+void ExpectDistinctMembers(const std::string& databank, int members) {
+  Data::ClearCaches();
+  ASSERT_EQ(Data::CountSeries(databank, "Item"), members + 1);
+  std::set<std::string> values;
+  for (int k = 1; k <= members; ++k)
+    values.insert(Data::Query(databank, "Item" + std::to_string(k)));
+  EXPECT_EQ(values.size(), static_cast<size_t>(members));
+}
+
 // Appenders in other processes race with removals in this one: every value
 // must end up as exactly one member, and the removed keys must stay gone.
 TEST_F(SerialTest, ConcurrentAppendsAndRemovalsLoseNothing) {
   constexpr int kWriters = 3;
   constexpr int kValues = 8;
   WriteDatabank("cfg.txt", "Keep=1\r\n");
-  std::atomic<int> finished{0};
-  std::vector<std::string> answers(kWriters);
-  std::vector<std::thread> writers;
-  for (int w = 0; w < kWriters; ++w) {
-    writers.emplace_back([&, w] {
-      std::string input;
-      for (int v = 0; v < kValues; ++v) {
-        std::string value = std::to_string(w) + "-" + std::to_string(v);
-        input += "[\"append-serial\", \"cfg.txt\", \"Item\", \"" + value + "\"]\n";
-        input += "[\"set\", \"cfg.txt\", \"Old" + value + "\", \"x\"]\n";
-      }
-      RunTalvdb({"--batch"}, &answers[w], input);
-      ++finished;
-    });
-  }
-  while (finished < kWriters) Data::RemoveAllSerials("cfg.txt", "Old");
-  for (std::thread& t : writers) t.join();
+  std::vector<std::string> answers = RunBatchWriters(
+      kWriters,
+      [](int w) {
+        std::string input;
+        for (int v = 0; v < kValues; ++v) {
+          std::string value = std::to_string(w) + "-" + std::to_string(v);
+          input += AppendLine("cfg.txt", value);
+          input += "[\"set\", \"cfg.txt\", \"Old" + value + "\", \"x\"]\n";
+        }
+        return input;
+      },
+      [] { Data::RemoveAllSerials("cfg.txt", "Old"); });
   Data::RemoveAllSerials("cfg.txt", "Old");
   for (const std::string& answer : answers) {
     EXPECT_EQ(answer.find("error"), std::string::npos) << answer;
     EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), 2 * kValues) << answer;
   }
 
-  Data::ClearCaches();
-  ASSERT_EQ(Data::CountSeries("cfg.txt", "Item"), kWriters * kValues + 1);
-  std::set<std::string> values;
-  for (int k = 1; k <= kWriters * kValues; ++k)
-    values.insert(Data::Query("cfg.txt", "Item" + std::to_string(k)));
-  EXPECT_EQ(values.size(), static_cast<size_t>(kWriters * kValues));
+  ExpectDistinctMembers("cfg.txt", kWriters * kValues);
   std::string bytes = ReadDatabank("cfg.txt");
   EXPECT_EQ(bytes.find("Old"), std::string::npos);
   EXPECT_EQ(bytes.find("Item1="), bytes.rfind("Item1="));  // no member written twice
@@ -298,27 +323,16 @@ TEST_F(SerialTest, AppendsFromSeveralProcessesIntoAMissingDatabankLoseNothing) {
   constexpr int kWriters = 3;
   constexpr int kValues = 30;
   for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
     const std::string databank = "fresh" + std::to_string(round) + ".txt";
-    std::vector<std::string> answers(kWriters);
-    std::vector<std::thread> writers;
-    for (int w = 0; w < kWriters; ++w) {
-      writers.emplace_back([&, w] {
-        std::string input;
-        for (int v = 0; v < kValues; ++v) {
-          input += "[\"append-serial\", \"" + databank + "\", \"Item\", \"" + std::to_string(w) +
-                   "-" + std::to_string(v) + "\"]\n";
-        }
-        RunTalvdb({"--batch"}, &answers[w], input);
-      });
-    }
-    for (std::thread& t : writers) t.join();
+    std::vector<std::string> answers = RunBatchWriters(kWriters, [&](int w) {
+      std::string input;
+      for (int v = 0; v < kValues; ++v)
+        input += AppendLine(databank, std::to_string(w) + "-" + std::to_string(v));
+      return input;
+    });
     for (const std::string& answer : answers) EXPECT_EQ(answer.find("error"), std::string::npos);
-    Data::ClearCaches();
-    ASSERT_EQ(Data::CountSeries(databank, "Item"), kWriters * kValues + 1) << "round " << round;
-    std::set<std::string> values;
-    for (int k = 1; k <= kWriters * kValues; ++k)
-      values.insert(Data::Query(databank, "Item" + std::to_string(k)));
-    ASSERT_EQ(values.size(), static_cast<size_t>(kWriters * kValues)) << "round " << round;
+    ExpectDistinctMembers(databank, kWriters * kValues);
   }
 }
 
