@@ -19,7 +19,7 @@
 
 #include "app/window/window.h"
 #include "app/wizard.h"
-#include "platform/host.h"
+#include "pickstep/program.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   const int turns = std::atoi(argv[2]);
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  platform::SetProcessArguments(1, argv);  // no script named: Default.txt
+  pickstep::StartProgram(1, argv);  // no script named: Default.txt
 
   Window wizard;
   Wizard::Load(wizard);

@@ -6,12 +6,12 @@
 #include "app/window/window.h"
 #include "app/wizard.h"
 #include "bench/first_paint.h"
-#include "platform/host.h"
+#include "pickstep/program.h"
 
 int main(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  platform::SetProcessArguments(argc, argv);
+  pickstep::StartProgram(argc, argv);
   Window window;
   Wizard::Load(window);
   if (window.IsUnloaded()) return 1;
