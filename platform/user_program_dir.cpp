@@ -37,6 +37,20 @@ void SeedFile(const fs::path& from, const fs::path& to) {
   fs::remove(staged, error);
 }
 
+// The host's own folders of programs: whatever runs from them, a program of
+// the family or any other that links the store (python3, say), was installed
+// there and is not to keep its files beside itself, even when run as root.
+bool SystemProgramFolder(const std::string& exeDir) {
+  static constexpr const char* kFolders[] = {
+      "/bin",       "/sbin",          "/usr/bin",        "/usr/sbin",
+      "/usr/games", "/usr/local/bin", "/usr/local/sbin", "/usr/local/games"};
+  std::string folder = fs::path(exeDir).lexically_normal().string();
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  for (const char* system : kFolders)
+    if (folder == system) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string UserProgramDirHost() {
@@ -57,7 +71,7 @@ std::string ChooseProgramDir(const std::string& exeDir, bool exeDirWritable,
                              const std::string& userDir, const std::string& shareDir) {
   const bool installedCopy =
       !IsFile(fs::path(exeDir) / kExampleScript) && IsFile(fs::path(shareDir) / kExampleScript);
-  if (exeDirWritable && !installedCopy) return exeDir;
+  if (exeDirWritable && !installedCopy && !SystemProgramFolder(exeDir)) return exeDir;
   std::error_code error;
   fs::create_directories(userDir, error);
   if (!fs::is_directory(userDir, error)) return exeDir;

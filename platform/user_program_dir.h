@@ -23,8 +23,9 @@ std::string InstalledShareDirHost(const std::string& exeDir);
 bool FolderWritable(const std::string& folder);
 
 // The program's directory for an executable in exeDir when no setting names
-// one. That is exeDir itself, unless the user may not write there or exeDir
-// belongs to an installed copy (it has no Default.txt, and shareDir has one).
+// one. That is exeDir itself, unless the user may not write there, exeDir
+// belongs to an installed copy (it has no Default.txt, and shareDir has one),
+// or exeDir is one of the host's program folders (/usr/bin, /bin, ...).
 // Then it is userDir, made with its parents, and every file of shareDir that
 // userDir lacks is copied in; files already there are never replaced. When
 // userDir cannot be made, exeDir stays the program's directory.

@@ -57,6 +57,18 @@ TEST_F(UserProgramDirTest, AFolderTheUserMayNotWriteOrAnInstalledCopyMovesToASee
   EXPECT_EQ(files, 2);
 }
 
+// Any program that links the store may run from the host's program folders
+// (python3 from /usr/bin); run as root it may write there, but its bare
+// databank names and logs go to the user's folder all the same. Only the
+// name is looked at: nothing is written to or read from those folders.
+TEST_F(UserProgramDirTest, TheHostsProgramFoldersAreNeverTheProgramsDirectory) {
+  const std::string noPackage = Host("no-package").string();
+  for (const char* folder : {"/usr/bin", "/bin", "/usr/local/bin", "/usr/sbin", "/usr/bin/"})
+    EXPECT_EQ(platform::ChooseProgramDir(folder, true, User(), noPackage), User()) << folder;
+  for (const char* folder : {"/usr/bin/tools", "/opt/app/bin", "/usr/lib/pickstep"})
+    EXPECT_EQ(platform::ChooseProgramDir(folder, true, User(), noPackage), folder) << folder;
+}
+
 TEST_F(UserProgramDirTest, TheUsersFilesAreNeverReplacedOnlyMissingOnesAreSeeded) {
   WriteHostFile("home/.local/share/pickstep/Sample.cfg", "Language=NL\r\n");
   WriteHostFile("home/.local/share/pickstep/Database_IO.log", "a line\r\n");
