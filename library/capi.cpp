@@ -24,13 +24,25 @@
 namespace {
 
 thread_local std::string last_error;
+// Set instead of last_error when keeping a message needed memory there was
+// none of: the call must still return its code, and no exception may leave.
+thread_local const char* last_error_kept_short = nullptr;
+
+void Remember(const char* message) noexcept {
+  try {
+    last_error = message;
+    last_error_kept_short = nullptr;
+  } catch (...) {
+    last_error_kept_short = "out of memory (the failure's own message could not be kept)";
+  }
+}
 
 // Runs work and gives its outcome as a code; texts must all be non-null.
 template <class Work>
-int Guard(Work work, std::initializer_list<const void*> required = {}) {
+int Guard(Work work, std::initializer_list<const void*> required = {}) noexcept {
   for (const void* pointer : required) {
     if (!pointer) {
-      last_error = "a text or a result pointer is NULL";
+      Remember("a text or a result pointer is NULL");
       return PICKSTEP_BAD_ARGUMENT;
     }
   }
@@ -38,13 +50,13 @@ int Guard(Work work, std::initializer_list<const void*> required = {}) {
     work();
     return PICKSTEP_OK;
   } catch (const std::bad_alloc&) {
-    last_error = "out of memory";
+    Remember("out of memory");
     return PICKSTEP_NO_MEMORY;
   } catch (const std::exception& failure) {
-    last_error = failure.what();
+    Remember(failure.what());
     return PICKSTEP_FAILED;
   } catch (...) {
-    last_error = "an unknown failure";
+    Remember("an unknown failure");
     return PICKSTEP_FAILED;
   }
 }
@@ -67,7 +79,7 @@ char* Give(const std::string& text) {
 extern "C" {
 
 const char* pickstep_last_error(void) {
-  return last_error.c_str();
+  return last_error_kept_short ? last_error_kept_short : last_error.c_str();
 }
 
 void pickstep_free(char* text) {
