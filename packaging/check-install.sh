@@ -3,10 +3,12 @@
 # what lands where; then runs the installed talvdb as a user would, with no
 # TALV_PROGRAM_DIR, so that its files land in the per-user folder seeded from
 # the package's share folder, and the registry records the installed
-# executable. Usage: check-install.sh BUILD_DIR GUI(ON|OFF)
+# executable. Usage: check-install.sh BUILD_DIR GUI(ON|OFF) LIBDIR
+# (LIBDIR: the library's folder under the prefix, lib/x86_64-linux-gnu on Debian)
 set -euo pipefail
 build=$1
 gui=$2
+libdir=${3:-lib}
 scratch=$(mktemp -d /tmp/pickstep-install-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -16,8 +18,8 @@ cmake --install "$build" --prefix "$scratch/usr" >/dev/null
 usr=$scratch/usr
 expected=(bin/talvdb bin/vorrel share/pickstep/Default.txt share/pickstep/Sample.cfg
   share/man/man1/pickstep.1.gz share/man/man1/talvdb.1.gz share/man/man1/vorrel.1.gz
-  lib/libpickstep.so.1.0.0 include/pickstep/pickstep.h include/pickstep/capi.h
-  include/pickstep/version.h lib/cmake/Pickstep/PickstepConfig.cmake lib/pkgconfig/pickstep.pc)
+  "$libdir/libpickstep.so.1.0.0" include/pickstep/pickstep.h include/pickstep/capi.h
+  include/pickstep/version.h "$libdir/cmake/Pickstep/PickstepConfig.cmake" "$libdir/pkgconfig/pickstep.pc")
 if [[ $gui == ON ]]; then
   expected+=(bin/pickstep share/applications/pickstep.desktop)
   for size in 16 22 24 32 48 64 128 256; do
@@ -25,13 +27,13 @@ if [[ $gui == ON ]]; then
   done
 fi
 for f in "${expected[@]}"; do [[ -f $usr/$f ]] || fail "not installed: $f"; done
-[[ $(readlink "$usr/lib/libpickstep.so.1") == libpickstep.so.1.0.0 &&
-  $(readlink "$usr/lib/libpickstep.so") == libpickstep.so.1 ]] || fail "the library's links are wrong"
-[[ $(objdump -p "$usr/lib/libpickstep.so.1.0.0" | awk '$1 == "SONAME" {print $2}') == libpickstep.so.1 ]] ||
+[[ $(readlink "$usr/$libdir/libpickstep.so.1") == libpickstep.so.1.0.0 &&
+  $(readlink "$usr/$libdir/libpickstep.so") == libpickstep.so.1 ]] || fail "the library's links are wrong"
+[[ $(objdump -p "$usr/$libdir/libpickstep.so.1.0.0" | awk '$1 == "SONAME" {print $2}') == libpickstep.so.1 ]] ||
   fail "the library's SONAME is not libpickstep.so.1"
 # The library exports its public API and nothing else, all of it under the
 # version node PICKSTEP_1.
-exports=$(objdump -T "$usr/lib/libpickstep.so.1.0.0" | awk '$4 != "*UND*" && NF >= 7 {print $6, $7}')
+exports=$(objdump -T "$usr/$libdir/libpickstep.so.1.0.0" | awk '$4 != "*UND*" && NF >= 7 {print $6, $7}')
 others=$(grep -v '^PICKSTEP_1 PICKSTEP_1$' <<<"$exports" | grep -vE '^PICKSTEP_1 (_ZN8pickstep|_ZT[ISV]N8pickstep|pickstep_)' || true)
 [[ -z $others ]] || fail "the library exports more than its API: $(c++filt <<<"$others" | head -5)"
 grep -q 'PICKSTEP_1 _ZN8pickstep5Query' <<<"$exports" || fail "the library does not export pickstep::Query"
@@ -54,7 +56,7 @@ fi
 home=$scratch/home
 mkdir -p "$home"
 # The scratch prefix is no place the loader looks for libpickstep.
-as_user() { env -i HOME="$home" PATH=/usr/bin:/bin LD_LIBRARY_PATH="$usr/lib" "$usr/bin/talvdb" "$@"; }
+as_user() { env -i HOME="$home" PATH=/usr/bin:/bin LD_LIBRARY_PATH="$usr/$libdir" "$usr/bin/talvdb" "$@"; }
 user_dir=$home/.local/share/pickstep
 as_user --log set Sample.cfg Language NL >/dev/null
 [[ -f $user_dir/Default.txt ]] || fail "the user's folder was not seeded with Default.txt"
@@ -70,7 +72,7 @@ as_user register Pickstep >/dev/null
 want="Z:$(tr / '\\' <<<"$usr/bin/talvdb").EXE"
 [[ $(as_user run-path Pickstep) == "$want" ]] || fail "registered path $(as_user run-path Pickstep), not $want"
 # XDG_DATA_HOME moves the user's folder.
-env -i HOME="$home" XDG_DATA_HOME="$scratch/data" LD_LIBRARY_PATH="$usr/lib" "$usr/bin/talvdb" --log query Sample.cfg Language >/dev/null
+env -i HOME="$home" XDG_DATA_HOME="$scratch/data" LD_LIBRARY_PATH="$usr/$libdir" "$usr/bin/talvdb" --log query Sample.cfg Language >/dev/null
 [[ -f $scratch/data/pickstep/Default.txt ]] || fail "XDG_DATA_HOME was not followed"
 
 echo "installed ${#expected[@]} files into a scratch prefix and ran talvdb from there: $failures failures"

@@ -6,10 +6,13 @@
 # itself: every member written must be there exactly once, numbered 1..n
 # without a gap, and the writers' own keys must hold their counts. Last, the
 # Python example (examples/python) runs over the installed C interface.
-# Usage: tests/e2e/consumer.sh PREFIX WORK_DIR   (PREFIX: /usr when installed)
+# Usage: tests/e2e/consumer.sh PREFIX WORK_DIR [LIBDIR]
+# (PREFIX: /usr when installed; LIBDIR: the library's folder, by default the
+# architecture's own under PREFIX/lib)
 set -euo pipefail
 prefix=$1
 work=$2
+libdir=${3:-$prefix/lib/$(gcc -print-multiarch)}
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$here/../../examples/consumer
 say() { echo "e2e: $*"; }
@@ -18,8 +21,8 @@ fail() {
   exit 1
 }
 mkdir -p "$work"
-export CMAKE_PREFIX_PATH=$prefix PKG_CONFIG_PATH=$prefix/lib/pkgconfig
-[[ $prefix == /usr ]] || export LD_LIBRARY_PATH=$prefix/lib
+export CMAKE_PREFIX_PATH=$prefix PKG_CONFIG_PATH=$libdir/pkgconfig
+[[ $prefix == /usr ]] || export LD_LIBRARY_PATH=$libdir
 talvdb=$prefix/bin/talvdb
 
 say "building the consumer with CMake and with pkg-config"
@@ -33,7 +36,7 @@ mkdir -p "$work/pkg-config"
 g++ -std=c++17 -O2 -o "$work/pkg-config/pickstep-consumer" "$source_dir/consumer.cpp" \
   $(pkg-config --cflags --libs pickstep) || fail "the consumer does not build with pkg-config"
 # The loader may name /usr/lib by its merged alias /lib.
-installed=$(realpath "$prefix/lib/libpickstep.so.1")
+installed=$(realpath "$libdir/libpickstep.so.1")
 for consumer in "$work"/{cmake,pkg-config}/pickstep-consumer; do
   loaded=$(ldd "$consumer" | awk '$1 == "libpickstep.so.1" {print $3}')
   [[ -n $loaded && $(realpath "$loaded") == "$installed" ]] ||
@@ -86,7 +89,7 @@ say "$total members from three writers at once, none lost or doubled"
 
 say "running the Python example over the C interface"
 example=$here/../../examples/python/pickstep_example.py
-[[ $prefix == /usr ]] || export PICKSTEP_LIBRARY=$prefix/lib/libpickstep.so.1
+[[ $prefix == /usr ]] || export PICKSTEP_LIBRARY=$libdir/libpickstep.so.1
 answer=$(run python3 "$example" "Z:$(tr / '\\' <<<"$data")\\Python.cfg") ||
   fail "the Python example failed: $answer"
 [[ $answer == $'Colour: Grün\nItems: 2' ]] || fail "the Python example answered: $answer"

@@ -176,6 +176,6 @@ DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >>"$build/e
   fail "apt-get purge failed"
 [[ ! -e /usr/bin/pickstep && ! -e /usr/share/pickstep && ! -e /usr/include/pickstep ]] ||
   fail "the packages left files behind"
-compgen -G '/usr/lib/libpickstep.so*' >/dev/null && fail "the packages left the library behind"
+compgen -G '/usr/lib/*/libpickstep.so*' >/dev/null && fail "the packages left the library behind"
 say "the session took ${session_seconds}s, all of it $((SECONDS - started))s"
 echo "e2e: 1 passed, 0 failed"
