@@ -23,6 +23,7 @@
 #include "databank/text.h"
 #include "platform/clock.h"
 #include "platform/state.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
@@ -129,26 +130,6 @@ bool ReadWhole(const std::string& host, std::string& bytes) {
   return n >= 0;
 }
 
-template <class Body>
-pid_t Child(Body body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int status = 3;
-    try {
-      status = body();
-    } catch (...) {
-    }
-    _exit(status);
-  }
-  return pid;
-}
-
-int ExitStatus(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
 class SetConcurrencyTest : public ScratchTest {
  protected:
   void SetUp() override {
@@ -163,7 +144,7 @@ TEST_F(SetConcurrencyTest, WritersInSeveralProcessesLoseNothingAndReadersSeeWhol
   const std::string stop = Host("stop").string();
   const std::string report = Host("reader.txt").string();
 
-  pid_t reader = Child([&] {
+  pid_t reader = test::StartChild([&] {
     Data::state().CachingOff = true;  // every query reads the file
     int looks = 0;
     std::string bytes;
@@ -184,7 +165,7 @@ TEST_F(SetConcurrencyTest, WritersInSeveralProcessesLoseNothingAndReadersSeeWhol
   });
   std::vector<pid_t> writers;
   for (int w = 0; w < kWriters; ++w) {
-    writers.push_back(Child([w] {
+    writers.push_back(test::StartChild([w] {
       for (const Step& step : PlanOf(w)) {
         std::string value = step.value;
         if (value.empty()) {
@@ -196,9 +177,9 @@ TEST_F(SetConcurrencyTest, WritersInSeveralProcessesLoseNothingAndReadersSeeWhol
       return 0;
     }));
   }
-  for (pid_t writer : writers) EXPECT_EQ(ExitStatus(writer), 0);
+  for (pid_t writer : writers) EXPECT_EQ(test::WaitForChild(writer), 0);
   std::ofstream(stop) << "";
-  ASSERT_EQ(ExitStatus(reader), 0) << ReadHostFile("reader.txt");
+  ASSERT_EQ(test::WaitForChild(reader), 0) << ReadHostFile("reader.txt");
   EXPECT_GT(std::stoi(ReadHostFile("reader.txt")), 10) << "the reader barely looked";
 
   std::string final = ReadDatabank("shared.txt");
@@ -265,7 +246,7 @@ TEST_F(SetConcurrencyTest, AWriterKilledAnywhereInARebuildCostsNoLine) {
     fs::remove(Host("prog/Database_IO.log"));
     WriteDatabank("cfg.txt", before);
     freshProcess();
-    pid_t writer = Child([&] {
+    pid_t writer = test::StartChild([&] {
       test::FaultEnv host(platform::CurrentEnv());
       host.before = [&](const std::string&, const std::string&) {
         if (host.calls() == k) raise(SIGKILL);
@@ -276,7 +257,7 @@ TEST_F(SetConcurrencyTest, AWriterKilledAnywhereInARebuildCostsNoLine) {
     });
     // A write whose time stamp the host moved on by itself needs one call
     // fewer to give the file a new one, so the last call may not come.
-    const int status = ExitStatus(writer);
+    const int status = test::WaitForChild(writer);
     ASSERT_TRUE(status == -SIGKILL || (status == 0 && k + 1 >= calls)) << status;
     const std::string left = ReadDatabank("cfg.txt");
     ASSERT_TRUE(left == before || left == rebuilt) << left;

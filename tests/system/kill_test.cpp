@@ -30,6 +30,7 @@
 #include "platform/env.h"
 #include "platform/state.h"
 #include "status/state.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
 
@@ -42,23 +43,7 @@ constexpr size_t kBig = 10 * 1024 * 1024;
 // A process of its own, with the modules as a new program has them.
 template <class Body>
 pid_t Child(Body body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    ResetAllModules();
-    int status = 3;
-    try {
-      status = body();
-    } catch (...) {
-    }
-    _exit(status);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return test::StartChild(body, true);
 }
 
 class KillTest : public ScratchTest {
@@ -72,7 +57,7 @@ class KillTest : public ScratchTest {
       Data::RemoveEntry(Db(), "Unused");
       return 0;
     });
-    ASSERT_EQ(Wait(next), 0);
+    ASSERT_EQ(test::WaitForChild(next), 0);
     for (const char* folder : {"prog", "tmp"}) {
       for (const auto& entry : fs::directory_iterator(Host(folder))) {
         std::string name = entry.path().filename().string();
@@ -107,7 +92,7 @@ TEST_F(KillTest, TenMegabyteWritesAreWholeWhereverTheWriterIsKilled) {
     // The file as the write leaves it, and how long the write takes.
     WriteDatabank("cfg.txt", m.before);
     auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Wait(Child(write)), 0);
+    ASSERT_EQ(test::WaitForChild(Child(write)), 0);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string after = ReadDatabank("cfg.txt");
@@ -123,7 +108,7 @@ TEST_F(KillTest, TenMegabyteWritesAreWholeWhereverTheWriterIsKilled) {
       platform::UseEnv(&host);
       return write();
     });
-    EXPECT_EQ(Wait(writer), -SIGKILL);
+    EXPECT_EQ(test::WaitForChild(writer), -SIGKILL);
     std::string left = ReadDatabank("cfg.txt");
     EXPECT_TRUE(left == m.before || left == after) << "torn at the first byte";
 
@@ -135,7 +120,7 @@ TEST_F(KillTest, TenMegabyteWritesAreWholeWhereverTheWriterIsKilled) {
       const double share = static_cast<double>(random() % 100) / 100.0;
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds * share));
       kill(writer, SIGKILL);
-      Wait(writer);
+      test::WaitForChild(writer);
       left = ReadDatabank("cfg.txt");
       EXPECT_TRUE(left == m.before || left == after) << "torn at round " << round;
       ++(left == m.before ? old : whole);
@@ -202,11 +187,11 @@ TEST_F(KillTest, TwoHundredKillsAmongTwoBusyWritersLoseNothing) {
     std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
     int w = static_cast<int>(random() % kWriters);
     kill(writers[w], SIGKILL);
-    Wait(writers[w]);
+    test::WaitForChild(writers[w]);
     writers[w] = start(w, ++incarnations[w]);
   }
   std::ofstream(stop) << "";
-  for (pid_t writer : writers) EXPECT_EQ(Wait(writer), 0);
+  for (pid_t writer : writers) EXPECT_EQ(test::WaitForChild(writer), 0);
 
   // What each key and the series may hold: the value of the last write that
   // finished, or of one started after it that a kill cut short.
