@@ -40,10 +40,15 @@ std::string ResolveDatabankPath(std::string_view name) {
   return ResolvedDatabankPath(name);
 }
 
+void EnsureDataAccess() {
+  const State& s = state();
+  if (s.TempDir.empty() && !s.DataInitRunning) DataInit();
+}
+
 const std::string& ResolvedDatabankPath(std::string_view name) {
   State& s = state();
   if (!s.CachingOff && name == s.LastResolvedName) return s.LastResolvedPath;
-  if (s.TempDir.empty() && !s.DataInitRunning) DataInit();
+  EnsureDataAccess();
   std::string path;
   if (!s.RunPath.empty() && name.find(':') == std::string_view::npos) {
     path = s.RunPath + "\\" + std::string(name);

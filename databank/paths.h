@@ -11,6 +11,9 @@
 namespace Data {
 
 void DataInit();
+// Sets up access unless it is set up already or being set up: the first
+// operation of a run does so, whichever it is.
+void EnsureDataAccess();
 // The family's temporary folder: the location databank's "Temporary path",
 // else TALV, TEMP or TMP, else the program's directory; a folder that the
 // location databank did not name is recorded there. The databank store and

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "databank/log.h"
+#include "databank/paths.h"
 #include "databank/state.h"
 #include "platform/claim_file.h"
 #include "platform/clock.h"
@@ -123,6 +124,8 @@ class SwapWait {
 
 std::string AllocateSwap(std::string_view databank) {
   platform::OperationScope operation("AllocateSwap");
+  // A swap name lies in the temporary folder that the set-up chooses.
+  EnsureDataAccess();
   std::string swap = SwapName(databank);
   SwapWait wait(swap);
   while (wait.Holds()) {

@@ -29,11 +29,16 @@ void InitInterfaceAccess() {
   s.InterfaceInitRunning = false;
 }
 
+void EnsureInterfaceAccess() {
+  const State& s = state();
+  if (s.InterfaceTempDir.empty() && !s.InterfaceInitRunning) InitInterfaceAccess();
+}
+
 std::string ResolveInterfacePath(std::string& name) {
   State& s = state();
   if (name == s.LastInterfaceName) return s.LastInterfacePath;
   std::string passed = name;
-  if (s.InterfaceTempDir.empty() && !s.InterfaceInitRunning) InitInterfaceAccess();
+  EnsureInterfaceAccess();
   if (name.find(':') == std::string::npos) name = platform::ProgramDirectory() + "\\" + name;
   std::string path = !name.empty() && name.front() == '\\' ? s.InterfaceTempDir + name : name;
   s.LastInterfaceName = passed;
@@ -58,6 +63,8 @@ void ReclaimInterfaceSwapFiles(std::string_view name) {
 }
 
 std::string InterfaceSwapName(std::string_view name) {
+  // A swap name lies in the temporary folder that the set-up chooses.
+  EnsureInterfaceAccess();
   State& s = state();
   const std::string prefix = SwapPrefix(name);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);

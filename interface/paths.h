@@ -10,6 +10,8 @@
 namespace File {
 
 void InitInterfaceAccess();
+// Sets up access unless it is set up already or being set up.
+void EnsureInterfaceAccess();
 // The full path for name. A name without ":" is completed in the caller's
 // text to the program's directory, "\" and the name; a name that then begins
 // with "\" gets the temporary directory in front. A repeated name returns

@@ -7,7 +7,6 @@
 #include "databank/query.h"
 #include "databank/serial.h"
 #include "databank/set.h"
-#include "databank/state.h"
 #include "databank/swap.h"
 #include "pickstep/databank.h"
 #include "pickstep/series.h"
@@ -105,11 +104,6 @@ void ForgetCached(std::string_view databankOrKey) {
 }
 
 std::string AllocateSwap(std::string_view databank) {
-  // A swap name lies in the temporary folder that the set-up chooses; every
-  // rebuild resolves its databank first, which sets up access, but a swap
-  // name asked for first must set it up itself.
-  const Data::State& s = Data::state();
-  if (s.TempDir.empty() && !s.DataInitRunning) Data::DataInit();
   return Data::AllocateSwap(databank);
 }
 

@@ -1,21 +1,10 @@
 // The interface-file calls of the library (entries.h).
 #include "interface/entries.h"
 #include "interface/paths.h"
-#include "interface/state.h"
 #include "pickstep/entries.h"
 #include "status/entry_text.h"
 
 namespace pickstep {
-namespace {
-
-// A swap name lies in the interface files' temporary folder, which their
-// set-up chooses; the other calls set it up as they resolve their names.
-void EnsureInterfaceAccess() {
-  const File::State& s = File::state();
-  if (s.InterfaceTempDir.empty() && !s.InterfaceInitRunning) File::InitInterfaceAccess();
-}
-
-}  // namespace
 
 void InitInterfaceAccess() {
   File::InitInterfaceAccess();
@@ -27,7 +16,6 @@ std::string ResolveInterfacePath(std::string_view name) {
 }
 
 std::string InterfaceSwapName(std::string_view name) {
-  EnsureInterfaceAccess();
   return File::InterfaceSwapName(name);
 }
 
