@@ -95,6 +95,10 @@ class Count {
     }
   }
 
+  // Whether the count itself may have changed the file: by removing an
+  // empty member's line, or by a line of the databank log written into it.
+  bool changedFile() const { return changedFile_ || selfLogged_; }
+
   int32_t Members() {
     int32_t n = 0;
     for (;;) {
@@ -120,7 +124,7 @@ class Count {
     int32_t n = last + 1;
     pendingFrom_ = n;
     if (!s_.DatabankLogOn) {
-      while (n < end && lines_->HasValue(n)) ++n;
+      n = static_cast<int32_t>(lines_->FirstWithoutValue(n, end));
       pendingTo_ = s_.CachingOff ? pendingFrom_ : n;
       return n - 1;
     }
@@ -190,6 +194,8 @@ class Count {
     if (file_.length == 0) return "";
     std::string_view found;
     const bool isFound = lines_->Find(n, found);
+    // An empty member's line is removed: the file is another one after.
+    if (isFound && TrimView(found).empty()) changedFile_ = true;
     std::string value(found);  // the lines may go with a removal's log line
     TakeReadAnswer(databank_, key, path_, file_, lines_->fileNumber(), isFound, value);
     Logged();
@@ -204,6 +210,7 @@ class Count {
   std::optional<SeriesLines> reread_;  // the databank log as the last log line left it
   platform::FileInfo file_;            // the file as its next query would meet it
   bool selfLogged_ = false;
+  bool changedFile_ = false;
   const std::vector<int32_t> named_;
   size_t nextNamed_ = 0;
   // Members [pendingFrom_, pendingTo_) answered from the lines whose read
@@ -230,9 +237,14 @@ std::optional<int32_t> CachedCount(std::string_view databank, std::string_view p
 }
 
 // The count is kept only for the file it was made on, as in Query: the file
-// as first looked at (or read) and as found now must be one.
+// as first looked at and as read must be one. The file read keeps its
+// signature, under which the count is kept: a file that another program
+// changes meanwhile has another, and the count never answers for it. Only
+// when the count changed the file itself, or read none, must the file as
+// found now be the one first looked at.
 void StoreCount(std::string_view databank, std::string_view prefix, int32_t n,
-                const std::optional<platform::FileInfo>& looked, const SeriesLines& lines) {
+                const std::optional<platform::FileInfo>& looked, const SeriesLines& lines,
+                bool changedFile) {
   if (looked && !looked->IsFile()) return;
   std::optional<FileSignature> before;
   if (looked) before = SignatureOf(*looked);
@@ -242,8 +254,10 @@ void StoreCount(std::string_view databank, std::string_view prefix, int32_t n,
     before = read;
   }
   if (!before) return;
-  const platform::FileInfo after = platform::Stat(ResolveDatabankPath(databank));
-  if (!after.IsFile() || SignatureOf(after) != *before) return;
+  if (!lines.opened() || changedFile) {
+    const platform::FileInfo after = platform::Stat(ResolveDatabankPath(databank));
+    if (!after.IsFile() || SignatureOf(after) != *before) return;
+  }
   state().caches.seriesCount.Store({std::string(databank), *before, std::string(prefix), n});
 }
 
@@ -263,9 +277,9 @@ int32_t CountSeries(std::string_view databank, std::string_view prefix) {
   // have looked at it; a look that fails fails the count before any query.
   if (caching && !looked && !lines.opened())
     looked = platform::Stat(ResolvedDatabankPath(databank));
-  const int32_t n =
-      Count(databank, prefix, path, lines, looked.value_or(platform::FileInfo{})).Members();
-  if (caching) StoreCount(databank, prefix, n, looked, lines);
+  Count count(databank, prefix, path, lines, looked.value_or(platform::FileInfo{}));
+  const int32_t n = count.Members();
+  if (caching) StoreCount(databank, prefix, n, looked, lines, count.changedFile());
   return n;
 }
 

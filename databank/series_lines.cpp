@@ -9,11 +9,8 @@
 
 #include "databank/key_marks.h"
 #include "databank/text.h"
+#include "platform/line_end_bits.h"
 #include "platform/whole_file.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Data {
 namespace {
@@ -63,21 +60,6 @@ const char* PastSpaces(const char* p, const char* end) {
   return p;
 }
 
-// The first CR or LF at or after p, or end.
-const char* LineEnd(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    int ends =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    if (ends != 0) return p + __builtin_ctz(static_cast<unsigned>(ends));
-  }
-#endif
-  while (p < end && *p != '\r' && *p != '\n') ++p;
-  return p;
-}
-
 // A word of eight bytes as they lie in memory, whatever the byte order.
 uint64_t WordAt(const char* p) {
   uint64_t word;
@@ -119,17 +101,19 @@ Digits DigitsOf(uint64_t n) {
 // matching a key byte by byte costs several times more. A line that does
 // not is matched in full; so is every line of a prefix longer than eight
 // bytes or a number longer than seven digits. Its few words are meant to
-// stay in registers while a scan runs, so it is only ever changed in place.
+// stay in registers while a scan runs: it changes in place as it counts,
+// and is otherwise made anew by value, never handed out by address.
 class ExpectedKey {
  public:
-  // Expects member n + 1 after member n, whose line spelled the prefix so.
-  void Follow(const char* spelled, size_t prefixLength, uint64_t n) {
-    prefixLength_ = prefixLength;
-    prefixMask_ = MaskOf(prefixLength);
+  // Member n + 1, expected after member n whose line spelled the prefix so.
+  static ExpectedKey After(const char* spelled, size_t prefixLength, uint64_t n) {
+    ExpectedKey key;
+    key.prefixLength_ = prefixLength;
+    key.prefixMask_ = MaskOf(prefixLength);
     char bytes[8] = {};  // the line may end within eight bytes
     std::memcpy(bytes, spelled, std::min<size_t>(prefixLength, 8));
-    prefix_ = WordAt(bytes) & prefixMask_;
-    Expect(n + 1);
+    key.prefix_ = WordAt(bytes) & key.prefixMask_;
+    return Numbered(key, n + 1);
   }
 
   // Whether the line at p starts with the key; at least 16 bytes follow p.
@@ -140,25 +124,32 @@ class ExpectedKey {
   size_t length() const { return length_; }
   uint64_t member() const { return n_; }
 
-  // The member after: nine times in ten only the last digit moves.
+  // The member after: the digits counted up in place, a carry past each
+  // nine, and only a number that gains a digit spelled anew.
   void Next() {
-    if (((digits_ >> lastShift_) & 0xFF) == '9') {
-      Expect(n_ + 1);
-      return;
-    }
-    digits_ += uint64_t{1} << lastShift_;
     ++n_;
+    for (size_t k = digitCount_; k-- > 0;) {
+      const int shift = ShiftOf(k);
+      if (((digits_ >> shift) & 0xFF) != '9') {
+        digits_ += uint64_t{1} << shift;
+        return;
+      }
+      digits_ -= uint64_t{'9' - '0'} << shift;
+    }
+    *this = Numbered(*this, n_);
   }
 
  private:
-  void Expect(uint64_t n) {
+  // The key of the same prefix for member n.
+  static ExpectedKey Numbered(ExpectedKey key, uint64_t n) {
     const Digits d = DigitsOf(n);
-    n_ = n;
-    active_ = prefixLength_ <= 8 && d.count + 1 <= 8;
-    length_ = prefixLength_ + d.count + 1;
-    digits_ = d.word;
-    digitsMask_ = MaskOf(d.count + 1);
-    lastShift_ = ShiftOf(d.count - 1);
+    key.n_ = n;
+    key.active_ = key.prefixLength_ <= 8 && d.count + 1 <= 8;
+    key.length_ = key.prefixLength_ + d.count + 1;
+    key.digits_ = d.word;
+    key.digitsMask_ = MaskOf(d.count + 1);
+    key.digitCount_ = static_cast<size_t>(d.count);
+    return key;
   }
 
   bool active_ = false;
@@ -167,18 +158,90 @@ class ExpectedKey {
   uint64_t n_ = 0;     // the member expected
   uint64_t prefix_ = 0, prefixMask_ = 0;
   uint64_t digits_ = 0, digitsMask_ = 0;  // the number's digits and "="
-  int lastShift_ = 0;                     // where the last digit lies in the word
+  size_t digitCount_ = 0;
 };
+
+// Marks the line ends of the blocks of 64 bytes from block on: the whole
+// blocks, as many as one call marks; else the last block, short of 64
+// bytes or empty, whose end (the text's) is marked too, as it ends the
+// last line. Returns how many blocks it marked.
+size_t MarkBlocks(platform::LineEndMarker mark, const char* block, const char* end,
+                  uint64_t* bits) {
+  const size_t whole = static_cast<size_t>(end - block) / 64;
+  if (whole > 0) {
+    const size_t blocks = std::min(whole, platform::kMostMarkedBlocks);
+    mark(block, blocks, bits);
+    return blocks;
+  }
+  const size_t rest = static_cast<size_t>(end - block);
+  char last[64] = {};  // no line end among the bytes past the text
+  std::memcpy(last, block, rest);
+  mark(last, 1, bits);
+  bits[0] |= uint64_t{1} << rest;
+  return 1;
+}
 
 // The member list of the last read, kept for the next: a count at every
 // page of the wizard should not pay for growing a fresh one each time (and
 // a large one costs the host's page faults too).
-std::vector<uint64_t>& SpareMembers() {
-  static std::vector<uint64_t> spare;
+MemberList& SpareMembers() {
+  static MemberList spare;
   return spare;
 }
 
 }  // namespace
+
+// Writes the members a read finds into the list. The count of members in
+// order lives here, where a scan keeps it in a register: kept in the list,
+// each line would wait for the store of the line before.
+class SeriesLines::Writer {
+ public:
+  explicit Writer(SeriesLines& lines) : lines_(lines), room_(RoomOf(lines.members_, 256)) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  // Leaves the list as long as what was written, however the read ends.
+  ~Writer() {
+    lines_.members_.resize(known_);  // smaller: nothing is allocated
+    lines_.valuedRun_ = valued_;
+  }
+
+  // Takes member n's line, whose value starts at offset value of the text;
+  // false when the line was not kept. In order, a member follows the last
+  // one known; a later line of a known member changes nothing. After the
+  // first member out of order, the order of the lines decides at the end
+  // which line of a member came first.
+  bool Add(uint64_t n, uint64_t value, bool empty) {
+    if (empty) value |= kEmpty;
+    if (inOrder_ && n == known_ + 1 && n <= kLastMember) {
+      if (known_ == room_.size) room_ = RoomOf(lines_.members_, 2 * room_.size);
+      valued_ += static_cast<uint64_t>(valued_ == known_ && !empty);
+      room_.list[known_++] = value;
+      return true;
+    }
+    if (n <= known_ || n > kLastMember) return false;
+    inOrder_ = false;
+    lines_.late_.emplace_back(n, value);
+    return true;
+  }
+
+ private:
+  // The list's room, at least `least` numbers (its whole capacity, which
+  // costs no writes), as the two words a scan keeps in registers.
+  struct Room {
+    uint64_t* list;
+    size_t size;
+  };
+  static Room RoomOf(MemberList& members, size_t least) {
+    members.resize(std::max(least, members.capacity()));
+    return {members.data(), members.size()};
+  }
+
+  SeriesLines& lines_;
+  Room room_;
+  uint64_t known_ = 0;   // members 1 to known_ have their line
+  uint64_t valued_ = 0;  // members 1 to valued_ have a value
+  bool inOrder_ = true;
+};
 
 SeriesLines::SeriesLines(const std::string& path, std::string_view prefix) {
   members_.swap(SpareMembers());
@@ -206,37 +269,47 @@ SeriesLines::~SeriesLines() {
 }
 
 void SeriesLines::ReadWhole(std::string_view bytes) {
+  Writer writer(*this);
   const char* const base = bytes.data();
   const char* const end = base + bytes.size();
   ExpectedKey expected;
-  for (const char* line = base; line < end;) {
-    if (*line == '\r' || *line == '\n') {
-      ++line;
-      continue;
-    }
+  // The line [line, lineEnd), when it is a member's.
+  auto take = [&](const char* line, const char* lineEnd) {
     uint64_t n = expected.member();
     const char* value;
     if (end - line >= 16 && expected.StartsAt(line)) {
       value = line + expected.length();
       expected.Next();
     } else {
-      const char* eq = MatchKey(line, end, upperPrefix_, n);
-      if (!eq) {
-        line = LineEnd(line, end);
-        continue;
-      }
+      const char* eq = MatchKey(line, lineEnd, upperPrefix_, n);
+      if (!eq) return;
       value = eq + 1;
-      if (*line != ' ') expected.Follow(line, upperPrefix_.size(), n);
+      if (*line != ' ') expected = ExpectedKey::After(line, upperPrefix_.size(), n);
     }
-    value = PastSpaces(value, end);
-    line = LineEnd(value, end);
-    Record(n, static_cast<uint64_t>(value - base), value == line);
-    // A CR LF ends the line at once, the usual case.
-    if (line + 1 < end && line[0] == '\r' && line[1] == '\n') line += 2;
+    value = PastSpaces(value, lineEnd);
+    writer.Add(n, static_cast<uint64_t>(value - base), value == lineEnd);
+  };
+  // Every CR or LF ends a line; an empty line (as between a CR and its LF)
+  // is none. The ends are marked a run of blocks at a time, while the run
+  // is still in the processor's nearest cache; the end of the text ends
+  // the last line.
+  const platform::LineEndMarker mark = platform::LineEndMarkerOfThisProcessor();
+  uint64_t bits[platform::kMostMarkedBlocks];
+  const char* line = base;
+  for (const char* block = base; block <= end;) {
+    const size_t blocks = MarkBlocks(mark, block, end, bits);
+    for (size_t b = 0; b < blocks; ++b, block += 64) {
+      for (uint64_t ends = bits[b]; ends != 0; ends &= ends - 1) {
+        const char* lineEnd = block + std::countr_zero(ends);
+        if (lineEnd > line) take(line, lineEnd);
+        line = lineEnd + 1;
+      }
+    }
   }
 }
 
 void SeriesLines::ReadByLines(const std::string& path) {
+  Writer writer(*this);
   try {
     platform::LineReader reader(path, platform::LineReader::Missing::kStayClosed);
     if (!reader.isOpen()) return;
@@ -256,7 +329,7 @@ void SeriesLines::ReadByLines(const std::string& path) {
         continue;
       }
       std::string_view value = TrimView(line.substr(static_cast<size_t>(eq + 1 - line.data())));
-      if (!Record(n, values_.size(), value.empty())) continue;
+      if (!writer.Add(n, values_.size(), value.empty())) continue;
       values_ += value;
       values_ += '\n';
     }
@@ -264,20 +337,6 @@ void SeriesLines::ReadByLines(const std::string& path) {
     failure_ = std::current_exception();
   }
   text_ = values_;
-}
-
-bool SeriesLines::Record(uint64_t n, uint64_t value, bool empty) {
-  // In order, a member follows the last one known; a later line of a known
-  // member changes nothing. After the first member out of order, the order
-  // of the lines decides at the end which line of a member came first.
-  if (n > kLastMember || n <= members_.size()) return false;
-  if (empty) value |= kEmpty;
-  if (late_.empty() && n == members_.size() + 1) {
-    members_.push_back(value);
-  } else {
-    late_.emplace_back(n, value);
-  }
-  return true;
 }
 
 void SeriesLines::Finish() {
@@ -293,6 +352,8 @@ void SeriesLines::Finish() {
     if (first == kAbsent) first = value;
   }
   late_.clear();
+  while (valuedRun_ < members_.size() && members_[static_cast<size_t>(valuedRun_)] < kEmpty)
+    ++valuedRun_;
 }
 
 std::string_view SeriesLines::ValueAt(uint64_t at) const {

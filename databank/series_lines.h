@@ -12,10 +12,13 @@
 // count must look for beyond it fails the count.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/block_sizes.h"
@@ -25,6 +28,28 @@ namespace Data {
 
 // The largest file that is read whole; a larger one is read line by line.
 inline constexpr uint64_t kMostWholeReadBytes = 8 * platform::kLineBlockBytes;
+
+// An allocator that leaves new numbers unwritten: a member list grows to
+// the room a read may fill without paying for a fill it overwrites at once.
+template <class T>
+struct LeftUnwritten : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = LeftUnwritten<U>;
+  };
+  LeftUnwritten() = default;
+  template <class U>
+  explicit LeftUnwritten(const LeftUnwritten<U>& /*other*/) {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using MemberList = std::vector<uint64_t, LeftUnwritten<uint64_t>>;
 
 class SeriesLines {
  public:
@@ -56,6 +81,14 @@ class SeriesLines {
     return n >= 1 && static_cast<uint64_t>(n) <= members_.size() &&
            members_[static_cast<size_t>(n - 1)] < kEmpty;
   }
+  // The first member from `from` (at least 1) up to end that has no value
+  // (HasValue false), or end when every one of them has one.
+  int64_t FirstWithoutValue(int64_t from, int64_t end) const {
+    if (static_cast<uint64_t>(from) <= valuedRun_)
+      return std::min(static_cast<int64_t>(valuedRun_) + 1, end);
+    while (from < end && HasValue(from)) ++from;
+    return from;
+  }
 
  private:
   // A member's value starts at this offset of text_ (spaces passed over)
@@ -65,10 +98,10 @@ class SeriesLines {
   static constexpr uint64_t kEmpty = uint64_t{1} << 63;
   static constexpr uint64_t kAbsent = UINT64_MAX;
 
+  class Writer;
+
   void ReadWhole(std::string_view bytes);
   void ReadByLines(const std::string& path);
-  // Whether the member's line was kept; value is its offset in text_.
-  bool Record(uint64_t n, uint64_t value, bool empty);
   void Finish();
   std::string_view ValueAt(uint64_t at) const;
 
@@ -82,8 +115,9 @@ class SeriesLines {
   std::string values_;     // values copied from lines read one by one, each ended by a LF
   // Members by number from 1, as long as they come in order; after the
   // first one out of order, the rest wait in late_ until the end.
-  std::vector<uint64_t> members_;
+  MemberList members_;
   std::vector<std::pair<uint64_t, uint64_t>> late_;
+  uint64_t valuedRun_ = 0;  // members from 1 on that all have a value
 };
 
 }  // namespace Data

@@ -32,7 +32,7 @@ bool ReadWholeFile(std::string_view path, uint64_t mostBytes, WholeFile& file) t
   // One byte more than the file: a file that grew since is seen as such.
   const size_t asked = static_cast<size_t>(info.length) + 1;
   char* data = BufferOf(asked);
-  const size_t n = open.Read(data, asked);
+  const size_t n = open.ReadExpecting(data, asked, static_cast<size_t>(info.length));
   if (n > info.length) return false;
   file.info = info;
   file.fileNumber = number.value();

@@ -251,19 +251,24 @@ class World {
     std::string bytes;
     int next = 1;
     const int lines = Pick(16);
-    // Now and then a file too large to be read whole, so it is read line by line.
-    const bool large = Pick(40) == 0;
-    const int fillAt = large ? Pick(static_cast<size_t>(lines) + 1) : -1;
+    // Now and then a file too large to be read whole, so it is read line by
+    // line, or one of some KiB, whose whole read marks its lines a few KiB
+    // at a time.
+    const int fill = Pick(40);
+    const size_t fillTo = fill == 0   ? Data::kMostWholeReadBytes + 1
+                          : fill == 1 ? 4096 + static_cast<size_t>(Pick(8192))
+                                      : 0;
+    const int fillAt = fillTo > 0 ? Pick(static_cast<size_t>(lines) + 1) : -1;
     // Now and then a long series, its numbers past 9 and 99, now and then
     // broken or spelled otherwise.
     const int longAt = Pick(10) != 0 ? -1 : Pick(2) == 0 ? 0 : Pick(static_cast<size_t>(lines) + 1);
     for (int i = 0; i < lines; ++i) {
-      if (i == fillAt) Fill(bytes);
+      if (i == fillAt) Fill(bytes, fillTo);
       if (i == longAt) LongSeries(bytes, next);
       bytes += Line(next);
       if (i + 1 < lines || Pick(3) != 0) bytes += kEnds[Pick(std::size(kEnds))];
     }
-    if (fillAt == lines) Fill(bytes);
+    if (fillAt == lines) Fill(bytes, fillTo);
     return bytes;
   }
 
@@ -278,9 +283,10 @@ class World {
     }
   }
 
-  static void Fill(std::string& bytes) {
+  // Lines of no member, until the file holds at least `to` bytes.
+  static void Fill(std::string& bytes, size_t to) {
     char line[64];
-    for (int n = 0; bytes.size() <= Data::kMostWholeReadBytes; ++n) {
+    for (int n = 0; bytes.size() < to; ++n) {
       std::snprintf(line, sizeof line, "Filler%07d=some value\r\n", n);
       bytes += line;
     }

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
+#include "platform/env.h"
 #include "platform/whole_file.h"
 #include "tests/support/scratch.h"
 
@@ -32,6 +35,27 @@ TEST_F(WholeFileTest, LeavesEverythingElseToTheLineReader) {
     // A pipe without a writer must not hold the open.
     EXPECT_FALSE(platform::ReadWholeFile(ProgramDir() + "\\" + name, 100, file)) << name;
   }
+}
+
+// A host whose reads give at most three bytes each, as a read may on some
+// file systems before the end of a file.
+class ShortReadsEnv : public platform::EnvWrapper {
+ public:
+  using EnvWrapper::EnvWrapper;
+  int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) override {
+    return EnvWrapper::Read(fd, data, std::min<size_t>(size, 3), offset, done);
+  }
+};
+
+TEST_F(WholeFileTest, ReadsOnPastShortReadsToTheWholeFile) {
+  WriteHostFile("prog/cfg.txt", "a=1\r\nb=22\r\n");
+  ShortReadsEnv shortReads(platform::CurrentEnv());
+  platform::UseEnv(&shortReads);
+  platform::WholeFile file;
+  const bool read = platform::ReadWholeFile(ProgramDir() + "\\cfg.txt", 100, file);
+  platform::UseEnv(&shortReads.target());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(file.bytes, "a=1\r\nb=22\r\n");
 }
 
 }  // namespace
