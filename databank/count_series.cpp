@@ -195,7 +195,7 @@ class Count {
     std::string_view found;
     const bool isFound = lines_->Find(n, found);
     // An empty member's line is removed: the file is another one after.
-    if (isFound && TrimView(found).empty()) changedFile_ = true;
+    if (isFound && found.empty()) changedFile_ = true;
     std::string value(found);  // the lines may go with a removal's log line
     TakeReadAnswer(databank_, key, path_, file_, lines_->fileNumber(), isFound, value);
     Logged();
