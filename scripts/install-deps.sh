@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build, run and test Pickstep.
+# With --netfs, instead, what the network file system bed (tests/netfs/) needs:
+# kept apart because installing openssh-server starts a system sshd where the
+# machine's init starts services, which building and testing do not need.
 set -euo pipefail
 packages=(
   build-essential cmake ccache clang-format clang-tidy
@@ -10,6 +13,16 @@ packages=(
   xvfb xauth xdotool tmux
   desktop-file-utils groff-base pkg-config python3
 )
+netfs_packages=(openssh-server openssh-client sshfs fuse3)
+for arg in "$@"; do
+  case $arg in
+    --netfs) packages=("${netfs_packages[@]}") ;;
+    *)
+      echo "usage: install-deps.sh [--netfs]" >&2
+      exit 2
+      ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   # Compared as a whole: grep -q in a pipe may stop dpkg-query with SIGPIPE,
@@ -20,5 +33,6 @@ if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}"
 fi
