@@ -118,6 +118,7 @@ start_server() {
     'mount -t tmpfs -o mode=755 pickstep-netbed-run /run && mkdir -m 755 /run/sshd &&
      exec /usr/sbin/sshd -D -e -f "$1"' _ "$server/sshd_config" 2>"$server/sshd.log" &
   echo $! >"$server/server.pid"
+  disown
   for _ in $(seq 50); do
     [ -n "$(ss -Htln "sport = :$port")" ] && return
     kill -0 "$(cat "$server/server.pid")" 2>/dev/null || break
@@ -137,6 +138,7 @@ start_machine() {
     bash -c 'hostname "machine$1"; trap "exit 0" TERM; while :; do sleep 3600 & wait $!; done' \
     _ "$n" </dev/null >/dev/null 2>&1 &
   holder=$!
+  disown
   echo "$holder" >"$dir/holder"
   for _ in $(seq 50); do
     init=$(cut -d' ' -f1 "/proc/$holder/task/$holder/children" 2>/dev/null || true)
