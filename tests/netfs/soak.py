@@ -133,6 +133,8 @@ def reader(args):
         got = talvdb(args, "read-entry", args.target)
         if got.returncode != 0:
             journal.note("fail", "read", got.stderr.strip())
+            time.sleep(0.1)
+            continue
         lines = [line for line in got.stdout.replace("\r", "").split("\n") if line]
         if not lines:
             empty = empty + 1 if os.path.exists(args.done_flag) else 0
