@@ -136,7 +136,7 @@ start_machine() {
   # shellcheck disable=SC2016 # expanded by the inner shell
   unshare --mount --uts --pid --fork --mount-proc --propagation private -- \
     bash -c 'hostname "machine$1"; trap "exit 0" TERM; while :; do sleep 3600 & wait $!; done' \
-    _ "$n" </dev/null >/dev/null 2>&1 &
+    _ "$n" "$bed" </dev/null >/dev/null 2>&1 &
   holder=$!
   disown
   echo "$holder" >"$dir/holder"
@@ -173,9 +173,11 @@ start() {
     "$(grep -o '127.0.0.1:[0-9]*' "$server/sshd_config"))"
 }
 
-# Ends a process and waits until it is gone.
+# Ends a process of this bed (its command line names the bed's folder, so a
+# number left from an earlier boot ends nobody else) and waits until it is gone.
 end_process() {
   local pid=$1
+  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$bed" || return 0
   kill -KILL "$pid" 2>/dev/null || return 0
   for _ in $(seq 50); do
     kill -0 "$pid" 2>/dev/null || return 0
@@ -183,10 +185,18 @@ end_process() {
   done
 }
 
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
 # Every machine's processes end with its first process, and its mounts with
 # its namespace; the server goes last. Safe to run on a half-made bed.
 stop() {
-  local dir pid
+  local dir pid session
   for dir in "$bed"/machines/*/; do
     [ -d "$dir" ] || continue
     if [ -s "$dir/pid" ]; then
@@ -196,7 +206,12 @@ stop() {
     fi
     [ -s "$dir/holder" ] && end_process "$(cat "$dir/holder")"
   done
-  [ -s "$server/server.pid" ] && end_process "$(cat "$server/server.pid")"
+  # The server's sessions end with their sshfs; any left go with the server.
+  if [ -s "$server/server.pid" ]; then
+    pid=$(cat "$server/server.pid")
+    for session in $(descendants "$pid"); do kill -KILL "$session" 2>/dev/null || true; done
+    end_process "$pid"
+  fi
   # Nothing may be mounted on the bed's folders here; a leftover would make
   # rm reach into the export through it.
   if grep -q " $bed/" /proc/self/mountinfo 2>/dev/null; then

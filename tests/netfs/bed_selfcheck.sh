@@ -27,6 +27,11 @@ bash "$here/bed.sh" check
   echo "machine 2 does not have its own host name" >&2
   exit 1
 }
+server=$(cat "$NETBED/server/server.pid")
+sessions=$(for pid in $(pgrep -P "$server"); do
+  echo "$pid"
+  pgrep -P "$pid" || true
+done)
 bash "$here/bed.sh" stop
 
 left=0
@@ -39,6 +44,12 @@ if pgrep -f -- "$NETBED" >/dev/null; then
   echo "left: a process of the bed" >&2
   left=1
 fi
+for pid in $server $sessions; do
+  if [ -e "/proc/$pid" ]; then
+    echo "left: server process $pid" >&2
+    left=1
+  fi
+done
 if [ -n "$(ss -Htln "sport = :$port")" ]; then
   echo "left: a server on port $port" >&2
   left=1
