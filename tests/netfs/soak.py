@@ -15,7 +15,10 @@ a live writer removed, and the other machine's reader sees the finished
 write. Prints a table and "N passed, M failed"; exits 1 on any failure.
 
     soak.py [-n N] [--machines M] [--talvdb PATH] [--temp shared|local]
-            [--results DIR]
+            [--results DIR] [--one-machine]
+
+With --one-machine every workload runs on machine 1, where the store's locks
+hold: the same checks then show what the soak counts when nothing is wrong.
 
 Needs root and /dev/fuse (see bed.sh). The results folder keeps the
 journals and every machine's logs.
@@ -152,10 +155,14 @@ def reader(args):
 
 
 class Bed:
-    def __init__(self, folder, machines):
+    """The bed's machines; with one_machine, every workload runs on the
+    first, as a check of the soak itself."""
+
+    def __init__(self, folder, machines, one_machine):
         self.env = dict(os.environ, NETBED=folder)
         self.folder = folder
         self.machines = machines
+        self.one_machine = one_machine
         self.share = os.path.join(folder, "share")
         self.local = os.path.join(folder, "local")
 
@@ -168,12 +175,15 @@ class Bed:
                 f"TALV_PROGRAM_DIR={self.local}/prog", f"HOME={self.local}/home", f"TEMP={tmp}",
                 f"TMP={tmp}"]
 
+    def place(self, machine):
+        return "1" if self.one_machine else str(machine)
+
     def start_on(self, machine, temp, argv, **kw):
-        return subprocess.Popen(["bash", BED, "run", str(machine), *self.machine_env(temp), *argv],
+        return subprocess.Popen(["bash", BED, "run", self.place(machine), *self.machine_env(temp), *argv],
                                 env=self.env, start_new_session=True, **kw)
 
     def run_on(self, machine, temp, argv):
-        return subprocess.run(["bash", BED, "run", str(machine), *self.machine_env(temp), *argv],
+        return subprocess.run(["bash", BED, "run", self.place(machine), *self.machine_env(temp), *argv],
                               env=self.env, capture_output=True, text=True)
 
     def own_folder(self, machine):
@@ -208,7 +218,7 @@ class Soak:
     def __init__(self, args):
         self.args = args
         self.results = args.results
-        self.bed = Bed(args.bed, args.machines)
+        self.bed = Bed(args.bed, args.machines, args.one_machine)
         share = self.bed.share
         self.serial_db = zpath(f"{share}/db/serial.cfg")
         self.set_db = zpath(f"{share}/db/set.cfg")
@@ -261,7 +271,8 @@ class Soak:
 
     def batch(self, machine, commands):
         lines = "".join(json.dumps(c) + "\n" for c in commands)
-        proc = subprocess.run(["bash", BED, "run", str(machine), *self.bed.machine_env(self.args.temp),
+        proc = subprocess.run(["bash", BED, "run", self.bed.place(machine),
+                               *self.bed.machine_env(self.args.temp),
                                self.args.talvdb, "--batch"], env=self.bed.env, input=lines,
                               capture_output=True, text=True)
         return [json.loads(line) for line in proc.stdout.splitlines()]
@@ -402,9 +413,10 @@ class Soak:
             stale_new += got != value
         live.stdin.close()
         live.wait()
-        self.row("machine 2 reads machine 1's write: running reader", stale_live,
+        reader = "machine 1 (the writer's own)" if self.args.one_machine else "machine 2"
+        self.row(f"{reader} reads machine 1's write: running reader", stale_live,
                  f"stale {stale_live} of {rounds}")
-        self.row("machine 2 reads machine 1's write: new process", stale_new,
+        self.row(f"{reader} reads machine 1's write: new process", stale_new,
                  f"stale {stale_new} of {rounds}")
 
     def keep_files(self):
@@ -444,7 +456,8 @@ class Soak:
 
     def report(self, seconds):
         width = max(len(r[0]) for r in self.rows)
-        print(f"\nsoak on sshfs: {self.args.machines} machines, N={self.args.n}, temporary folder "
+        where = "all on machine 1" if self.args.one_machine else f"{self.args.machines} machines"
+        print(f"\nsoak on sshfs: {where}, N={self.args.n}, temporary folder "
               f"{self.args.temp}, {len(self.kills)} kills, {seconds:.0f} s")
         print(f"Set methods logged: {self.methods()}")
         print(f"{'check'.ljust(width)} | result | detail")
@@ -514,6 +527,8 @@ def main():
     parser.add_argument("--results", help="where journals and logs are kept")
     parser.add_argument("--bed", default=os.environ.get("NETBED", "/tmp/pickstep-netsoak-bed"))
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--one-machine", action="store_true",
+                        help="run every workload on machine 1: a check of the soak itself")
     args = parser.parse_args()
     if args.role == "writer":
         writer(args)
