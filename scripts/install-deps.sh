@@ -19,6 +19,9 @@ done
 if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # An unattended machine may be running apt already: wait for its locks
+  # (up to ten minutes) instead of failing.
+  apt_get=(apt-get -o DPkg::Lock::Timeout=600)
+  $SUDO "${apt_get[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi

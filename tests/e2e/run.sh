@@ -26,6 +26,9 @@ if [[ ! -x $build/tests/e2e/grab_window ]]; then
   exit 0
 fi
 say() { echo "e2e: $*"; }
+# apt as an unattended machine runs it: another apt at work on the machine
+# holds the package lock, which each call waits for (up to ten minutes).
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 failure_dir=$build/e2e/failure
 # Keeps what shows a failure once the user's session has run.
 keep_failure() {
@@ -61,7 +64,7 @@ cleanup() {
   [[ -z ${consumer_work:-} ]] || rm -rf "$consumer_work"
   remove_account
   if [[ -n $installed && $(dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null || true) == *"ok installed"* ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
+    apt_get purge -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
       echo "e2e: could not remove the packages" >&2
   fi
 }
@@ -86,7 +89,7 @@ done
 deb=${debs[0]}
 
 say "installing them"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "${debs[@]}" >"$build/e2e-apt.log" 2>&1 || {
+apt_get install -y -qq --reinstall "${debs[@]}" >"$build/e2e-apt.log" 2>&1 || {
   cat "$build/e2e-apt.log" >&2
   fail "apt-get install of the packages failed"
 }
@@ -172,7 +175,7 @@ cp "$work"/screens/*.png "$build/e2e/screens/"
 say "screenshots: $(cd "$build/e2e/screens" && ls | tr '\n' ' ')in $build/e2e/screens"
 
 say "removing the packages"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
+apt_get purge -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
   fail "apt-get purge failed"
 [[ ! -e /usr/bin/pickstep && ! -e /usr/share/pickstep && ! -e /usr/include/pickstep ]] ||
   fail "the packages left files behind"
