@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libinih-dev libsimpleini-dev
   xvfb xauth xdotool tmux
-  desktop-file-utils groff-base pkg-config python3
+  desktop-file-utils appstream lintian groff-base pkg-config python3
 )
 missing=()
 for p in "${packages[@]}"; do

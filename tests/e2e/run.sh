@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end test of Pickstep as installed: builds the Debian packages with
-# CPack and installs them with apt; builds a program against the library's
+# CPack, checks them with lintian (packaging/check-lintian.sh) and installs
+# them with apt; builds a program against the library's
 # -dev package and runs it beside talvdb (consumer.sh); and has an ordinary
 # user account run the wizard in Xvfb through the whole example script
 # (tests/e2e/session.sh). Then it checks what landed where: the databank,
@@ -87,6 +88,12 @@ for package in "${packages[@]}"; do
   say "  depends on: $(dpkg-deb -f "$file" Depends)"
 done
 deb=${debs[0]}
+say "checking them with lintian"
+bash "$here/../../packaging/check-lintian.sh" "${debs[@]}" >"$build/lintian.log" 2>&1 || {
+  cat "$build/lintian.log" >&2
+  fail "lintian found errors or warnings in the packages"
+}
+tail -n 1 "$build/lintian.log"
 
 say "installing them"
 apt_get install -y -qq --reinstall "${debs[@]}" >"$build/e2e-apt.log" 2>&1 || {
