@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the documents that ship with the programs: every command that
 # `talvdb --help` lists answers `talvdb COMMAND --help` and has its entry in
-# the manual page, and the manual pages and the desktop entry pass groff's
-# and desktop-file-validate's checks where those tools are installed.
+# the manual page, and the manual pages pass groff's checks where groff is
+# installed. The desktop entry has its own check (check-desktop-files.sh).
 # Usage: check-documents.sh TALVDB PACKAGING_DIR
 set -euo pipefail
 talvdb=$1
@@ -26,12 +26,6 @@ for page in "$dir"/man/*.1; do
   fi
   grep -q '^\.SH NAME' "$page" || fail "$page has no NAME section"
 done
-
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$dir/pickstep.desktop" || fail "pickstep.desktop does not validate"
-else
-  echo "desktop-file-validate is not installed: the desktop entry was not validated" >&2
-fi
 
 echo "${#commands[@]} commands, $(ls "$dir"/man/*.1 | wc -l) manual pages checked: $failures failures"
 ((failures == 0))

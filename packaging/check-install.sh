@@ -19,9 +19,14 @@ usr=$scratch/usr
 expected=(bin/talvdb bin/vorrel share/pickstep/Default.txt share/pickstep/Sample.cfg
   share/man/man1/pickstep.1.gz share/man/man1/talvdb.1.gz share/man/man1/vorrel.1.gz
   "$libdir/libpickstep.so.1.0.0" include/pickstep/pickstep.h include/pickstep/capi.h
-  include/pickstep/version.h "$libdir/cmake/Pickstep/PickstepConfig.cmake" "$libdir/pkgconfig/pickstep.pc")
+  include/pickstep/version.h "$libdir/cmake/Pickstep/PickstepConfig.cmake" "$libdir/pkgconfig/pickstep.pc"
+  share/lintian/overrides/libpickstep1)
+for package in pickstep libpickstep1 libpickstep-dev; do
+  expected+=("share/doc/$package/copyright" "share/doc/$package/changelog.gz")
+done
 if [[ $gui == ON ]]; then
-  expected+=(bin/pickstep share/applications/pickstep.desktop)
+  expected+=(bin/pickstep share/applications/pickstep.desktop
+    share/metainfo/invalid.pickstep.pickstep.metainfo.xml)
   for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/pickstep.png")
   done

@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libinih-dev libsimpleini-dev
   xvfb xauth xdotool tmux
-  desktop-file-utils groff-base pkg-config python3
+  desktop-file-utils appstream lintian groff-base pkg-config python3
 )
 netfs_packages=(openssh-server openssh-client sshfs fuse3)
 for arg in "$@"; do
@@ -32,7 +32,9 @@ done
 if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends "${missing[@]}"
+  # An unattended machine may be running apt already: wait for its locks
+  # (up to ten minutes) instead of failing.
+  apt_get=(apt-get -o DPkg::Lock::Timeout=600)
+  $SUDO "${apt_get[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end test of Pickstep as installed: builds the Debian packages with
-# CPack and installs them with apt; builds a program against the library's
+# CPack, checks them with lintian (packaging/check-lintian.sh) and installs
+# them with apt; builds a program against the library's
 # -dev package and runs it beside talvdb (consumer.sh); and has an ordinary
 # user account run the wizard in Xvfb through the whole example script
 # (tests/e2e/session.sh). Then it checks what landed where: the databank,
@@ -26,6 +27,9 @@ if [[ ! -x $build/tests/e2e/grab_window ]]; then
   exit 0
 fi
 say() { echo "e2e: $*"; }
+# apt as an unattended machine runs it: another apt at work on the machine
+# holds the package lock, which each call waits for (up to ten minutes).
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 failure_dir=$build/e2e/failure
 # Keeps what shows a failure once the user's session has run.
 keep_failure() {
@@ -61,7 +65,7 @@ cleanup() {
   [[ -z ${consumer_work:-} ]] || rm -rf "$consumer_work"
   remove_account
   if [[ -n $installed && $(dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null || true) == *"ok installed"* ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
+    apt_get purge -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
       echo "e2e: could not remove the packages" >&2
   fi
 }
@@ -84,9 +88,15 @@ for package in "${packages[@]}"; do
   say "  depends on: $(dpkg-deb -f "$file" Depends)"
 done
 deb=${debs[0]}
+say "checking them with lintian"
+bash "$here/../../packaging/check-lintian.sh" "${debs[@]}" >"$build/lintian.log" 2>&1 || {
+  cat "$build/lintian.log" >&2
+  fail "lintian found errors or warnings in the packages"
+}
+tail -n 1 "$build/lintian.log"
 
 say "installing them"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "${debs[@]}" >"$build/e2e-apt.log" 2>&1 || {
+apt_get install -y -qq --reinstall "${debs[@]}" >"$build/e2e-apt.log" 2>&1 || {
   cat "$build/e2e-apt.log" >&2
   fail "apt-get install of the packages failed"
 }
@@ -172,7 +182,7 @@ cp "$work"/screens/*.png "$build/e2e/screens/"
 say "screenshots: $(cd "$build/e2e/screens" && ls | tr '\n' ' ')in $build/e2e/screens"
 
 say "removing the packages"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
+apt_get purge -y -qq "${packages[@]}" >>"$build/e2e-apt.log" 2>&1 ||
   fail "apt-get purge failed"
 [[ ! -e /usr/bin/pickstep && ! -e /usr/share/pickstep && ! -e /usr/include/pickstep ]] ||
   fail "the packages left files behind"

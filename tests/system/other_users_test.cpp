@@ -92,12 +92,7 @@ class OtherUsersTest : public ScratchTest {
     MakeFolder("victim", kPrivate, *victim_);
     MakeFolder("attacker", kOpenFolder, *attacker_);
     MakeFolder("tools", kOpenFolder, nullptr);
-    // The accounts run copies of the family's programs: the build tree may
-    // lie where only root may enter.
-    MakeFolder("bin", kOpenFolder, nullptr);
-    const fs::path built = fs::path(TALVDB_PATH).parent_path();
-    for (const char* program : {"talvdb", "vorrel", "pickstep"})
-      if (fs::exists(built / program)) fs::copy_file(built / program, Host("bin") / program);
+    CopyPrograms();
     MakeProgram("tools/mark.sh", kProgram);
     WriteHostFile("victim/secret.cfg", kSecret);
     fs::permissions(Host("victim/secret.cfg"), fs::perms::owner_read | fs::perms::owner_write);
@@ -111,6 +106,23 @@ class OtherUsersTest : public ScratchTest {
     attacker_.reset();
     victim_.reset();
     ScratchTest::TearDown();
+  }
+
+  // The accounts run copies of the family's programs: the build tree may lie
+  // where only root may enter, such as a clone in root's home (mode 0700).
+  // The library they load goes where it lies from them in the build tree,
+  // which they name relative to themselves ($ORIGIN/../lib).
+  void CopyPrograms() const {
+    const fs::path built = fs::path(TALVDB_PATH).parent_path();
+    const fs::path library = PICKSTEP_LIBRARY_PATH;
+    const fs::path libraryFolder =
+        (Host("bin") / library.parent_path().lexically_relative(built)).lexically_normal();
+    MakeFolder("bin", kOpenFolder, nullptr);
+    fs::create_directories(libraryFolder);
+    fs::permissions(libraryFolder, kOpenFolder);
+    fs::copy_file(library, libraryFolder / library.filename());
+    for (const char* program : {"talvdb", "vorrel", "pickstep"})
+      if (fs::exists(built / program)) fs::copy_file(built / program, Host("bin") / program);
   }
 
   // The shared folder, the marks of programs that ran, and the victim's
