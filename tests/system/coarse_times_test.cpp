@@ -93,8 +93,8 @@ class Batch {
 // Runs a tool as root; returns its exit status, and its output in out.
 int RunTool(const std::vector<std::string>& argv, std::string* out = nullptr) {
   std::string text, err;
-  int status = test::RunProgramAs(0, 0, "/", argv, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"}, &text,
-                                  &err);
+  int status =
+      test::RunProgramAs(0, 0, "/", argv, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"}, &text, &err);
   if (out) *out = text + err;
   return status;
 }
@@ -177,7 +177,7 @@ class CoarseTimesTest : public ScratchTest {
     const fs::path home = Host(who.name());
     fs::create_directories(home / "prog");
     RunTool({"chown", "-R", std::to_string(who.uid()) + ":" + std::to_string(who.gid()),
-         home.string()});
+             home.string()});
     return {"HOME=" + home.string(),
             "TALV_ROOT=" + (home / "drives").string(),
             "TALV_PROGRAM_DIR=" + (home / "prog").string(),
@@ -188,10 +188,12 @@ class CoarseTimesTest : public ScratchTest {
             "PATH=/usr/bin:/bin"};
   }
 
-  // The trials on a databank of the disk, owned by A, mode 0666; B is A
-  // itself when twoAccounts is false.
-  Tally Trials(const fs::path& disk, bool twoAccounts) {
+  // The trials on a databank of the disk, mode 0666, owned by A or by B:
+  // the other may not set the file's time. B is A itself when twoAccounts
+  // is false.
+  Tally Trials(const fs::path& disk, bool twoAccounts, bool ownedByB) {
     const test::TemporaryAccount& b = twoAccounts ? *b_ : *a_;
+    const test::TemporaryAccount& owner = ownedByB ? b : *a_;
     // root's folder, which neither account may change, so the databank is
     // no name in a shared folder; the temporary folder is shared as /tmp is.
     fs::create_directories(disk / "tmp");
@@ -203,7 +205,7 @@ class CoarseTimesTest : public ScratchTest {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::group_write | fs::perms::others_read |
                               fs::perms::others_write);
-    EXPECT_EQ(::chown(file.c_str(), a_->uid(), a_->gid()), 0);
+    EXPECT_EQ(::chown(file.c_str(), owner.uid(), owner.gid()), 0);
     const std::string db = platform::WindowsFormOf(file.string());
     const std::string program = Host("bin/talvdb").string();
     Batch writerA(program, a_->uid(), a_->gid(), Environment(*a_, disk));
@@ -237,14 +239,20 @@ TEST_F(CoarseTimesTest, NoStaleAnswerAndNoSkippedWriteOnCoarseFileSystems) {
   struct Case {
     const char* kind;
     bool twoAccounts;
+    bool ownedByB;
   };
-  const Case cases[] = {{"ext4", false}, {"ext4", true}, {"ext2", true}, {"ramfs", true}};
+  const Case cases[] = {{"ext4", false, false}, {"ext4", true, false}, {"ext4", true, true},
+                        {"ext2", true, false},  {"ext2", true, true},  {"ramfs", true, false},
+                        {"ramfs", true, true}};
+  int n = 0;
   for (const Case& c : cases) {
-    const fs::path disk = Host(std::string("disk-") + c.kind + (c.twoAccounts ? "-two" : "-one"));
+    const fs::path disk = Host("disk" + std::to_string(++n));
     Mount mount(c.kind, disk);
     if (!mount.mounted()) GTEST_SKIP() << c.kind << " cannot be mounted here: " << mount.error();
-    const Tally tally = Trials(disk, c.twoAccounts);
-    const std::string writers = c.twoAccounts ? "two accounts" : "owner";
+    const Tally tally = Trials(disk, c.twoAccounts, c.ownedByB);
+    const std::string writers = !c.twoAccounts ? "one account, the owner"
+                                : c.ownedByB   ? "two accounts, B owns the file"
+                                               : "two accounts, A owns the file";
     std::printf("| %s | %s | %d/%d | %d/%d |\n", c.kind, writers.c_str(), tally.stale, kTrials,
                 tally.skipped, kTrials);
     EXPECT_EQ(tally.failed, 0) << c.kind << ", " << writers << ": " << tally.firstFailure;
