@@ -9,6 +9,7 @@ packages=(
   libinih-dev libsimpleini-dev
   xvfb xauth xdotool tmux
   desktop-file-utils groff-base pkg-config python3
+  e2fsprogs
 )
 missing=()
 for p in "${packages[@]}"; do
