@@ -4,6 +4,10 @@
 // two INI libraries.
 #include "bench/areas.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -51,6 +55,57 @@ void AddCached() {
   Row& row = AddRow("Query, cached answer");
   SetPairs(row, "query.cached");
   row.maxOverFloor = 1.5;
+}
+
+// The caches trust an entry only when its file's time lies further back
+// than its file system's step of times and the kernel's tick. A file older
+// than that, the usual case, is answered from the cache; one whose time is
+// within the window (here: ahead of the clock, so it stays there for the
+// whole run) is read again at every query.
+void SetModifiedFromNow(const std::string& host, int64_t seconds) {
+  struct timespec times[2];
+  times[0].tv_nsec = UTIME_OMIT;
+  clock_gettime(CLOCK_REALTIME, &times[1]);
+  times[1].tv_sec += seconds;
+  if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0)
+    throw std::runtime_error("cannot set the time of " + host);
+}
+
+void AddRacyWindow() {
+  const std::string old = "qold.txt", fresh = "qfresh.txt";
+  AddTimed("query.cached.old", [old](benchmark::State& state) {
+    Databank(old, kKiB, kAnswer);
+    std::string key = kWantedKey, host = HostPath(old);
+    SetModifiedFromNow(host, -3600);
+    Data::ClearCaches();
+    Expect(Data::Query(old, key) == kAnswer, "cached query");
+    TimePair(
+        state, Nothing, [&] { benchmark::DoNotOptimize(Data::Query(old, key)); }, Nothing,
+        [&] { floor::StatOnce(host); }, kBatch);
+  });
+  AddTimed("query.cached.fresh", [fresh](benchmark::State& state) {
+    Databank(fresh, kKiB, kAnswer);
+    std::string key = kWantedKey, value, host = HostPath(fresh);
+    SetModifiedFromNow(host, 3600);
+    Data::ClearCaches();
+    std::vector<char> buffer;
+    Expect(Data::Query(fresh, key) == kAnswer, "racy query");
+    TimePair(
+        state, Nothing, [&] { value = Data::Query(fresh, key); }, Nothing,
+        [&] {
+          floor::StatOnce(host);
+          benchmark::DoNotOptimize(floor::ReadAll(host, buffer));
+        });
+    Expect(value == kAnswer, "racy query");
+  });
+  Row& settled = AddRow("Query, cached answer, file older than the racy window");
+  settled.floor = FloorOf("query.cached.old");
+  settled.store = StoreOf("query.cached.old");
+  settled.maxOverFloor = 1.5;
+  Row& racy = AddRow("Query of a cached key, file just written (read again), 1KiB");
+  racy.floor = FloorOf("query.cached.fresh");
+  racy.store = StoreOf("query.cached.fresh");
+  racy.maxOverFloor = 2;
 }
 
 void AddScan(uint64_t size) {
@@ -184,6 +239,7 @@ void AddRepeatedCount() {
 
 void AddQueryBenchmarks() {
   AddCached();
+  AddRacyWindow();
   for (uint64_t size : kSizes) AddScan(size);
   AddLinearity();
   AddFirstCount(kMembers);
@@ -191,7 +247,8 @@ void AddQueryBenchmarks() {
   AddRepeatedCount();
   Notes().push_back(
       "Floors: Query cached = one stat() of the file; Query file scan = open, read all bytes "
-      "into memory, close; CountSeries first = that read, once (the count reads the file "
+      "into memory, close; Query of a cached key, file just written = one stat() and that "
+      "read; CountSeries first = that read, once (the count reads the file "
       "once); CountSeries repeated = one stat().");
 }
 

@@ -2,6 +2,7 @@
 
 #include "databank/state.h"
 #include "platform/failure.h"
+#include "platform/file_system.h"
 
 namespace Data {
 
@@ -12,6 +13,13 @@ std::string FileSignature::Text() const {
 
 FileSignature SignatureOf(const platform::FileInfo& info) {
   return {info.modifiedNs, info.length, info.device, info.inode};
+}
+
+FileSignature KeptSignature(std::string_view path, const platform::FileInfo& info,
+                            int64_t lookedAtNs) {
+  FileSignature signature = SignatureOf(info);
+  signature.racy = platform::IsRacy(path, info, lookedAtNs);
+  return signature;
 }
 
 FileSignature TakeFileSignature(std::string_view path) {

@@ -2,9 +2,12 @@
 // that a store advances as (index + 1) mod 3 before writing, so stores go to
 // slots 1, 2, 0, 1, ... and slot 3 stays empty; look-ups scan slots 0 to 3.
 // An entry is trusted only while its file's signature is unchanged. The
-// signature is finer than whole seconds: the modification time to the host's
-// full resolution, the length and the file's identity, so a file rewritten
-// within one second with the same length is still seen as changed.
+// signature is the modification time to the host's full resolution, the
+// length and the file's identity. A signature vouches for the file only
+// when it was taken long enough after the file's last change that any later
+// change must show another time (platform/file_system.h): an entry taken
+// sooner is "racy", and the next look-up reads the file again, its new
+// entry taken later. Writers need not move the time for this to hold.
 #pragma once
 
 #include <array>
@@ -23,12 +26,24 @@ struct FileSignature {
   uint64_t length = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
+  // Taken so soon after the file's last change that a later change could
+  // leave all of the above as it is: such a signature vouches for nothing.
+  bool racy = false;
   bool operator==(const FileSignature&) const = default;
+  // Whether an entry kept under this signature answers for the file whose
+  // signature is now.
+  bool Vouches(const FileSignature& now) const { return !racy && *this == now; }
   // Shown for diagnostics: time, one space, length (the identity after it).
   std::string Text() const;
 };
 
 FileSignature SignatureOf(const platform::FileInfo& info);
+// The signature that a cache entry keeps of a look at the file at path,
+// info, begun at lookedAtNs: a reading of platform::LookTime() taken before
+// the open or stat that gave info, so that every change the look missed
+// came after that reading.
+FileSignature KeptSignature(std::string_view path, const platform::FileInfo& info,
+                            int64_t lookedAtNs);
 // The signature of the file at a databank path; a missing file is a failure.
 FileSignature TakeFileSignature(std::string_view path);
 

@@ -21,6 +21,7 @@
 #include "databank/text.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace Data {
@@ -76,9 +77,10 @@ bool SameFile(const platform::FileInfo& a, const platform::FileInfo& b) {
 class Count {
  public:
   // file: the file as the count's look at it found it, for a file that was
-  // not opened (when caching is on).
+  // not opened (when caching is on); lookedAtNs: the clock read before the
+  // count first looked at the file.
   Count(std::string_view databank, std::string_view prefix, std::string path,
-        const SeriesLines& lines, const platform::FileInfo& file)
+        const SeriesLines& lines, const platform::FileInfo& file, int64_t lookedAtNs)
       : s_(state()),
         databank_(databank),
         name_(TrimView(databank)),
@@ -87,6 +89,7 @@ class Count {
         trimmedPath_(TrimView(path_)),
         lines_(&lines),
         file_(lines.opened() ? lines.info() : file),
+        lookedAt_(lookedAtNs),
         named_(MembersNamedByCaches(s_, trimmedPath_, prefix)) {
     // The databank log itself changes with every line the count logs.
     if (s_.DatabankLogOn && lines.opened()) {
@@ -152,7 +155,7 @@ class Count {
     const int64_t skipped = std::max<int64_t>(stores - 3, 0);
     Ring<ValueSlot>& ring = s_.caches.read;
     ring.index = static_cast<uint8_t>((ring.index + skipped) % 3);
-    const FileSignature signature = SignatureOf(file_);
+    const FileSignature signature = KeptSignature(path_, file_, lookedAt_);
     std::string_view value;
     for (int32_t n = static_cast<int32_t>(pendingFrom_ + skipped); n < pendingTo_; ++n) {
       lines_->Find(n, value);
@@ -164,6 +167,7 @@ class Count {
 
   void Logged() {
     if (!selfLogged_) return;
+    lookedAt_ = platform::LookTime();
     lines_ = &reread_.emplace(path_, prefix_);
     file_ = lines_->opened() ? lines_->info() : platform::Stat(path_);
   }
@@ -197,7 +201,7 @@ class Count {
     // An empty member's line is removed: the file is another one after.
     if (isFound && found.empty()) changedFile_ = true;
     std::string value(found);  // the lines may go with a removal's log line
-    TakeReadAnswer(databank_, key, path_, file_, lines_->fileNumber(), isFound, value);
+    TakeReadAnswer(databank_, key, path_, file_, lookedAt_, lines_->fileNumber(), isFound, value);
     Logged();
     return value;
   }
@@ -209,6 +213,7 @@ class Count {
   const SeriesLines* lines_;
   std::optional<SeriesLines> reread_;  // the databank log as the last log line left it
   platform::FileInfo file_;            // the file as its next query would meet it
+  int64_t lookedAt_;                   // the clock read before file_ was looked at
   bool selfLogged_ = false;
   bool changedFile_ = false;
   const std::vector<int32_t> named_;
@@ -231,8 +236,9 @@ std::optional<int32_t> CachedCount(std::string_view databank, std::string_view p
   looked = platform::Stat(ResolvedDatabankPath(databank));
   if (!looked->IsFile()) return std::nullopt;
   const FileSignature signature = SignatureOf(*looked);
-  const SeriesCountSlot* slot = ring.Find(
-      [&](const SeriesCountSlot& each) { return names(each) && each.signature == signature; });
+  const SeriesCountSlot* slot = ring.Find([&](const SeriesCountSlot& each) {
+    return names(each) && each.signature.Vouches(signature);
+  });
   return slot ? std::optional<int32_t>(slot->count) : std::nullopt;
 }
 
@@ -241,24 +247,24 @@ std::optional<int32_t> CachedCount(std::string_view databank, std::string_view p
 // signature, under which the count is kept: a file that another program
 // changes meanwhile has another, and the count never answers for it. Only
 // when the count changed the file itself, or read none, must the file as
-// found now be the one first looked at.
+// found now be the one first looked at. lookedAtNs: the clock read before
+// the first look; path: the resolved path.
 void StoreCount(std::string_view databank, std::string_view prefix, int32_t n,
                 const std::optional<platform::FileInfo>& looked, const SeriesLines& lines,
-                bool changedFile) {
+                bool changedFile, std::string_view path, int64_t lookedAtNs) {
   if (looked && !looked->IsFile()) return;
-  std::optional<FileSignature> before;
-  if (looked) before = SignatureOf(*looked);
+  std::optional<platform::FileInfo> counted = looked;
   if (lines.opened()) {
-    const FileSignature read = SignatureOf(lines.info());
-    if (before && *before != read) return;
-    before = read;
+    if (counted && SignatureOf(*counted) != SignatureOf(lines.info())) return;
+    counted = lines.info();
   }
-  if (!before) return;
+  if (!counted) return;
   if (!lines.opened() || changedFile) {
     const platform::FileInfo after = platform::Stat(ResolveDatabankPath(databank));
-    if (!after.IsFile() || SignatureOf(after) != *before) return;
+    if (!after.IsFile() || SignatureOf(after) != SignatureOf(*counted)) return;
   }
-  state().caches.seriesCount.Store({std::string(databank), *before, std::string(prefix), n});
+  state().caches.seriesCount.Store(
+      {std::string(databank), KeptSignature(path, *counted, lookedAtNs), std::string(prefix), n});
 }
 
 }  // namespace
@@ -266,6 +272,8 @@ void StoreCount(std::string_view databank, std::string_view prefix, int32_t n,
 int32_t CountSeries(std::string_view databank, std::string_view prefix) {
   platform::OperationScope operation("CountSeries");
   const bool caching = !state().CachingOff;
+  // Before every look at the file whose result the caches may keep.
+  const int64_t lookedAt = platform::LookTime();
   std::optional<platform::FileInfo> looked;
   if (caching) {
     if (std::optional<int32_t> cached = CachedCount(databank, prefix, looked)) return *cached;
@@ -277,9 +285,9 @@ int32_t CountSeries(std::string_view databank, std::string_view prefix) {
   // have looked at it; a look that fails fails the count before any query.
   if (caching && !looked && !lines.opened())
     looked = platform::Stat(ResolvedDatabankPath(databank));
-  Count count(databank, prefix, path, lines, looked.value_or(platform::FileInfo{}));
+  Count count(databank, prefix, path, lines, looked.value_or(platform::FileInfo{}), lookedAt);
   const int32_t n = count.Members();
-  if (caching) StoreCount(databank, prefix, n, looked, lines, count.changedFile());
+  if (caching) StoreCount(databank, prefix, n, looked, lines, count.changedFile(), path, lookedAt);
   return n;
 }
 

@@ -8,6 +8,7 @@
 #include "databank/paths.h"
 #include "databank/state.h"
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace Data {
@@ -59,15 +60,18 @@ text::TextPair QueryByLineNumber(std::string_view databank, int32_t number) {
   State& s = state();
   std::string path = ResolveDatabankPath(databank);
   if (path.empty() || path.back() == '\\') return {};
+  // Before the look whose signature the caches keep.
+  const int64_t lookedAt = platform::LookTime();
   platform::FileInfo info = platform::Stat(path);
   platform::RefuseSpecialFile(info, "open for reading", path);
   if (!info.IsFile() || info.length == 0) return {};
   // Taken before reading: a file changed while it is read then leaves a
   // cache entry that never matches, instead of one that is trusted.
-  FileSignature signature = SignatureOf(info);
+  const FileSignature signature = SignatureOf(info);
   if (!s.CachingOff) {
     if (const LineSlot* slot = s.caches.line.Find([&](const LineSlot& each) {
-          return each.databank == databank && each.signature == signature && each.number == number;
+          return each.databank == databank && each.signature.Vouches(signature) &&
+                 each.number == number;
         })) {
       if (s.DatabankLogOn) {
         LogDatabank(databank, " Query by linenumber [" + std::to_string(number) +
@@ -79,8 +83,9 @@ text::TextPair QueryByLineNumber(std::string_view databank, int32_t number) {
   }
   LineScan scan = ScanTo(path, number);
   if (!s.CachingOff) {
-    if (!scan.found) StoreLineCount(databank, signature, scan.lineCount);
-    s.caches.line.Store({std::string(databank), signature, number, scan.pair});
+    const FileSignature kept = KeptSignature(path, info, lookedAt);
+    if (!scan.found) StoreLineCount(databank, kept, scan.lineCount);
+    s.caches.line.Store({std::string(databank), kept, number, scan.pair});
   }
   if (s.DatabankLogOn) {
     LogDatabank(databank, scan.fileNumber,
@@ -94,21 +99,22 @@ int32_t LineCount(std::string_view databank) {
   platform::OperationScope operation("LineCount");
   State& s = state();
   std::string path = ResolveDatabankPath(databank);
+  const int64_t lookedAt = platform::LookTime();
   platform::FileInfo info = platform::Stat(path);
   platform::RefuseSpecialFile(info, "take the length", path);
   if (!info.IsFile())
     platform::Fail("take the length", path, info.exists() ? "Is a directory" : "File not found");
   if (info.length == 0) return 0;
-  FileSignature signature = SignatureOf(info);
+  const FileSignature signature = SignatureOf(info);
   if (!s.CachingOff) {
     if (const LineCountSlot* slot = s.caches.lineCount.Find([&](const LineCountSlot& each) {
-          return each.databank == databank && each.signature == signature;
+          return each.databank == databank && each.signature.Vouches(signature);
         }))
       return slot->count;
   }
   // No line number is 0, so the scan reads to the end of the file.
   LineScan scan = ScanTo(path, 0);
-  if (!s.CachingOff) StoreLineCount(databank, signature, scan.lineCount);
+  if (!s.CachingOff) StoreLineCount(databank, KeptSignature(path, info, lookedAt), scan.lineCount);
   if (s.DatabankLogOn) {
     LogDatabank(databank, scan.fileNumber,
                 "(number of lines) ==>> [" + std::to_string(scan.lineCount) + "]");

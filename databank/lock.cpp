@@ -58,12 +58,15 @@ platform::FileInfo DatabankLock::Written() try {
   if (owner_) return owner_->Written();
   platform::FileInfo info = platform::Stat(path_);
   if (!info.IsFile()) return info;
-  // Only the file's owner may set its time; for anyone else the host's own
-  // stamp of the write has to do.
+  // Only the file's owner may set its time, and a file system with coarser
+  // times drops the nanosecond; so the time set is looked at again, and the
+  // caller keeps what the file system holds. A signature that no later look
+  // can match is a lost cache entry; one the file does not have could
+  // answer for a later content.
   if (info.modifiedNs <= lockedModifiedNs_ && !locks_.empty() &&
       locks_.back().SetModified(lockedModifiedNs_ + 1) == 0)
-    info.modifiedNs = lockedModifiedNs_ + 1;
-  lockedModifiedNs_ = info.modifiedNs;
+    info = platform::Stat(path_);
+  if (info.IsFile()) lockedModifiedNs_ = info.modifiedNs;
   return info;
 } catch (const platform::Failure&) {
   // The write is done; a file that cannot be looked at now is only not

@@ -52,11 +52,13 @@ class DatabankLock {
     return [this](platform::FileLock lock) { Adopt(std::move(lock)); };
   }
   // After a write: gives the databank a modification time later than the
-  // one it had when locked, should the host's coarse time stamps not have
-  // moved on. Every write of this system thus changes the file's signature,
-  // and no cache in any process keeps trusting a value that was overwritten.
-  // Returns the file as it now stands, for the caller's own cache, or a
-  // missing file when the host cannot tell: the write stands all the same.
+  // one it had when locked, should the host's time stamps not have moved
+  // on, where the host lets it (the owner, on a file system with times finer
+  // than the nanosecond it adds), so other processes see the change sooner.
+  // No cache relies on it: a cache distrusts any signature taken within the
+  // file system's step of the file's time (caches.h). Returns the file as
+  // the file system now holds it, for the caller's own cache, or a missing
+  // file when the host cannot tell: the write stands all the same.
   platform::FileInfo Written();
 
   // Whether the path still names a file this lock holds: a program that

@@ -11,6 +11,7 @@
 #include "databank/state.h"
 #include "databank/text.h"
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace Data {
@@ -22,7 +23,7 @@ using text::TrimView;
 const ValueSlot* Lookup(const Ring<ValueSlot>& ring, std::string_view path,
                         const FileSignature& signature, std::string_view key) {
   return ring.Find([&](const ValueSlot& slot) {
-    return slot.signature == signature && SlotTextIs(slot.databank, path) &&
+    return slot.signature.Vouches(signature) && SlotTextIs(slot.databank, path) &&
            SlotTextIs(slot.key, key);
   });
 }
@@ -108,7 +109,7 @@ bool AnswerFromCache(const State& s, std::string_view name, std::string_view pat
 }
 
 void TakeReadAnswer(std::string_view databank, std::string_view key, const std::string& path,
-                    const platform::FileInfo& read, int fileNumber, bool found,
+                    const platform::FileInfo& read, int64_t lookedAtNs, int fileNumber, bool found,
                     std::string_view value) {
   const bool removed = found && value.empty() && RemoveEmptyEntry(databank, key, path);
   // The answer is kept only for the file it was read from, under the
@@ -119,8 +120,13 @@ void TakeReadAnswer(std::string_view databank, std::string_view key, const std::
   State& s = state();
   const std::string_view trimmedKey = TrimView(key);
   if (!s.CachingOff) {
-    platform::FileInfo kept = removed ? platform::Stat(path) : read;
-    if (kept.IsFile()) KeepReadAnswer(TrimView(path), SignatureOf(kept), trimmedKey, value);
+    platform::FileInfo kept = read;
+    if (removed) {
+      lookedAtNs = platform::LookTime();
+      kept = platform::Stat(path);
+    }
+    if (kept.IsFile())
+      KeepReadAnswer(TrimView(path), KeptSignature(path, kept, lookedAtNs), trimmedKey, value);
   }
   LogReadAnswer(TrimView(databank), fileNumber, trimmedKey, value);
 }
@@ -169,6 +175,8 @@ std::string Query(std::string_view databank, std::string_view key) {
   const std::string path = resolved;
   ScanResult scan;
   platform::FileInfo read;
+  // Before the open: a change the read misses comes after this reading.
+  const int64_t lookedAt = platform::LookTime();
   {
     // Closed again before a removal below, which rebuilds the file.
     platform::LineReader reader(path, platform::LineReader::Missing::kStayClosed);
@@ -177,7 +185,7 @@ std::string Query(std::string_view databank, std::string_view key) {
     if (read.length == 0) return "";
     scan = Scan(reader, trimmedKey);
   }
-  TakeReadAnswer(databank, key, path, read, scan.fileNumber, scan.found, scan.value);
+  TakeReadAnswer(databank, key, path, read, lookedAt, scan.fileNumber, scan.found, scan.value);
   return scan.value;
 }
 

@@ -37,13 +37,14 @@ bool AnswerFromCache(const State& s, std::string_view name, std::string_view pat
 // has given it a value since (the decision is taken again under the lock);
 // the read cache keeps the answer under the signature of the file read, or
 // of the file the removal left; the log line follows. key as the caller
-// gave it, path resolved.
+// gave it, path resolved; lookedAtNs the clock read before the file was
+// opened (platform::LookTime).
 void TakeReadAnswer(std::string_view databank, std::string_view key, const std::string& path,
-                    const platform::FileInfo& read, int fileNumber, bool found,
+                    const platform::FileInfo& read, int64_t lookedAtNs, int fileNumber, bool found,
                     std::string_view value);
 
-// The read cache's entry for a value read from the file, in the next slot.
-// path, key and value trimmed.
+// The read cache's entry for a value read from the file, in the next slot,
+// under the signature that KeptSignature gave. path, key and value trimmed.
 void KeepReadAnswer(std::string_view path, const FileSignature& signature, std::string_view key,
                     std::string_view value);
 

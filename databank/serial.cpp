@@ -18,6 +18,7 @@
 #include "databank/text.h"
 #include "databank/transaction.h"
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace Data {
@@ -116,14 +117,17 @@ void StoreSeriesCount(std::string_view databank, std::string_view prefix, int32_
   State& s = state();
   if (s.CachingOff || s.WriteCachingOff) return;
   platform::FileInfo info;
+  const int64_t lookedAt = platform::LookTime();
+  std::string path;
   try {
-    info = platform::Stat(ResolveDatabankPath(databank));
+    path = ResolveDatabankPath(databank);
+    info = platform::Stat(path);
   } catch (const platform::Failure&) {
     return;  // the member is written; only the count is not cached
   }
   if (!info.IsFile()) return;
   s.caches.seriesCount.Store(
-      {std::string(databank), SignatureOf(info), std::string(prefix), count});
+      {std::string(databank), KeptSignature(path, info, lookedAt), std::string(prefix), count});
 }
 
 // One attempt of AppendSerial: counts the series and writes the next member.

@@ -15,6 +15,7 @@
 #include "databank/text.h"
 #include "databank/transaction.h"
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace Data {
@@ -140,9 +141,11 @@ void ForgetSameEntry(std::string_view databank, const std::string& path, std::st
 
 // The closing step on the caches, taken while the lock is still held so the
 // signature stored is that of the file this call wrote: as the write left it
-// (written), or looked at now when this call wrote nothing.
+// (written), or looked at now when this call wrote nothing. lookedAtNs: the
+// clock read before the call locked the file, so before either look.
 void StoreWriteCache(std::string_view databank, const std::string& path, std::string_view key,
-                     std::string_view value, const std::optional<platform::FileInfo>& written) {
+                     std::string_view value, const std::optional<platform::FileInfo>& written,
+                     int64_t lookedAtNs) {
   ForgetSameEntry(databank, path, key);
   State& s = state();
   if (s.CachingOff || s.WriteCachingOff) return;
@@ -153,8 +156,8 @@ void StoreWriteCache(std::string_view databank, const std::string& path, std::st
     return;  // the write stands; only the slot is not stored
   }
   if (!info.IsFile()) return;  // a removal from a databank that does not exist
-  s.caches.write.Store(
-      {std::string(TrimView(path)), SignatureOf(info), std::string(key), std::string(value)});
+  s.caches.write.Store({std::string(TrimView(path)), KeptSignature(path, info, lookedAtNs),
+                        std::string(key), std::string(value)});
 }
 
 // Whether the write cache says that the unchanged file holds the value.
@@ -171,8 +174,9 @@ bool AnsweredByWriteCache(const std::string& path, std::string_view key, std::st
   platform::FileInfo info = platform::Stat(path);
   if (!info.IsFile()) return false;
   const FileSignature signature = SignatureOf(info);
-  const ValueSlot* slot =
-      ring.Find([&](const ValueSlot& each) { return each.signature == signature && names(each); });
+  // A racy entry never skips a write: the file is scanned under the lock.
+  const ValueSlot* slot = ring.Find(
+      [&](const ValueSlot& each) { return each.signature.Vouches(signature) && names(each); });
   if (!slot) return false;
   if (s.DatabankLogOn) {
     LogDatabank(TrimView(path),
@@ -316,11 +320,12 @@ class LockedWrite {
 Outcome WriteLocked(std::string_view databank, const std::string& path, std::string_view key,
                     std::string& value, const std::string* following, bool onlyIntoMissing) {
   for (;;) {
+    const int64_t lookedAt = platform::LookTime();
     LockedWrite write(databank, path, key, value, following, onlyIntoMissing);
     if (!write.Run()) continue;
     if (write.outcome().databankAppeared) return write.outcome();
     // While the lock is held, so the signature stored is the written file's.
-    StoreWriteCache(databank, path, key, following ? *following : value, write.written());
+    StoreWriteCache(databank, path, key, following ? *following : value, write.written(), lookedAt);
     return write.outcome();
   }
 }

@@ -103,10 +103,19 @@ class Env {
   virtual int MakeFolder(const std::string& path, uint32_t mode) = 0;
   virtual int ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
   virtual int ReadLink(const std::string& path, std::string& target) = 0;
+  // The type number of the file system that holds path, as the host names
+  // its file systems (statfs's f_type on Linux).
+  virtual int FileSystemType(const std::string& path, int64_t& type) = 0;
 
   // Clock: the local date and time of day.
   virtual LocalTime Now() = 0;
   virtual void Sleep(double seconds) = 0;
+  // The real time as nanoseconds since the epoch, on the clock that the host
+  // stamps file times with.
+  virtual int64_t RealTimeNs() = 0;
+  // How far behind the real time the host's stamps of file times may lag:
+  // the tick of the coarse clock that they are read from.
+  virtual int64_t TimestampTickNs() = 0;
 
   // Processes.
   // Starts the program file with argv (its own name first) and env, without
@@ -173,8 +182,13 @@ class EnvWrapper : public Env {
   int ReadLink(const std::string& path, std::string& target) override {
     return target_.ReadLink(path, target);
   }
+  int FileSystemType(const std::string& path, int64_t& type) override {
+    return target_.FileSystemType(path, type);
+  }
   LocalTime Now() override { return target_.Now(); }
   void Sleep(double seconds) override { target_.Sleep(seconds); }
+  int64_t RealTimeNs() override { return target_.RealTimeNs(); }
+  int64_t TimestampTickNs() override { return target_.TimestampTickNs(); }
   int Spawn(const std::string& program, const std::vector<std::string>& argv,
             const std::vector<std::string>& env, long& pid) override {
     return target_.Spawn(program, argv, env, pid);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,6 +188,27 @@ class PosixEnv final : public Env {
     if (static_cast<size_t>(n) == sizeof buffer) return ENAMETOOLONG;
     target.assign(buffer, static_cast<size_t>(n));
     return 0;
+  }
+
+  int FileSystemType(const std::string& path, int64_t& type) override {
+    struct statfs about;
+    if (int error = Retrying([&] { return ::statfs(path.c_str(), &about); })) return error;
+    type = static_cast<int64_t>(about.f_type);
+    return 0;
+  }
+
+  int64_t RealTimeNs() override {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  }
+
+  int64_t TimestampTickNs() override {
+    // File times are read from the coarse clock (current_time() in the
+    // kernel), which moves once a tick.
+    struct timespec tick;
+    if (clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0) return 10'000'000;
+    return static_cast<int64_t>(tick.tv_sec) * 1'000'000'000 + tick.tv_nsec;
   }
 
   LocalTime Now() override {

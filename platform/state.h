@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/host.h"
 
 namespace platform {
@@ -56,6 +57,9 @@ struct State {
   // Which groups are found to be a user's private groups (user.h), by the
   // user id in the upper half of the key and the group id in the lower.
   std::map<uint64_t, bool> privateGroups;
+  // What is known of the file system on each device, by device number
+  // (file_system.h).
+  std::map<uint64_t, FileSystem> fileSystems;
 };
 
 State& state();

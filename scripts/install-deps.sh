@@ -12,6 +12,7 @@ packages=(
   libinih-dev libsimpleini-dev
   xvfb xauth xdotool tmux
   desktop-file-utils appstream lintian groff-base pkg-config python3
+  e2fsprogs
 )
 netfs_packages=(openssh-server openssh-client sshfs fuse3)
 for arg in "$@"; do

@@ -9,6 +9,7 @@
 #include "databank/query.h"
 #include "databank/set.h"
 #include "databank/state.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -96,6 +97,7 @@ TEST_F(CachesTest, CachingOffStoresAndConsultsNothing) {
 }
 
 TEST_F(CachesTest, AQueryAfterSetIsAnsweredFromTheWriteCacheUnlessItIsOff) {
+  test::UseClockAhead();
   WriteDatabank("cfg.txt", "a=1\r\n");
   LogsOn();
   std::string value = "2";

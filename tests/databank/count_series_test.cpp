@@ -71,8 +71,10 @@ class CountSeriesTest : public ScratchTest {
     }
     Data::state() = started_;
     // Both counts stamp their log lines alike, as the log may be the very
-    // databank counted.
+    // databank counted; both find the files older than their step of times,
+    // so the caches trust the same looks in both.
     test::UseFakeClock({2024, 3, 1, 10, 0, 0, 0.25});
+    test::AdvanceFakeClock(5);
   }
 
   std::string Path(const std::string& name) const { return ProgramDir() + "\\" + name; }
@@ -365,6 +367,7 @@ TEST_F(CountSeriesTest, CountsTheUnbrokenSeriesOfFirstLines) {
 }
 
 TEST_F(CountSeriesTest, LogsOneQueryLinePerMemberAndTakesCachedAnswers) {
+  test::UseClockAhead();
   WriteDatabank("s.txt", "Text1=a\r\nText2=b\r\nText3=c\r\nText4=\r\n");
   LogsOn();
   EXPECT_EQ(Data::Query("s.txt", "Text2"), "b");

@@ -5,6 +5,7 @@
 #include "databank/paths.h"
 #include "databank/state.h"
 #include "platform/failure.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -28,6 +29,7 @@ class LinesTest : public ScratchTest {
 };
 
 TEST_F(LinesTest, ThreeLinesWithOneWithoutEquals) {
+  test::UseClockAhead();
   WriteDatabank("d.txt", "Name = Alpha\r\nno equals here\r\nSize=5\r\n");
   EXPECT_EQ(Data::QueryByLineNumber("d.txt", 1), (TextPair{"Name", "Alpha"}));
   EXPECT_EQ(Data::QueryByLineNumber("d.txt", 2), TextPair{});
@@ -78,6 +80,7 @@ TEST_F(LinesTest, LineCountFollowsTheLineEndsAndLeavesOutAnEmptyLastLine) {
 }
 
 TEST_F(LinesTest, LineCountLogsWhenItReadsAndNotWhenCached) {
+  test::UseClockAhead();
   WriteDatabank("e.txt", "a=1\r\n\r\n");
   WriteDatabank("empty.txt", "");
   EXPECT_EQ(Data::LineCount("e.txt"), 1);

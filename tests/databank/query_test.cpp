@@ -11,6 +11,7 @@
 #include "databank/state.h"
 #include "platform/env.h"
 #include "platform/failure.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch.h"
@@ -57,6 +58,7 @@ TEST_F(QueryTest, MissingThingsReadAsEmpty) {
 }
 
 TEST_F(QueryTest, ARepeatedQueryOfAnUnchangedFileIsAnsweredFromTheReadCache) {
+  test::UseClockAhead();
   WriteDatabank("cfg.txt", "Colour=Red\r\n");
   EXPECT_EQ(Data::Query("cfg.txt", "Colour"), "Red");
   EXPECT_EQ(Data::Query("cfg.txt", "Colour"), "Red");
@@ -94,6 +96,7 @@ TEST_F(QueryTest, CountSeriesFindsTheFirstFreeMember) {
 }
 
 TEST_F(QueryTest, ARepeatedCountOfAnUnchangedDatabankReadsNoFile) {
+  test::UseClockAhead();
   WriteDatabank("s.txt", "Text1=a\r\nText2=b\r\n");
   EXPECT_EQ(Data::CountSeries("s.txt", "Text"), 3);
   size_t lines = LogMessages().size();

@@ -14,6 +14,7 @@
 #include "databank/serial.h"
 #include "databank/state.h"
 #include "platform/failure.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
 
@@ -45,6 +46,7 @@ class SerialTest : public ScratchTest {
 const std::string kColours = "Item1=red\r\nItem2=green\r\nItem3=blue\r\n";
 
 TEST_F(SerialTest, AppendWritesTheNextMemberAndCachesTheNewCount) {
+  test::UseClockAhead();
   WriteDatabank("cfg.txt", kColours);
   std::string value = "black";
   Data::AppendSerial("cfg.txt", "Item", value);
@@ -77,6 +79,7 @@ TEST_F(SerialTest, AppendToAMissingDatabankCreatesMemberOne) {
 }
 
 TEST_F(SerialTest, AppendOfABlankValueAddsNothingAndKeepsTheCountTrue) {
+  test::UseClockAhead();
   const std::string bytes = kColours + "\r\nEmpty=\r\n";  // a removal would drop these lines
   WriteDatabank("cfg.txt", bytes);
   EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), 4);

@@ -16,6 +16,7 @@
 #include "databank/set.h"
 #include "databank/state.h"
 #include "platform/failure.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch.h"
 
@@ -234,6 +235,7 @@ TEST_F(SetTest, AValueOfOnlySpacesRemovesTheKeyAndLeavesAnEmptyLineForTheNextReb
 }
 
 TEST_F(SetTest, AValueRecordedInOtherCapitalsIsNotWrittenButCachedAsPassed) {
+  test::UseClockAhead();
   WriteDatabank("cfg.txt", "COLOUR=RED\r\n");
   std::string value = "Red";
   Data::Set("cfg.txt", "colour", value);
@@ -245,6 +247,7 @@ TEST_F(SetTest, AValueRecordedInOtherCapitalsIsNotWrittenButCachedAsPassed) {
 }
 
 TEST_F(SetTest, ARepeatedSetIsAnsweredByTheWriteCacheWithoutTouchingTheFile) {
+  test::UseClockAhead();
   WriteDatabank("cfg.txt", "Size=9\r\n");
   std::string value = "Red";
   Data::Set("cfg.txt", "Colour", value);
@@ -329,6 +332,7 @@ TEST_F(SetTest, AWriteEmptiesEverySlotOfTheKeyAndChangesTheSignature) {
 }
 
 TEST_F(SetTest, AnEmptyValueFoundByQueryIsRemovedAndTheNextQueryIsCached) {
+  test::UseClockAhead();
   WriteDatabank("cfg.txt", "Colour=  \r\nSize=9\r\n");
   EXPECT_EQ(Data::Query("cfg.txt", "Colour"), "");
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Size=9\r\n");

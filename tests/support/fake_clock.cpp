@@ -47,6 +47,12 @@ void AdvanceFakeClock(double seconds) {
   if (Installed()) Installed()->Advance(seconds);
 }
 
+void UseClockAhead(double seconds) {
+  UseRealClock();
+  UseFakeClock(platform::CurrentEnv().Now());
+  AdvanceFakeClock(seconds);
+}
+
 void UseRealClock() {
   if (Installed()) platform::UseEnv(&Installed()->target());
   Installed().reset();

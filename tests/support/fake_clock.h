@@ -14,16 +14,29 @@ class FakeClockEnv : public platform::EnvWrapper {
   FakeClockEnv(platform::Env& target, const platform::LocalTime& start);
 
   platform::LocalTime Now() override;
-  void Sleep(double seconds) override { seconds_ += seconds; }
-  void Advance(double seconds) { seconds_ += seconds; }
+  void Sleep(double seconds) override { Advance(seconds); }
+  void Advance(double seconds) {
+    seconds_ += seconds;
+    movedNs_ += static_cast<int64_t>(seconds * 1e9);
+  }
+  // The real clock, moved on as far as the fake clock was: the files a test
+  // wrote grow older by the seconds it advances, as the caches see them.
+  int64_t RealTimeNs() override { return EnvWrapper::RealTimeNs() + movedNs_; }
 
  private:
   double seconds_;  // local time as seconds since 1970, fractions kept
+  int64_t movedNs_ = 0;
 };
 
 // Puts a fake clock set to start in front of the Env in use.
 void UseFakeClock(const platform::LocalTime& start);
 void AdvanceFakeClock(double seconds);
+// Puts a fake clock in front that reads the present time moved on by
+// seconds. The caches trust a file only once it is older than its file
+// system's step of times (platform/file_system.h); to them, every file the
+// test writes is that much older. For tests of what the caches keep, not
+// of when they trust it.
+void UseClockAhead(double seconds = 5);
 // Takes the fake clock away again, with every Env put in front of it.
 void UseRealClock();
 

@@ -9,6 +9,7 @@
 #include "databank/state.h"
 #include "databank/text.h"
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace Data {
@@ -16,17 +17,20 @@ namespace Data {
 int32_t CountSeriesByQueries(std::string_view databank, std::string_view prefix) {
   platform::OperationScope operation("CountSeries");
   State& s = state();
+  const int64_t lookedAt = platform::LookTime();
+  platform::FileInfo looked;
   auto existingSignature = [&](FileSignature& signature) {
-    platform::FileInfo info = platform::Stat(ResolveDatabankPath(databank));
-    if (!info.IsFile()) return false;
-    signature = SignatureOf(info);
+    looked = platform::Stat(ResolveDatabankPath(databank));
+    if (!looked.IsFile()) return false;
+    signature = SignatureOf(looked);
     return true;
   };
   FileSignature signature;
   const bool existed = !s.CachingOff && existingSignature(signature);
+  const platform::FileInfo first = looked;
   if (existed) {
     for (const SeriesCountSlot& slot : s.caches.seriesCount.slots) {
-      if (slot.databank == databank && slot.signature == signature && slot.prefix == prefix)
+      if (slot.databank == databank && slot.signature.Vouches(signature) && slot.prefix == prefix)
         return slot.count;
     }
   }
@@ -44,7 +48,9 @@ int32_t CountSeriesByQueries(std::string_view databank, std::string_view prefix)
   // A count is kept only for the file it was made on, as in Query.
   FileSignature after;
   if (existed && existingSignature(after) && after == signature) {
-    s.caches.seriesCount.Store({std::string(databank), signature, std::string(prefix), n});
+    s.caches.seriesCount.Store({std::string(databank),
+                                KeptSignature(ResolveDatabankPath(databank), first, lookedAt),
+                                std::string(prefix), n});
   }
   return n;
 }

@@ -1,0 +1,141 @@
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/env.h"
+#include "platform/paths.h"
+#include "platform/state.h"
+
+namespace platform {
+namespace {
+
+struct KnownType {
+  int64_t type;
+  FileSystemKind kind;
+};
+
+// The host's type numbers (Linux's linux/magic.h and the file systems' own
+// sources). A disk file system not listed here counts as kOther, whose
+// times are never trusted: a missing entry costs speed, never data.
+constexpr KnownType kKnownTypes[] = {
+    {0xEF53, FileSystemKind::kLocalDisk},      // ext2, ext3, ext4
+    {0x58465342, FileSystemKind::kLocalDisk},  // xfs
+    {0x9123683E, FileSystemKind::kLocalDisk},  // btrfs
+    {0xF2F52010, FileSystemKind::kLocalDisk},  // f2fs
+    {0x2FC12FC1, FileSystemKind::kLocalDisk},  // zfs
+    {0x3153464A, FileSystemKind::kLocalDisk},  // jfs
+    {0x52654973, FileSystemKind::kLocalDisk},  // reiserfs
+    {0xCA451A4E, FileSystemKind::kLocalDisk},  // bcachefs
+    {0x3434, FileSystemKind::kLocalDisk},      // nilfs2
+    {0x5346544E, FileSystemKind::kLocalDisk},  // ntfs3
+    {0x794C7630, FileSystemKind::kLocalDisk},  // overlayfs: writes go to its local upper layer
+    {0x01021994, FileSystemKind::kTmpfs},     {0x858458F6, FileSystemKind::kRamfs},
+    {0x4D44, FileSystemKind::kFat},      // msdos, vfat
+    {0x2011BAB0, FileSystemKind::kFat},  // exfat
+    {0x65735546, FileSystemKind::kFuse},      {0x6969, FileSystemKind::kNfs},
+    {0x517B, FileSystemKind::kSmb},      // smbfs
+    {0xFF534D42, FileSystemKind::kSmb},  // cifs
+    {0xFE534D42, FileSystemKind::kSmb},  // smb2, smb3
+};
+
+bool StampedByThisHost(FileSystemKind kind) {
+  switch (kind) {
+    case FileSystemKind::kLocalDisk:
+    case FileSystemKind::kTmpfs:
+    case FileSystemKind::kRamfs:
+    case FileSystemKind::kFat:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The file system that holds path, asked of the host; nothing when the host
+// cannot tell, or when path no longer names a file on device.
+std::optional<FileSystem> AskHost(std::string_view path, uint64_t device) {
+  Env& env = CurrentEnv();
+  const std::string host = LocateHostPath(path);
+  int64_t type = 0;
+  if (env.FileSystemType(host, type) != 0) return std::nullopt;
+  HostStat stat;
+  if (env.StatPath(host, true, stat) != 0 || stat.device != device) return std::nullopt;
+  FileSystem fileSystem;
+  fileSystem.kind = KindOfType(type);
+  fileSystem.stampedByThisHost = StampedByThisHost(fileSystem.kind);
+  if (fileSystem.kind == FileSystemKind::kFat) fileSystem.granularityNs = 2 * kSecondNs;
+  return fileSystem;
+}
+
+}  // namespace
+
+FileSystemKind KindOfType(int64_t type) {
+  for (const KnownType& known : kKnownTypes)
+    if (known.type == type) return known.kind;
+  return FileSystemKind::kOther;
+}
+
+const char* KindName(FileSystemKind kind) {
+  switch (kind) {
+    case FileSystemKind::kLocalDisk:
+      return "local disk";
+    case FileSystemKind::kTmpfs:
+      return "tmpfs";
+    case FileSystemKind::kRamfs:
+      return "ramfs";
+    case FileSystemKind::kFat:
+      return "FAT";
+    case FileSystemKind::kFuse:
+      return "FUSE";
+    case FileSystemKind::kNfs:
+      return "NFS";
+    case FileSystemKind::kSmb:
+      return "SMB";
+    case FileSystemKind::kOther:
+      break;
+  }
+  return "other";
+}
+
+int64_t StepAllowedBy(int64_t modifiedNs) {
+  int64_t fraction = modifiedNs % kSecondNs;
+  if (fraction < 0) fraction += kSecondNs;
+  if (fraction == 0) return kSecondNs;
+  int64_t step = 1;
+  while (fraction % (step * 10) == 0) step *= 10;
+  return step;
+}
+
+FileSystem FileSystemOf(std::string_view path, const FileInfo& info) {
+  auto& known = state().fileSystems;
+  auto it = known.find(info.device);
+  if (it == known.end()) {
+    std::optional<FileSystem> asked = AskHost(path, info.device);
+    if (!asked) return FileSystem{};
+    it = known.emplace(info.device, *asked).first;
+  }
+  FileSystem& fileSystem = it->second;
+  // FAT keeps two seconds whatever its times show: it rounds them down.
+  if (fileSystem.kind != FileSystemKind::kFat)
+    fileSystem.granularityNs = std::min(fileSystem.granularityNs, StepAllowedBy(info.modifiedNs));
+  return fileSystem;
+}
+
+int64_t LookTime() {
+  return CurrentEnv().RealTimeNs();
+}
+
+bool IsRacy(const FileSystem& fileSystem, int64_t modifiedNs, int64_t lookedAtNs) {
+  if (!fileSystem.stampedByThisHost) return true;
+  // A change after the look is stamped no earlier than one tick before it,
+  // rounded down to the step: it shows another time only when that lies
+  // past the file's. A time after the look is racy too.
+  const int64_t window = fileSystem.granularityNs + CurrentEnv().TimestampTickNs();
+  return modifiedNs >= lookedAtNs - window;
+}
+
+bool IsRacy(std::string_view path, const FileInfo& info, int64_t lookedAtNs) {
+  return IsRacy(FileSystemOf(path, info), info.modifiedNs, lookedAtNs);
+}
+
+}  // namespace platform
