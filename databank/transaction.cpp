@@ -11,8 +11,8 @@
 
 namespace Data {
 
-DatabankTransaction::DatabankTransaction(DatabankLock& lock) : lock_(lock), path_(lock.path()) {
-  if (lock.exists()) former_.emplace(path_);
+DatabankTransaction::DatabankTransaction(DatabankLock& lock)
+    : lock_(lock), path_(lock.path()), found_(lock.exists()) {
   lock_.Join(this);
 }
 
@@ -38,13 +38,18 @@ void DatabankTransaction::WillAppend(uint64_t length) {
 }
 
 void DatabankTransaction::WillReplace() {
+  if (replaced_) return;
+  // The second name is given only now, while the former file still has the
+  // name and nothing else is written to it: a write in place or an append
+  // in a folder that other users may write takes only a file with one name.
+  if (found_) former_.emplace(path_);
   replaced_ = true;
 }
 
 void DatabankTransaction::Undo() {
   if (!replaced_ && changes_.empty()) return;
   if (replaced_) {
-    if (former_) {
+    if (found_) {
       former_->Restore();
     } else {
       platform::DeleteFile(path_);  // the transaction found no file
