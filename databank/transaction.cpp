@@ -7,6 +7,7 @@
 #include "databank/state.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/host_file.h"
 #include "platform/warnings.h"
 
 namespace Data {
@@ -46,6 +47,26 @@ void DatabankTransaction::WillReplace() {
   replaced_ = true;
 }
 
+bool DatabankTransaction::Unchanged() const {
+  platform::HostFile file = platform::OpenRegular(path_, platform::kOpenRead, "open for reading");
+  for (const InPlace& change : changes_) {
+    if (change.append) {
+      if (file.Stat().length != change.length) return false;
+      continue;
+    }
+    std::string now(change.former.size(), '\0');
+    size_t got = 0;
+    while (got < now.size()) {
+      const size_t n =
+          file.Read(now.data() + got, now.size() - got, static_cast<int64_t>(change.offset + got));
+      if (n == 0) break;
+      got += n;
+    }
+    if (got != now.size() || now != change.former) return false;
+  }
+  return true;
+}
+
 void DatabankTransaction::Undo() {
   if (!replaced_ && changes_.empty()) return;
   if (replaced_) {
@@ -55,7 +76,7 @@ void DatabankTransaction::Undo() {
       platform::DeleteFile(path_);  // the transaction found no file
     }
   }
-  if (!changes_.empty()) {
+  if (!changes_.empty() && !Unchanged()) {
     platform::ByteFile file(path_);
     for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
       if (change->append) {

@@ -48,6 +48,11 @@ class DatabankTransaction {
   };
 
   void Undo();
+  // Whether the file holds what the transaction found at every change made
+  // in place: a write that failed before it changed a byte (its open was
+  // refused, say) leaves nothing to undo, and the file is not opened for
+  // writing again only to fail once more.
+  bool Unchanged() const;
 
   DatabankLock& lock_;
   std::string path_;
