@@ -30,11 +30,10 @@ DatabankLock::DatabankLock(std::string_view path) : path_(path) {
   platform::FileLock lock = platform::LockCurrentFile(path);
   if (!lock.held()) return;
   lockedModifiedNs_ = lock.info().modifiedNs;
-  // A writer killed in the middle of a transaction may have left a second
-  // name of this very file, which would stop every write in place and
-  // append where other users may write: under the lock it is known to be
-  // left behind.
-  if (lock.info().links > 1) platform::ReclaimFormerNames(path, lock.info());
+  // The next writer clears what a killed one left: a second name of this
+  // very file, which under the lock is known to be left behind, would stop
+  // every write in place and append where other users may write.
+  platform::ReclaimLeftOversOf(path, lock.info());
   locks_.push_back(std::move(lock));
   exists_ = true;
   HeldLocks().push_back(this);

@@ -39,6 +39,14 @@ void ReclaimFormerNames(std::string_view path, const HostStat& locked) {
   }
 }
 
+void ReclaimLeftOversOf(std::string_view path, const HostStat& locked) {
+  if (locked.links > 1) ReclaimFormerNames(path, locked);
+  // Keyed by the name as given, so that the host path is looked for only
+  // when a search is due.
+  if (DueForReclaim("left overs of " + std::string(path)))
+    ReclaimStagedFiles(SecondNameTarget(path));
+}
+
 FormerFile::FormerFile(std::string_view path) : path_(path) {
   hostTarget_ = SecondNameTarget(path);
   hostFormer_ = hostTarget_ + "." + std::to_string(ProcessId()) + std::string(kFormerSuffix);

@@ -25,6 +25,12 @@ std::string SecondNameTarget(std::string_view path);
 // leads to another file, or whose writer lives, stays.
 void ReclaimFormerNames(std::string_view path, const HostStat& locked);
 
+// What writers that have ended left of the file at path, which the caller
+// has just locked (locked): its second names at once, as they would stop
+// every write in place and append where other users may write, and its
+// staged files and older second names at most once a minute (left_overs.h).
+void ReclaimLeftOversOf(std::string_view path, const HostStat& locked);
+
 class FormerFile {
  public:
   // Gives the file that path leads to (links followed, except in a folder

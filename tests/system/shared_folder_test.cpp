@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -164,29 +165,47 @@ TEST_F(SharedFolderTest, EveryWriteOperationWorksOnTheUsersOwnFile) {
   }
 }
 
-// A writer killed just before its rewrite takes the name leaves the second
-// name it keeps for an undo, so the file has two names; the next writer's
-// appends and writes in place go through and the name is gone.
+// A writer killed in the middle of CreateDatabank leaves the second name it
+// keeps for an undo: of the file that still has the name when it is killed
+// just before its rewrite takes the name (the file then has two names), of
+// the former file when it is killed just after. The next writer's append or
+// write in place goes through, and no second name is left.
 TEST_F(SharedFolderTest, TheNextWriterRemovesTheSecondNameOfAKilledWriter) {
-  const Write killedBeforeRename = [](const std::string& db) {
-    test::FaultEnv host(platform::CurrentEnv());
-    host.before = [](const std::string& call, const std::string& path) {
-      if (call == "rename" && path.find("/shared/cfg.txt.") != std::string::npos) raise(SIGKILL);
-    };
-    platform::UseEnv(&host);
-    Data::CreateDatabank(db);
-  };
+  struct Kill {
+    const char* when;
+    const char* call;   // killed just before this call
+    const char* names;  // on a path holding this
+    unsigned links;     // of the databank, once killed
+  } kills[] = {{"before the rename", "rename", "/shared/cfg.txt.", 2},
+               {"after the rename", "remove", ".former", 1}};
   const Write next[] = {
       [](auto db) { SetValue(db, "Size", "12"); },
       [](auto db) { SetValue(db, "Shape", "round"); },
   };
-  for (const Write& write : next) {
-    Start("Size=9     \r\nINTERNAL FLAG=no\r\n");
-    EXPECT_EQ(RunAsUser(killedBeforeRename), "crashed");
-    ASSERT_EQ(Links(), 2u) << "the killed writer left no second name";
-    EXPECT_EQ(RunAsUser(write), "");
-    EXPECT_EQ(Links(), 1u);
-    for (const std::string& name : OtherNames()) EXPECT_FALSE(name.ends_with(".former")) << name;
+  for (const Kill& kill : kills) {
+    for (const Write& write : next) {
+      SCOPED_TRACE(kill.when);
+      Start("Size=9     \r\nINTERNAL FLAG=no\r\n");
+      EXPECT_EQ(RunAsUser([&kill](const std::string& db) {
+                  test::FaultEnv host(platform::CurrentEnv());
+                  host.before = [&kill](const std::string& call, const std::string& path) {
+                    if (call == kill.call && path.find(kill.names) != std::string::npos)
+                      raise(SIGKILL);
+                  };
+                  platform::UseEnv(&host);
+                  Data::CreateDatabank(db);
+                }),
+                "crashed");
+      EXPECT_EQ(Links(), kill.links);
+      const std::vector<std::string> left = OtherNames();
+      ASSERT_EQ(std::count_if(left.begin(), left.end(),
+                              [](const std::string& name) { return name.ends_with(".former"); }),
+                1)
+          << "the killed writer left no second name";
+      EXPECT_EQ(RunAsUser(write), "");
+      EXPECT_EQ(Links(), 1u);
+      EXPECT_EQ(OtherNames(), std::vector<std::string>{});
+    }
   }
 }
 
