@@ -7,6 +7,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/former_file.h"
 
 namespace Data {
 namespace {
@@ -29,6 +30,10 @@ DatabankLock::DatabankLock(std::string_view path) : path_(path) {
   platform::FileLock lock = platform::LockCurrentFile(path);
   if (!lock.held()) return;
   lockedModifiedNs_ = lock.info().modifiedNs;
+  // The next writer clears what a killed one left: a second name of this
+  // very file, which under the lock is known to be left behind, would stop
+  // every write in place and append where other users may write.
+  platform::ReclaimLeftOversOf(path, lock.info());
   locks_.push_back(std::move(lock));
   exists_ = true;
   HeldLocks().push_back(this);

@@ -16,7 +16,6 @@
 #include "databank/state.h"
 #include "databank/swap.h"
 #include "databank/text.h"
-#include "databank/transaction.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -228,12 +227,9 @@ void RemoveSerial(std::string_view databank, std::string_view prefix, std::strin
   const std::string& key = found.key;
   if (key.empty()) return;
   std::string lastValue = Query(databank, last);
-  // Two writes, made whole together: a failure of the second undoes the first.
-  std::optional<DatabankTransaction> transaction;
-  if (lock) transaction.emplace(*lock);
-  Set(databank, key, lastValue);
-  RemoveEntry(databank, last);
-  if (transaction) transaction->Commit();
+  // The move and the removal in one rewrite: a failure or a kill leaves the
+  // series as it was or without the member, never with the last one twice.
+  SetThenRemove(databank, key, lastValue, last);
 }
 
 void RemoveAllSerials(std::string_view databank, std::string_view prefix) {

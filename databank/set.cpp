@@ -10,6 +10,7 @@
 #include "databank/log.h"
 #include "databank/paths.h"
 #include "databank/rewrite.h"
+#include "databank/set_steps.h"
 #include "databank/state.h"
 #include "databank/swap.h"
 #include "databank/text.h"
@@ -22,32 +23,6 @@ namespace Data {
 namespace {
 
 using text::TrimView;
-
-constexpr const char* kRemoving = "Removing. ";
-constexpr const char* kAppending = "Appending. ";
-constexpr const char* kOverwriting = "Overwriting existant. ";
-constexpr const char* kInscribing = "Inscribing. ";
-constexpr const char* kStandard = "Doesn't fit in or is empty (using standard method). ";
-constexpr const char* kAlreadyRecorded = " Value already recorded. Aborting write.";
-
-// What one call did, for its closing log lines.
-struct Outcome {
-  std::string methods;
-  int newFileNumber = 0;      // of a rewrite: the new file's ("serial" in the log)
-  int presentFileNumber = 0;  // and the one the present content was read under
-  size_t inscribed = 0;
-  int appendedFileNumber = 0;     // the one under which a following line went
-  bool databankAppeared = false;  // a write only into a missing databank found one
-};
-
-struct MatchedLine {
-  bool found = false;
-  uint64_t valueOffset = 0;   // offset of the first byte after the line's first "="
-  size_t room = 0;            // bytes after the first "="
-  std::string stored;         // the room's bytes as the scan read them
-  std::string storedValue;    // trimmed
-  bool lastLineEnded = true;  // when nothing matched: whether the last line has its end
-};
 
 // The first line of the key. Offsets come from the line ends the file really
 // has (CR LF, LF or CR), so the in-place method hits the value in any file.
@@ -75,6 +50,8 @@ MatchedLine ScanFor(platform::LineReader& reader, std::string_view key) {
   return match;
 }
 
+}  // namespace
+
 // The scan under the lock reads through the lock's own open of the file
 // when it has one, and opens the file otherwise.
 MatchedLine ScanFor(const std::string& path, std::string_view key, const DatabankLock& lock) {
@@ -85,6 +62,8 @@ MatchedLine ScanFor(const std::string& path, std::string_view key, const Databan
   platform::LineReader reader(path);
   return ScanFor(reader, key);
 }
+
+namespace {
 
 // Writes value over its room and returns how many bytes differed from the
 // room as the scan read it under the same lock. The bytes from the first to
@@ -107,6 +86,14 @@ size_t Inscribe(const std::string& path, uint64_t offset, std::string_view value
   return differing;
 }
 
+}  // namespace
+
+bool IsLineOfKey(std::string_view line, std::string_view key) {
+  const size_t eq = line.find('=');
+  return eq != std::string_view::npos &&
+         text::EqualsIgnoringCase(TrimView(line.substr(0, eq)), TrimView(key));
+}
+
 // Lines that a rebuild for key drops: blank lines, lines starting or ending
 // with "=" (no key, or an empty value) and every line of the key itself.
 bool KeptByRebuild(std::string_view line, std::string_view key) {
@@ -119,6 +106,8 @@ bool KeptByRebuild(std::string_view line, std::string_view key) {
   if (TrimView(line.substr(eq + 1)).empty()) return false;
   return !text::SameKey(line.substr(0, eq), key);
 }
+
+namespace {
 
 // An in-place write keeps the length, and the host's time stamps are coarse:
 // within this process no slot may go on answering for the key with an
@@ -138,6 +127,8 @@ void ForgetSameEntry(std::string_view databank, const std::string& path, std::st
   for (LineSlot& slot : c.line.slots)
     if (same(slot.databank, slot.entry.first)) slot = {};
 }
+
+}  // namespace
 
 // The closing step on the caches, taken while the lock is still held so the
 // signature stored is that of the file this call wrote: as the write left it
@@ -185,6 +176,31 @@ bool AnsweredByWriteCache(const std::string& path, std::string_view key, std::st
   }
   return true;
 }
+
+size_t DifferingBytes(std::string_view value, std::string_view stored) {
+  size_t differing = 0;
+  for (size_t i = 0; i < value.size(); ++i)
+    if (i >= stored.size() || stored[i] != value[i]) ++differing;
+  return differing;
+}
+
+void LogSetLines(std::string_view databank, std::string_view key, std::string_view value,
+                 const Outcome& out) {
+  if (!state().DatabankLogOn) return;
+  LogDatabank(databank, out.newFileNumber,
+              " Set [" + std::string(key) + "], [" + std::string(value) + "]");
+  WriteDatabankLog(" Methods: " + out.methods);
+  WriteDatabankLog(" Swap serial " + std::to_string(out.presentFileNumber) + " Set");
+  WriteDatabankLog(" Bytes inscribed " + std::to_string(out.inscribed));
+}
+
+void LogRemoveEntry(std::string_view databank, std::string_view key) {
+  if (state().DatabankLogOn) {
+    LogDatabank(databank, 0, " RemoveEntry [" + std::string(key) + "]");
+  }
+}
+
+namespace {
 
 // The standard method on a locked databank: the file as it now stands, or
 // nothing when the databank has gone since it was locked (someone outside
@@ -342,19 +358,8 @@ Outcome SetLogged(std::string_view databank, std::string_view key, std::string& 
 
   out = WriteLocked(databank, path, key, value, following, onlyIntoMissing);
   if (out.databankAppeared) return out;
-  if (state().DatabankLogOn) {
-    LogDatabank(databank, out.newFileNumber, " Set [" + std::string(key) + "], [" + value + "]");
-    WriteDatabankLog(" Methods: " + out.methods);
-    WriteDatabankLog(" Swap serial " + std::to_string(out.presentFileNumber) + " Set");
-    WriteDatabankLog(" Bytes inscribed " + std::to_string(out.inscribed));
-  }
+  LogSetLines(databank, key, value, out);
   return out;
-}
-
-void LogRemoveEntry(std::string_view databank, std::string_view key) {
-  if (state().DatabankLogOn) {
-    LogDatabank(databank, 0, " RemoveEntry [" + std::string(key) + "]");
-  }
 }
 
 }  // namespace

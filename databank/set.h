@@ -32,5 +32,10 @@ void RemoveEntry(std::string_view databank, std::string_view key);
 // without its line. Logs as RemoveEntry does. Returns the file number under
 // which the line was written, 0 when nothing was written.
 int ReplaceEntry(std::string_view databank, std::string_view key, std::string_view value);
+// Set(databank, key, value) and then RemoveEntry(databank, removed), written
+// in one rewrite, so that no failure or kill leaves the one without the
+// other. Logs the lines of the two calls, letter for letter.
+void SetThenRemove(std::string_view databank, std::string_view key, std::string& value,
+                   std::string_view removed);
 
 }  // namespace Data

@@ -122,7 +122,7 @@ class SwapWait {
 
 }  // namespace
 
-std::string AllocateSwap(std::string_view databank) {
+std::string WaitForSwap(std::string_view databank) {
   platform::OperationScope operation("AllocateSwap");
   // A swap name lies in the temporary folder that the set-up chooses.
   EnsureDataAccess();
@@ -130,8 +130,17 @@ std::string AllocateSwap(std::string_view databank) {
   SwapWait wait(swap);
   while (wait.Holds()) {
   }
+  return swap;
+}
+
+void LogSwapAllocated(std::string_view databank, const std::string& swap) {
   if (state().DatabankLogOn)
     LogDatabank("[" + std::string(databank) + "]", " ==>> allocated swap [" + swap + "]");
+}
+
+std::string AllocateSwap(std::string_view databank) {
+  std::string swap = WaitForSwap(databank);
+  LogSwapAllocated(databank, swap);
   return swap;
 }
 

@@ -28,6 +28,10 @@ std::string SwapName(std::string_view databank);
 // removed. Where other users may write, another user's swap file, or a link,
 // is theirs: it is neither moved nor removed, and the call fails, naming it.
 std::string AllocateSwap(std::string_view databank);
+// The two halves of AllocateSwap, for a rewrite that stands for several
+// writes and logs their lines once it is done: the wait, and the log line.
+std::string WaitForSwap(std::string_view databank);
+void LogSwapAllocated(std::string_view databank, const std::string& swap);
 
 // For a rewrite (rewrite.h): the swap path already allocated, and then, when
 // another writer took it first, the path AllocateSwap gives again.

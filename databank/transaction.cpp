@@ -7,12 +7,13 @@
 #include "databank/state.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/host_file.h"
 #include "platform/warnings.h"
 
 namespace Data {
 
-DatabankTransaction::DatabankTransaction(DatabankLock& lock) : lock_(lock), path_(lock.path()) {
-  if (lock.exists()) former_.emplace(path_);
+DatabankTransaction::DatabankTransaction(DatabankLock& lock)
+    : lock_(lock), path_(lock.path()), found_(lock.exists()) {
   lock_.Join(this);
 }
 
@@ -38,19 +39,44 @@ void DatabankTransaction::WillAppend(uint64_t length) {
 }
 
 void DatabankTransaction::WillReplace() {
+  if (replaced_) return;
+  // The second name is given only now, while the former file still has the
+  // name and nothing else is written to it: a write in place or an append
+  // in a folder that other users may write takes only a file with one name.
+  if (found_) former_.emplace(path_);
   replaced_ = true;
+}
+
+bool DatabankTransaction::Unchanged() const {
+  platform::HostFile file = platform::OpenRegular(path_, platform::kOpenRead, "open for reading");
+  for (const InPlace& change : changes_) {
+    if (change.append) {
+      if (file.Stat().length != change.length) return false;
+      continue;
+    }
+    std::string now(change.former.size(), '\0');
+    size_t got = 0;
+    while (got < now.size()) {
+      const size_t n =
+          file.Read(now.data() + got, now.size() - got, static_cast<int64_t>(change.offset + got));
+      if (n == 0) break;
+      got += n;
+    }
+    if (got != now.size() || now != change.former) return false;
+  }
+  return true;
 }
 
 void DatabankTransaction::Undo() {
   if (!replaced_ && changes_.empty()) return;
   if (replaced_) {
-    if (former_) {
+    if (found_) {
       former_->Restore();
     } else {
       platform::DeleteFile(path_);  // the transaction found no file
     }
   }
-  if (!changes_.empty()) {
+  if (!changes_.empty() && !Unchanged()) {
     platform::ByteFile file(path_);
     for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
       if (change->append) {

@@ -1,6 +1,7 @@
 #include "platform/former_file.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/failure.h"
@@ -11,11 +12,43 @@
 
 namespace platform {
 
-FormerFile::FormerFile(std::string_view path) : path_(path) {
-  hostTarget_ = LocateHostPath(path);
+std::string SecondNameTarget(std::string_view path) {
+  std::string host = LocateHostPath(path);
   // Where other users may write, the name itself is kept, never a file that
   // a link there leads to (shared_folder.h).
-  if (!InSharedFolder(hostTarget_)) hostTarget_ = FollowLinks(hostTarget_, path);
+  return InSharedFolder(host) ? host : FollowLinks(host, path);
+}
+
+void ReclaimFormerNames(std::string_view path, const HostStat& locked) {
+  Env& env = CurrentEnv();
+  const std::string target = SecondNameTarget(path);
+  const std::string folder = HostFolderOf(target);
+  const std::string file = target.substr(target.rfind('/') + 1);
+  std::vector<std::string> names;
+  if (env.ListFolder(folder, names) != 0) return;
+  for (const std::string& name : names) {
+    if (!name.ends_with(kFormerSuffix)) continue;
+    const long pid = StagedOwner(name, file);
+    if (pid == 0 || pid == env.ProcessId() || env.ProcessAlive(pid)) continue;
+    const std::string host = folder + "/" + name;
+    HostStat named;
+    if (env.StatPath(host, false, named) != 0 || named.kind != FileKind::kRegular ||
+        named.device != locked.device || named.inode != locked.inode)
+      continue;
+    (void)env.Remove(host);
+  }
+}
+
+void ReclaimLeftOversOf(std::string_view path, const HostStat& locked) {
+  if (locked.links > 1) ReclaimFormerNames(path, locked);
+  // Keyed by the name as given, so that the host path is looked for only
+  // when a search is due.
+  if (DueForReclaim("left overs of " + std::string(path)))
+    ReclaimStagedFiles(SecondNameTarget(path));
+}
+
+FormerFile::FormerFile(std::string_view path) : path_(path) {
+  hostTarget_ = SecondNameTarget(path);
   hostFormer_ = hostTarget_ + "." + std::to_string(ProcessId()) + std::string(kFormerSuffix);
   Env& env = CurrentEnv();
   int error = env.Link(hostTarget_, hostFormer_);

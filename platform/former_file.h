@@ -9,7 +9,27 @@
 #include <string>
 #include <string_view>
 
+#include "platform/env.h"
+
 namespace platform {
+
+// The host file whose second names a transaction on the file at path keeps:
+// the file that path leads to, links followed, except in a folder that other
+// users may write, where the name itself counts.
+std::string SecondNameTarget(std::string_view path);
+
+// Removes the second names "<file>.<process>.former" of the file at path
+// (described by locked, as the caller's lock found it) that writers which
+// have ended left beside it, so that the file has its one name again; the
+// caller holds the file's lock and is in no transaction on it. A name that
+// leads to another file, or whose writer lives, stays.
+void ReclaimFormerNames(std::string_view path, const HostStat& locked);
+
+// What writers that have ended left of the file at path, which the caller
+// has just locked (locked): its second names at once, as they would stop
+// every write in place and append where other users may write, and its
+// staged files and older second names at most once a minute (left_overs.h).
+void ReclaimLeftOversOf(std::string_view path, const HostStat& locked);
 
 class FormerFile {
  public:

@@ -198,6 +198,80 @@ TEST_F(SerialTest, RemoveSerialOfAValueNoMemberHoldsChangesNothing) {
   EXPECT_FALSE(HostFileExists("prog/missing.txt"));
 }
 
+// The move of the last member and its removal are written in one rewrite,
+// whichever method the move takes, so at every call into the host the
+// databank holds the old series or the new one; the log tells the two calls
+// as they would have been made one after the other.
+TEST_F(SerialTest, RemoveSerialMovesAndRemovesInOneRewriteAndLogsBothCalls) {
+  const std::string swap = "Database [cfg.txt] ==>> allocated swap [" + Swap() + "]";
+  auto removal = [&](const std::string& last) {
+    return Lines{"Database cfg.txt serial 0 RemoveEntry [" + last + "]",
+                 swap,
+                 "Database cfg.txt serial 1 Set [" + last + "], []",
+                 " Methods: Removing. Doesn't fit in or is empty (using standard method). ",
+                 " Swap serial 2 Set",
+                 " Bytes inscribed 0"};
+  };
+  struct Case {
+    std::string name, bytes, value, last, after;
+    Lines moved;  // the lines of the move, after the read of the last member
+  } cases[] = {
+      {"in place",
+       "Item1=red\r\nItem2=green\r\nItem3=blue\r\n",
+       "green",
+       "blue",
+       "Item1=red\r\nItem2=blue \r\n",
+       {"Database cfg.txt serial 0 Set [Item2], [blue ]",
+        " Methods: Overwriting existant. Inscribing. String enlarged (to 5 bytes). ",
+        " Swap serial 0 Set", " Bytes inscribed 4"}},
+      {"by a rebuild",
+       "Item1=red\r\nItem2=green\r\nItem3=a longer value\r\n# kept\r\n",
+       "green",
+       "a longer value",
+       "Item1=red\r\n# kept\r\nItem2=a longer value\r\n",
+       {swap, "Database cfg.txt serial 1 Set [Item2], [a longer value]",
+        " Methods: Overwriting existant. Doesn't fit in or is empty (using standard method). ",
+        " Swap serial 2 Set", " Bytes inscribed 0"}},
+      {"the last member holds the value",
+       "Item1=red\r\nItem2=green\r\nItem3=blue\r\n",
+       "blue",
+       "blue",
+       "Item1=red\r\nItem2=green\r\n",
+       {"Database cfg.txt serial 0 Set [Item3], [blue]",
+        " Methods:  Value already recorded. Aborting write.", " Swap serial 0 Set",
+        " Bytes inscribed 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDatabank("cfg.txt", c.bytes);
+    Data::ClearCaches();
+    NewMessages();
+    test::FaultEnv host(platform::CurrentEnv());
+    int calls = 0;
+    host.before = [&](const std::string&, const std::string&) {
+      ++calls;
+      const std::string seen = ReadDatabank("cfg.txt");
+      EXPECT_TRUE(seen == c.bytes || seen == c.after) << seen;
+    };
+    platform::UseEnv(&host);
+    Data::RemoveSerial("cfg.txt", "Item", c.value);
+    platform::UseEnv(nullptr);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(ReadDatabank("cfg.txt"), c.after);
+    // After the count's four queries: the search and the read of the last
+    // member, then the move and the removal.
+    Lines lines = NewMessages();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[4].rfind("Database cfg.txt serial 1 FindSerial ==>> [Item", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[5],
+              "Database cfg.txt Query [Item3] ==>> DeCached from read cache [" + c.last + "]");
+    lines.erase(lines.begin(), lines.begin() + 6);
+    Lines want = c.moved;
+    for (const std::string& line : removal("Item3")) want.push_back(line);
+    EXPECT_EQ(lines, want);
+  }
+}
+
 TEST_F(SerialTest, RemoveAllSerialsDropsMatchingKeysAndKeepsEveryOtherByte) {
   WriteDatabank("cfg.txt",
                 "Item1=a\r\n"

@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/declarations.h"
 #include "app/modules.h"
@@ -127,6 +128,75 @@ TEST_F(KillTest, TenMegabyteWritesAreWholeWhereverTheWriterIsKilled) {
     }
     std::printf("%s: %.0f ms a write; 12 random kills left it old %d times, new %d times\n", m.name,
                 seconds * 1000, old, whole);
+    NothingLeftBehind();
+  }
+}
+
+// The members of the series S in the databank's bytes, as a query reads
+// them (the first line of a key counts), and whether the line Keep=1 stayed.
+std::vector<std::string> MembersOf(const std::string& bytes, bool& kept) {
+  std::map<std::string, std::string> first;
+  std::istringstream lines(bytes);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) first.emplace(line.substr(0, eq), line.substr(eq + 1));
+  }
+  kept = first.count("Keep") && first["Keep"] == "1";
+  std::vector<std::string> members;
+  for (int n = 1; first.count("S" + std::to_string(n)); ++n)
+    members.push_back(first["S" + std::to_string(n)]);
+  return members;
+}
+
+// RemoveSerial moves the last member into the gap and removes it; killed at
+// random moments it leaves the old series or the new one, never the last
+// member twice or a member lost, whichever way the move is written.
+TEST_F(KillTest, RemoveSerialKilledAnywhereLeavesTheOldSeriesOrTheNew) {
+  constexpr int kRounds = 100;
+  const std::string moves[] = {"v6", "a sixth value too long for the gap"};
+  std::mt19937 random(5);
+  for (const std::string& last : moves) {
+    SCOPED_TRACE(last);
+    const std::vector<std::string> before = {"v1", "v2", "v3", "v4", "v5", last};
+    const std::vector<std::string> after = {"v1", last, "v3", "v4", "v5"};
+    std::string bytes;
+    for (size_t n = 0; n < before.size(); ++n)
+      bytes += "S" + std::to_string(n + 1) + "=" + before[n] + "\r\n";
+    bytes += "Keep=1\r\n";
+    auto remove = [this] {
+      Data::RemoveSerial(Db(), "S", "v2");
+      return 0;
+    };
+    WriteDatabank("cfg.txt", bytes);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(test::WaitForChild(Child(remove)), 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int old = 0, fresh = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      WriteDatabank("cfg.txt", bytes);
+      pid_t writer = Child(remove);
+      const double share = static_cast<double>(random() % 120) / 100.0;
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds * share));
+      kill(writer, SIGKILL);
+      test::WaitForChild(writer);
+      bool kept = false;
+      const std::vector<std::string> members = MembersOf(ReadDatabank("cfg.txt"), kept);
+      EXPECT_TRUE(kept) << "round " << round;
+      if (members == before) {
+        ++old;
+      } else if (members == after) {
+        ++fresh;
+      } else {
+        std::string list;
+        for (const std::string& m : members) list += m + " ";
+        ADD_FAILURE() << "round " << round << " left the series " << list;
+      }
+    }
+    std::printf("RemoveSerial, %.1f ms: %d random kills left the old series %d times, the new %d\n",
+                seconds * 1000, kRounds, old, fresh);
     NothingLeftBehind();
   }
 }

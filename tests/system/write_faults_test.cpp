@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 
 #include "app/declarations.h"
 #include "app/modules.h"
+#include "databank/lifestate.h"
 #include "databank/paths.h"
 #include "databank/serial.h"
 #include "databank/set.h"
@@ -30,6 +32,7 @@
 #include "interface/state.h"
 #include "platform/env.h"
 #include "platform/failure.h"
+#include "platform/files.h"
 #include "platform/state.h"
 #include "status/compaction.h"
 #include "status/state.h"
@@ -65,6 +68,8 @@ bool IsLeftOver(const std::string& relative) {
   return name.ends_with(".new") || name.ends_with(".former") || name.starts_with("DSP.") ||
          name.starts_with("BXQ.");
 }
+
+const fs::file_time_type kStartTime = fs::file_time_type::clock::now() - std::chrono::hours(24);
 
 std::string Big(size_t bytes, char fill) {
   return std::string(bytes, fill);
@@ -103,7 +108,11 @@ class WriteFaultsTest : public ScratchTest {
     for (const char* folder : {"prog", "tmp", "drives"}) fs::remove_all(Host(folder));
     fs::create_directories(Host("prog"));
     fs::create_directories(Host("tmp"));
-    for (const auto& [relative, bytes] : start) WriteHostFile(relative, bytes);
+    // One modification time for every start, which a stamp may record.
+    for (const auto& [relative, bytes] : start) {
+      WriteHostFile(relative, bytes);
+      fs::last_write_time(Host(relative), kStartTime);
+    }
     NewProcess();
   }
 
@@ -284,14 +293,31 @@ TEST_F(WriteFaultsTest, SerialOperations) {
        [db] { Data::SimpleAddSerial(db, "Item", "black", 2); },
        {},
        next},
-      {"RemoveSerial",
-       series,
+      // The move of the last member and its removal are one rewrite: a stop
+      // leaves the old series or the new one.
+      {"RemoveSerial", series, [db] { Data::RemoveSerial(db, "Item", "red"); }, {}, next},
+      {"RemoveSerial moving by a rebuild",
+       {{"prog/cfg.txt", "Item1=red\r\nItem2=green\r\nItem3=a longer value\r\n"}},
        [db] { Data::RemoveSerial(db, "Item", "red"); },
-       {[db] { SetValue(db, "Item1", "blue"); }, [db] { Data::RemoveEntry(db, "Item3"); }},
+       {},
        next},
       {"RemoveAllSerials", series, [db] { Data::RemoveAllSerials(db, "Item"); }, {}, next},
   };
   for (const Operation& op : ops) Check(op);
+}
+
+// A stamp appended and then a flag rebuilt: two writes, undone together when
+// the second fails; the undo keeps the former file's second name only from
+// just before the rewrite.
+TEST_F(WriteFaultsTest, CreateDatabankCompletingStampAndFlag) {
+  const std::string db = Db();
+  const Operation op{"CreateDatabank",
+                     {{"prog/cfg.txt", "Keep=1\r\nINTERNAL FLAG=no\r\n"}},
+                     [db] { Data::CreateDatabank(db); },
+                     {[db] { SetValue(db, "TDS", platform::ModificationText(platform::Stat(db))); },
+                      [db] { SetValue(db, "INTERNAL FLAG", "EXISTS!"); }},
+                     [db] { Data::RemoveEntry(db, "Unused"); }};
+  Check(op);
 }
 
 TEST_F(WriteFaultsTest, InterfaceEntries) {
