@@ -33,12 +33,15 @@ ClaimFile ClaimFile::Take(std::string_view name, std::string_view what) {
   mark += what;
   mark += "]\r\n";
   staged.Write(mark);
-  // Nobody reads a claim after a crash, so it is not flushed.
+  // Taken before the claim has the name, so that nothing can fail once it
+  // has: a claim placed but not held would stay behind its failed writer.
+  FileLock lock = staged.TakeLock();
   ClaimFile taken;
-  if (!staged.PlaceIfAbsent(false)) return taken;
   taken.path_ = name;
   taken.host_ = LocateHostPath(name);
-  taken.lock_ = staged.TakeLock();
+  // Nobody reads a claim after a crash, so it is not flushed.
+  if (!staged.PlaceIfAbsent(false)) return {};
+  taken.lock_ = std::move(lock);
   return taken;
 }
 

@@ -383,7 +383,9 @@ TEST_F(FuseReadsTest, TalvdbFailsOnAReadErrorAndOtherwiseAnswersAsOnAPlainDisk) 
     EXPECT_EQ(Differences(shortened.files, plain.files), "");
 
     const Talvdb failed = RunTalvdbOn({"--eio-from=" + std::to_string(c.errorFrom)}, c.args);
-    if (!c.carriesOn) EXPECT_NE(failed.status, 0) << failed.out;
+    if (!c.carriesOn) {
+      EXPECT_NE(failed.status, 0) << failed.out;
+    }
     EXPECT_NE(failed.err.find("[" + At(c.file) + "]: Input/output error"), std::string::npos)
         << failed.err;
     EXPECT_EQ(Differences(failed.files, Start()), "") << "a failed operation changed a file";
