@@ -19,9 +19,17 @@ constexpr std::string_view kMark = "Held by process ";
 // Whether the open file begins with the line this system's claims hold.
 bool Marked(HostFile& file) {
   char head[kMark.size()];
-  size_t done = 0;
-  if (CurrentEnv().Read(file.fd(), head, sizeof head, 0, done) != 0) return false;
-  return std::string_view(head, done) == kMark;
+  size_t total = 0;
+  // The host may give the head in parts; only a read of nothing ends it.
+  while (total < sizeof head) {
+    size_t done = 0;
+    if (CurrentEnv().Read(file.fd(), head + total, sizeof head - total, static_cast<int64_t>(total),
+                          done) != 0 ||
+        done == 0)
+      break;
+    total += done;
+  }
+  return std::string_view(head, total) == kMark;
 }
 
 }  // namespace
