@@ -15,12 +15,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/headless_view.h"
 #include "app/modules.h"
+#include "app/wizard.h"
 #include "databank/lines.h"
 #include "databank/query.h"
 #include "databank/serial.h"
@@ -29,6 +33,7 @@
 #include "interface/entries.h"
 #include "interface/state.h"
 #include "platform/failure.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 #include "status/application.h"
 #include "status/information.h"
@@ -356,9 +361,11 @@ struct ProcessCase {
   std::vector<std::string> args;  // "@name": the file's path in the folder
   const char* file;
   int64_t errorFrom = kDatabankError;
-  // The wizard reports a failed action and goes on with the next, as its
-  // window does, so it ends normally.
-  bool carriesOn = false;
+  // Whether a read error ends the run with a failure. The wizard reports a
+  // failed action and goes on with the next, as its window does; on a script
+  // it cannot read it pages on until its bound of pages, so its read errors
+  // are shown in process (WizardReportsAReadErrorOfItsScript).
+  bool errorRun = true;
 };
 
 TEST_F(FuseReadsTest, TalvdbFailsOnAReadErrorAndOtherwiseAnswersAsOnAPlainDisk) {
@@ -371,7 +378,7 @@ TEST_F(FuseReadsTest, TalvdbFailsOnAReadErrorAndOtherwiseAnswersAsOnAPlainDisk) 
       {{"remove-all-serials", "@cfg.txt", "Item"}, "cfg.txt"},
       {{"read-entry", "@queue.txt"}, "queue.txt", 40},
       {{"delete-top-entry", "@queue.txt"}, "queue.txt", 400},
-      {{"wizard", "@script.txt", "1=A", "2=A"}, "script.txt", kDatabankError, true},
+      {{"wizard", "@script.txt", "1=A", "2=A"}, "script.txt", kDatabankError, false},
   };
   for (const ProcessCase& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -382,14 +389,56 @@ TEST_F(FuseReadsTest, TalvdbFailsOnAReadErrorAndOtherwiseAnswersAsOnAPlainDisk) 
     EXPECT_EQ(shortened.out, plain.out);
     EXPECT_EQ(Differences(shortened.files, plain.files), "");
 
+    if (!c.errorRun) continue;
     const Talvdb failed = RunTalvdbOn({"--eio-from=" + std::to_string(c.errorFrom)}, c.args);
-    if (!c.carriesOn) {
-      EXPECT_NE(failed.status, 0) << failed.out;
-    }
+    EXPECT_NE(failed.status, 0) << failed.out;
     EXPECT_NE(failed.err.find("[" + At(c.file) + "]: Input/output error"), std::string::npos)
         << failed.err;
     EXPECT_EQ(Differences(failed.files, Start()), "") << "a failed operation changed a file";
   }
+}
+
+// The wizard in this process: its pages, choosing A on each, and what it
+// writes to standard error, where a failed action is reported.
+std::string WalkWizard(const std::string& script) {
+  std::stringstream errors;
+  std::streambuf* previous = std::cerr.rdbuf(errors.rdbuf());
+  platform::SetCommandLine(script);
+  HeadlessView view;
+  std::string pages;
+  try {
+    Wizard::Load(view);
+    for (int page = 0; page < 6 && !view.closed; ++page) {
+      pages += view.phase + "|" + view.text + "|" + std::to_string(view.selected) + "\n";
+      if (view.options[0].visible) {
+        view.SetOptionSelected(0);
+        Wizard::OptionClicked(0);
+      }
+      Wizard::NextClicked(view);
+    }
+  } catch (...) {
+    std::cerr.rdbuf(previous);
+    throw;
+  }
+  std::cerr.rdbuf(previous);
+  return pages + errors.str();
+}
+
+TEST_F(FuseReadsTest, WizardReportsAReadErrorOfItsScript) {
+  auto walk = [this] { return WalkWizard(At("script.txt")); };
+  Files plainFiles, shortFiles, errorFiles;
+  const Outcome plain = RunOn({}, walk, plainFiles);
+  EXPECT_EQ(plain.text.find("pickstep:"), std::string::npos) << plain.text;
+  EXPECT_NE(plain.text.find("Pick a size"), std::string::npos) << plain.text;
+
+  const Outcome shortened = RunOn({kShortReads}, walk, shortFiles);
+  EXPECT_EQ(shortened.text, plain.text);
+  EXPECT_EQ(Differences(shortFiles, plainFiles), "");
+
+  const Outcome failed = RunOn({"--eio-from=2600"}, walk, errorFiles);
+  EXPECT_NE(failed.text.find("[" + At("script.txt") + "]: Input/output error"), std::string::npos)
+      << failed.text;
+  EXPECT_EQ(Differences(errorFiles, Start()), "") << "a failed read changed a file";
 }
 
 }  // namespace
