@@ -55,6 +55,20 @@ size_t ReadAll(const std::string& hostPath, std::vector<char>& buffer) {
   return total;
 }
 
+size_t ReadToEnd(const std::string& hostPath, std::vector<char>& buffer) {
+  int fd = Open(hostPath, O_RDONLY);
+  size_t total = 0;
+  for (;;) {
+    if (buffer.size() < total + 4096) buffer.resize(total + 4096 + buffer.size());
+    ssize_t n = ::read(fd, buffer.data() + total, buffer.size() - total);
+    if (n < 0) Fail("read", hostPath);
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return total;
+}
+
 void AppendText(const std::string& hostPath, std::string_view text, bool flush) {
   int fd = Open(hostPath, O_WRONLY | O_APPEND);
   WriteAll(fd, text, hostPath);

@@ -16,6 +16,9 @@ void StatOnce(const std::string& hostPath);
 // Opens the file and reads all its bytes into buffer (grown as needed, then
 // reused, so a warm buffer takes the file in one read); returns how many.
 size_t ReadAll(const std::string& hostPath, std::vector<char>& buffer);
+// ReadAll as a reader must do it where the host may give less than asked at
+// any read: reads on until a read gives nothing.
+size_t ReadToEnd(const std::string& hostPath, std::vector<char>& buffer);
 // Opens for appending, writes text, flushes it to the disk when asked, closes.
 void AppendText(const std::string& hostPath, std::string_view text, bool flush = false);
 // Opens for writing, writes bytes at offset, flushes when asked, closes.

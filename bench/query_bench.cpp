@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "bench/peers.h"
 #include "bench/table.h"
 #include "databank/caches.h"
+#include "databank/paths.h"
 #include "databank/query.h"
+#include "platform/file_lock.h"
 
 namespace bench {
 namespace {
@@ -174,6 +177,40 @@ void AddLinearity() {
   first.maxOverFloor = 1.5;
 }
 
+// What the rules of a read cost a query that scans 1 KiB. The whole-read
+// rule reads on until a read gives nothing, one read more than stopping at
+// a short read: shown on the floor's own read. The shared lock that a reader
+// holds while it reads: the same query timed beside itself run while this
+// process holds the file's lock, when the reader takes none.
+void AddReadRules() {
+  const std::string db = QueryFile(kKiB);
+  AddTimed("read.whole.1KiB", [db](benchmark::State& state) {
+    Databank(db, kKiB, kAnswer);
+    std::string host = HostPath(db);
+    std::vector<char> buffer;
+    TimePair(
+        state, Nothing, [&] { benchmark::DoNotOptimize(floor::ReadToEnd(host, buffer)); }, Nothing,
+        [&] { benchmark::DoNotOptimize(floor::ReadAll(host, buffer)); }, kBatch);
+  });
+  Row& whole = AddRow("Read of 1 KiB to a read of nothing (floor: up to a short read)");
+  whole.floor = FloorOf("read.whole.1KiB");
+  whole.store = StoreOf("read.whole.1KiB");
+  AddTimed("query.scan.lock.1KiB", [db](benchmark::State& state) {
+    Databank(db, kKiB, kAnswer);
+    std::string key = kWantedKey, value;
+    std::optional<platform::FileLock> held;
+    TimePair(
+        state, [&] { held.reset(); }, [&] { Data::ClearCaches(), value = Data::Query(db, key); },
+        [&] { held.emplace(platform::LockFile(Data::ResolveDatabankPath(db))); },
+        [&] { Data::ClearCaches(), value = Data::Query(db, key); }, kBatch);
+    held.reset();
+    Expect(value == kAnswer, "scan");
+  });
+  Row& lock = AddRow("Query, file scan, 1 KiB, with the shared lock (floor: without it)");
+  lock.floor = FloorOf("query.scan.lock.1KiB");
+  lock.store = StoreOf("query.scan.lock.1KiB");
+}
+
 std::string SeriesFile(int members) {
   return "series" + std::to_string(members) + ".txt";
 }
@@ -242,6 +279,7 @@ void AddQueryBenchmarks() {
   AddRacyWindow();
   for (uint64_t size : kSizes) AddScan(size);
   AddLinearity();
+  AddReadRules();
   AddFirstCount(kMembers);
   AddFirstCount(kManyMembers);
   AddRepeatedCount();

@@ -8,7 +8,9 @@
 // again), and a rebuild locks the new file before it takes the name
 // (Adopt). A missing databank cannot be locked: it is created only in one
 // step that fails when another writer has created it first (CreateDatabankFile
-// in rewrite.h). Readers take no lock: they always find a whole file.
+// in rewrite.h). Readers hold the shared lock while they read
+// (platform/file_lock.h), so they find the file before a write or after
+// it, never in the middle of an in-place write.
 #pragma once
 
 #include <functional>

@@ -82,8 +82,14 @@ void RewriteFile(const std::string& path, const platform::FileLock* present,
     if (changed) present = nullptr;
     if (changed && attempt < kCopyAttempts) continue;
     fresh.Sync();
-    adopt(fresh.TakeLock());
+    // The new file's open has held its lock since the file was made; the
+    // caller takes it over once the file has the name. Should the rename
+    // fail, the open is closed before the staged file is removed: a file
+    // system may keep a removed open file under a hidden name (NFS, FUSE),
+    // which one whose renames fail would leave behind.
+    platform::FileLock lock = fresh.TakeLock();
     fresh.Replace();
+    adopt(std::move(lock));
     if (numbers) *numbers = counted;
     swap.Remove();
     return;

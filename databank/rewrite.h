@@ -45,8 +45,10 @@ using SwapNamer = std::function<std::string()>;
 using Fill = std::function<void(const platform::FileLock* present, platform::StagedFile& fresh,
                                 RewriteFileNumbers& numbers)>;
 
-// Takes the lock of the new file just before it takes the file's name, so
-// that the caller holds the lock of whatever file has the name.
+// Takes over the lock of the new file as soon as it has the file's name. The
+// new file is locked from the moment it is made, so the caller's lock passes
+// to it without a gap, and the caller holds the lock of whatever file has
+// the name.
 using Adopt = std::function<void(platform::FileLock)>;
 
 // Rewrites the existing file at path (a Windows path the caller has locked;

@@ -252,13 +252,23 @@ SeriesLines::SeriesLines(const std::string& path, std::string_view prefix) {
   possible_ = prefix.find_first_of("=\r\n") == std::string_view::npos;
   if (path.empty()) return;
   platform::WholeFile whole;
-  if (platform::ReadWholeFile(path, kMostWholeReadBytes, whole)) {
+  bool read = false;
+  try {
+    read = platform::ReadWholeFile(path, kMostWholeReadBytes, whole);
+  } catch (...) {
+    // As a failing line reader's: kept, with the file opened or not.
+    failure_ = std::current_exception();
+    opened_ = whole.opened;
+    info_ = whole.info;
+    fileNumber_ = whole.fileNumber;
+  }
+  if (read) {
     opened_ = true;
     info_ = whole.info;
     fileNumber_ = whole.fileNumber;
     text_ = whole.bytes;
     if (possible_) ReadWhole(whole.bytes);
-  } else {
+  } else if (!failure_) {
     ReadByLines(path);
   }
   Finish();

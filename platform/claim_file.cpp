@@ -19,9 +19,17 @@ constexpr std::string_view kMark = "Held by process ";
 // Whether the open file begins with the line this system's claims hold.
 bool Marked(HostFile& file) {
   char head[kMark.size()];
-  size_t done = 0;
-  if (CurrentEnv().Read(file.fd(), head, sizeof head, 0, done) != 0) return false;
-  return std::string_view(head, done) == kMark;
+  size_t total = 0;
+  // The host may give the head in parts; only a read of nothing ends it.
+  while (total < sizeof head) {
+    size_t done = 0;
+    if (CurrentEnv().Read(file.fd(), head + total, sizeof head - total, static_cast<int64_t>(total),
+                          done) != 0 ||
+        done == 0)
+      break;
+    total += done;
+  }
+  return std::string_view(head, total) == kMark;
 }
 
 }  // namespace
@@ -33,12 +41,15 @@ ClaimFile ClaimFile::Take(std::string_view name, std::string_view what) {
   mark += what;
   mark += "]\r\n";
   staged.Write(mark);
-  // Nobody reads a claim after a crash, so it is not flushed.
+  // Taken before the claim has the name, so that nothing can fail once it
+  // has: a claim placed but not held would stay behind its failed writer.
+  FileLock lock = staged.TakeLock();
   ClaimFile taken;
-  if (!staged.PlaceIfAbsent(false)) return taken;
   taken.path_ = name;
   taken.host_ = LocateHostPath(name);
-  taken.lock_ = staged.TakeLock();
+  // Nobody reads a claim after a crash, so it is not flushed.
+  if (!staged.PlaceIfAbsent(false)) return {};
+  taken.lock_ = std::move(lock);
   return taken;
 }
 

@@ -52,7 +52,9 @@ enum OpenFlags : unsigned {
   kOpenFolder = 1u << 6,     // opens a folder, for flushing its names
 };
 
-enum class LockRequest { kWait, kTry, kRelease };
+// kWait and kTry ask for the exclusive lock; kShared waits for a shared
+// one, which excludes only an exclusive lock.
+enum class LockRequest { kWait, kTry, kRelease, kShared };
 
 // A user's entry in the host's password database.
 struct UserEntry {

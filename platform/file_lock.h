@@ -5,6 +5,12 @@
 // file and not its name: code that replaces files under a name takes the
 // lock with LockCurrentFile, which checks after locking that the name still
 // denotes the file it locked.
+//
+// Readers take the shared lock for the length of their read (LockForReading),
+// so a read never meets a writer's in-place write half done: the host does
+// not make a read atomic against a write to the same page. A process that
+// holds a file's lock reads it without waiting for the shared lock, which
+// its own lock would withhold from it for ever.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +27,9 @@ class FileLock {
   // Takes over an open whose lock is held (or that stays unlocked on a host
   // without locks), and looks at the file: a lock always knows its file.
   explicit FileLock(HostFile file);
-  FileLock(FileLock&& other) noexcept = default;
-  FileLock& operator=(FileLock&& other) noexcept = default;
+  ~FileLock();
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
@@ -35,7 +42,7 @@ class FileLock {
   uint64_t inode() const { return info_.inode; }
   // Sets the locked file's modification time; returns 0 or the host's reason.
   int SetModified(int64_t modifiedNs);
-  void Release() { file_.Abandon(); }
+  void Release();
 
  private:
   HostFile file_;
@@ -48,6 +55,12 @@ class FileLock {
 // system without locks the file is only opened, and the writer goes on
 // unlocked.
 FileLock LockFile(std::string_view path);
+// Waits until the open regular file, which a reader opened, holds the
+// file's shared lock, unless this process holds a lock of that file itself;
+// then looks at the file again into info, so that what the reader keeps of
+// the file is what it reads. On a file system without locks the reader goes
+// on unlocked. The lock lasts as long as the open.
+void LockForReading(const HostFile& file, FileInfo& info);
 // Whether path names the very file that lock holds.
 bool NamesLockedFile(std::string_view path, const FileLock& lock);
 // The lock of the file that path names now: a writer that replaces the file

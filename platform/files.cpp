@@ -305,6 +305,7 @@ LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
     eof_ = true;
     return;
   }
+  LockForReading(owned_, info_);
   MakeBuffer();
 }
 
@@ -329,7 +330,7 @@ SpareBlock& Spare() {
 void LineReader::MakeBuffer() {
   // Small files get a small buffer: a query of a short databank should not pay
   // for a large allocation. One byte more than the file lets the first read
-  // come back short, which ends a regular file without another read.
+  // take it whole; the next read, which gives nothing, is its end.
   capacity_ = static_cast<size_t>(std::min<uint64_t>(info_.length + 1, kLineBlockBytes));
   capacity_ = std::max<size_t>(capacity_, 512);
   SpareBlock& spare = Spare();
@@ -353,10 +354,6 @@ LineReader::~LineReader() {
 
 bool LineReader::Fill() {
   if (eof_) return false;
-  if (lastBlock_) {
-    eof_ = true;
-    return false;
-  }
   // A file larger than the buffer is first read in a small block, so a key
   // near its start costs little more than in a small file.
   const size_t asked =
@@ -376,8 +373,6 @@ bool LineReader::Fill() {
   nextLf_ = 0;
   std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
   lastByte_ = buffer_[end_ - 1];
-  // A regular file gives less than asked only at its end.
-  lastBlock_ = end_ < asked && info_.isRegular();
   return true;
 }
 

@@ -101,14 +101,17 @@ class FileNumber {
 // Reads a file line by line. A line ends at CR LF, at a CR alone or at a LF
 // alone; the last line may lack its end. The file is read in blocks of up
 // to 128 KiB (a large file's first block is 4 KiB, so a line near its start
-// is found cheaply), memory stays small whatever the file's size, and a
-// read that returns less than asked of a regular file is taken as its end.
+// is found cheaply) and memory stays small whatever the file's size. Only a
+// read that gives nothing is the end: the host may give less than asked at
+// any read (FUSE and network file systems do), and a read that fails fails
+// the reader however many lines came before it.
 class LineReader {
  public:
   // What the reader does when the path names no file.
   enum class Missing { kFail, kStayClosed };
 
-  // Opens the file. With kStayClosed, a path that names no file (nothing,
+  // Opens the file and holds its shared lock while it is open (file_lock.h).
+  // With kStayClosed, a path that names no file (nothing,
   // or a folder) leaves the reader closed, reading no lines, instead of
   // failing; the caller learns it from isOpen() without a look of its own.
   explicit LineReader(std::string_view path, Missing missing = Missing::kFail);
@@ -174,7 +177,6 @@ class LineReader {
   size_t end_ = 0;     // end of valid bytes in buffer_
   size_t nextLf_ = 0;  // position of the next LF at or after begin_, or end_ when none
   bool eof_ = false;
-  bool lastBlock_ = false;  // the last read was short: the file ends with this block
   bool pendingCr_ = false;  // a CR ended the previous buffer; a LF may follow
   char lastByte_ = '\n';    // the last byte read so far
   uint64_t consumed_ = 0;   // file offset of buffer_[0]

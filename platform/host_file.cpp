@@ -31,14 +31,6 @@ HostStat HostFile::Stat() const {
 }
 
 size_t HostFile::Read(char* data, size_t size, int64_t offset) {
-  return ReadUntil(data, size, offset, SIZE_MAX);
-}
-
-size_t HostFile::ReadExpecting(char* data, size_t size, size_t expected) {
-  return ReadUntil(data, size, -1, expected);
-}
-
-size_t HostFile::ReadUntil(char* data, size_t size, int64_t offset, size_t expected) {
   size_t total = 0;
   while (total < size) {
     size_t done = 0;
@@ -47,7 +39,6 @@ size_t HostFile::ReadUntil(char* data, size_t size, int64_t offset, size_t expec
       FailErrno("read", path_, error);
     if (done == 0) break;
     total += done;
-    if (total >= expected && total < size) break;
   }
   return total;
 }

@@ -28,13 +28,11 @@ class HostFile {
   const std::string& path() const { return path_; }
 
   HostStat Stat() const;
-  // Reads up to size bytes at offset (at the open's position when negative);
-  // fewer only at the end of the file.
+  // Reads up to size bytes at offset (at the open's position when negative),
+  // fewer only at the end of the file: the host may give less than asked at
+  // any read, so only a read that gives nothing is the end, and a read that
+  // fails fails the call however much came before it.
   size_t Read(char* data, size_t size, int64_t offset = -1);
-  // The same at the open's position, for a regular file expected to hold
-  // `expected` bytes: a read that comes short once they are in marks the end
-  // of such a file, so no further read asks for it.
-  size_t ReadExpecting(char* data, size_t size, size_t expected);
   // Writes all of text at offset (at the open's position, or the end for an
   // open that appends, when negative).
   void Write(std::string_view text, int64_t offset = -1);
@@ -50,10 +48,6 @@ class HostFile {
   void Abandon();
 
  private:
-  // Reads until size bytes are in, the end of the file, or a short read
-  // once expected bytes are in.
-  size_t ReadUntil(char* data, size_t size, int64_t offset, size_t expected);
-
   int fd_ = -1;
   std::string path_;
 };

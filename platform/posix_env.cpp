@@ -128,9 +128,10 @@ class PosixEnv final : public Env {
   }
 
   int Lock(int fd, LockRequest request) override {
-    int operation = request == LockRequest::kRelease ? LOCK_UN
-                    : request == LockRequest::kTry   ? LOCK_EX | LOCK_NB
-                                                     : LOCK_EX;
+    int operation = request == LockRequest::kRelease  ? LOCK_UN
+                    : request == LockRequest::kTry    ? LOCK_EX | LOCK_NB
+                    : request == LockRequest::kShared ? LOCK_SH
+                                                      : LOCK_EX;
     return Retrying([&] { return ::flock(fd, operation); });
   }
 

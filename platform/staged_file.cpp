@@ -76,8 +76,14 @@ void StagedFile::TakeOverRights(bool shared) {
 
 StagedFile::~StagedFile() {
   if (placed_) return;
+  // Closed first: a file system may keep a removed open file under a
+  // hidden name until it is closed.
   file_.Abandon();
-  (void)CurrentEnv().Remove(hostPath_);
+  // The failure that ended the write is the one the caller hears of; a
+  // staged file that cannot be removed now is left to the next writer.
+  const int error = CurrentEnv().Remove(hostPath_);
+  if (error != 0 && error != ENOENT)
+    Warn("delete [" + target_ + std::string(kStagedSuffix) + "]: " + ReasonOf(error));
 }
 
 void StagedFile::Write(std::string_view text) {

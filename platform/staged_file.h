@@ -39,7 +39,10 @@ class StagedFile {
   // Creates the private file (target's name, this process's number, ".new")
   // in the target's folder, never over an existing file.
   explicit StagedFile(std::string_view target, Target kind = Target::kFollowLinks);
-  // Removes the private file unless it has taken the target's name.
+  // Removes the private file unless it has taken the target's name, as after
+  // a failed Replace or PlaceIfAbsent. A removal that fails is a warning (the
+  // failure that ended the write is the one to report), and the next writer
+  // removes the file.
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -55,9 +58,12 @@ class StagedFile {
   // after a crash, may skip the flushes.
   bool PlaceIfAbsent(bool flush = true);
   // The lock of the file: its own open, which has held the lock since the
-  // file was made. The file stays open until the lock is released. It may be
-  // taken before the file takes the name, so that a writer's lock passes to
-  // the new file without a gap.
+  // file was made, so a writer's lock passes to the new file without a gap.
+  // The file stays open until the lock is released. Taken before the file
+  // takes the name, it is released before this object goes when the name
+  // was not taken: a file system may keep a removed open file under a hidden
+  // name until it is closed (NFS, FUSE), and one whose renames fail would
+  // leave that name behind.
   FileLock TakeLock();
   int fileNumber() const { return number_.value(); }
   // The file the target's name led to when this was made.

@@ -52,6 +52,9 @@ struct State {
   // When each search for files that writers which have ended left behind
   // was last made, as seconds since midnight (left_overs.h).
   std::map<std::string, float> reclaimSearches;
+  // The files whose lock this process holds, by device and inode, with how
+  // many of its locks hold each (file_lock.h).
+  std::map<std::pair<uint64_t, uint64_t>, int> lockedFiles;
   // Warnings not yet taken (warnings.h).
   std::vector<std::string> warnings;
   // Which groups are found to be a user's private groups (user.h), by the

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/failure.h"
+#include "platform/file_lock.h"
 #include "platform/state.h"
 
 namespace platform {
@@ -23,23 +23,24 @@ char* BufferOf(size_t size) {
 
 }  // namespace
 
-bool ReadWholeFile(std::string_view path, uint64_t mostBytes, WholeFile& file) try {
+bool ReadWholeFile(std::string_view path, uint64_t mostBytes, WholeFile& file) {
   FileNumber number;
   FileInfo info;
   HostFile open =
       OpenRegular(path, kOpenRead, "open for reading", &info, Absent::kStayClosedForFolder);
   if (!open.isOpen() || info.length > mostBytes) return false;
+  LockForReading(open, info);
+  if (info.length > mostBytes) return false;
+  file.opened = true;
+  file.info = info;
+  file.fileNumber = number.value();
   // One byte more than the file: a file that grew since is seen as such.
   const size_t asked = static_cast<size_t>(info.length) + 1;
   char* data = BufferOf(asked);
-  const size_t n = open.ReadExpecting(data, asked, static_cast<size_t>(info.length));
+  const size_t n = open.Read(data, asked);
   if (n > info.length) return false;
-  file.info = info;
-  file.fileNumber = number.value();
   file.bytes = std::string_view(data, n);
   return true;
-} catch (const Failure&) {
-  return false;  // the caller's reader reports it
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libinih-dev libsimpleini-dev
   xvfb xauth xdotool tmux
+  fuse3 libfuse3-dev
   desktop-file-utils appstream lintian groff-base pkg-config python3
   e2fsprogs
 )

@@ -1,5 +1,5 @@
-// Reading a small regular file whole, and leaving everything else to the
-// line reader without touching it.
+// Reading a small regular file whole, leaving what it cannot take whole to
+// the line reader, and failing as the line reader would.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "platform/env.h"
+#include "platform/failure.h"
 #include "platform/whole_file.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -26,15 +28,31 @@ TEST_F(WholeFileTest, ReadsARegularFileWholeUnderAFileNumber) {
   EXPECT_EQ(next.value(), 1);
 }
 
-TEST_F(WholeFileTest, LeavesEverythingElseToTheLineReader) {
+TEST_F(WholeFileTest, LeavesWhatItCannotTakeWholeToTheLineReader) {
   WriteHostFile("prog/big.txt", std::string(101, 'x'));
   WriteHostFile("prog/dir/inner", "");
-  ASSERT_EQ(mkfifo(Host("prog/pipe").c_str(), 0600), 0);
-  for (const char* name : {"big.txt", "dir", "missing.txt", "pipe"}) {
+  for (const char* name : {"big.txt", "dir", "missing.txt"}) {
     platform::WholeFile file;
-    // A pipe without a writer must not hold the open.
     EXPECT_FALSE(platform::ReadWholeFile(ProgramDir() + "\\" + name, 100, file)) << name;
   }
+}
+
+TEST_F(WholeFileTest, FailsOnAPipeAndOnAReadThatFails) {
+  ASSERT_EQ(mkfifo(Host("prog/pipe").c_str(), 0600), 0);
+  platform::WholeFile file;
+  // A pipe without a writer must not hold the open.
+  EXPECT_THROW((void)platform::ReadWholeFile(ProgramDir() + "\\pipe", 100, file),
+               platform::Failure);
+  EXPECT_FALSE(file.opened);
+  WriteHostFile("prog/cfg.txt", "a=1\r\nb=22\r\n");
+  test::FaultEnv host(platform::CurrentEnv());
+  host.readMost = 3;
+  host.readFailsAt = 6;
+  platform::UseEnv(&host);
+  EXPECT_THROW((void)platform::ReadWholeFile(ProgramDir() + "\\cfg.txt", 100, file),
+               platform::Failure);
+  platform::UseEnv(nullptr);
+  EXPECT_TRUE(file.opened);
 }
 
 // A host whose reads give at most three bytes each, as a read may on some

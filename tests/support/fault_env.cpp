@@ -1,5 +1,6 @@
 #include "tests/support/fault_env.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace test {
@@ -60,7 +61,10 @@ int FaultEnv::Open(const std::string& path, unsigned flags, int& fd) {
   fd = -1;
   if (int error = Enter("open", path)) return error;
   int result = target().Open(path, flags, fd);
-  if (result == 0) opened_[fd] = path;
+  if (result == 0) {
+    opened_[fd] = path;
+    positions_[fd] = 0;
+  }
   return result;
 }
 
@@ -68,6 +72,7 @@ int FaultEnv::Close(int fd) {
   // A dead process's opens are closed by the host all the same.
   std::string path = PathOf(fd);
   opened_.erase(fd);
+  positions_.erase(fd);
   if (int error = Enter("close", path); error && !stopped_) {
     (void)target().Close(fd);
     return error;
@@ -75,10 +80,24 @@ int FaultEnv::Close(int fd) {
   return target().Close(fd);
 }
 
+int FaultEnv::ShapeRead(const std::string& path, uint64_t at, size_t& size) const {
+  if (!path.ends_with(readPath)) return 0;
+  if (readMost > 0) size = std::min(size, readMost);
+  if (at >= readFailsAt && size > 0) return readError;
+  size = static_cast<size_t>(std::min<uint64_t>(size, readFailsAt - at));
+  return 0;
+}
+
 int FaultEnv::Read(int fd, char* data, size_t size, int64_t offset, size_t& done) {
   done = 0;
-  if (int error = Enter("read", PathOf(fd))) return error;
-  return target().Read(fd, data, size, offset, done);
+  const std::string& path = PathOf(fd);
+  if (int error = Enter("read", path)) return error;
+  uint64_t& position = positions_[fd];
+  const uint64_t at = offset < 0 ? position : static_cast<uint64_t>(offset);
+  if (int error = ShapeRead(path, at, size)) return error;
+  int error = target().Read(fd, data, size, offset, done);
+  if (offset < 0) position += done;
+  return error;
 }
 
 int FaultEnv::Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) {
@@ -90,9 +109,11 @@ int FaultEnv::Write(int fd, const char* data, size_t size, int64_t offset, size_
   }
   if (calls_ == failAt_ && torn_ && size > 1) {
     failNextWrite_ = true;
-    return target().Write(fd, data, size / 2, offset, done);
+    size /= 2;
   }
-  return target().Write(fd, data, size, offset, done);
+  int error = target().Write(fd, data, size, offset, done);
+  if (offset < 0) positions_[fd] += done;
+  return error;
 }
 
 int FaultEnv::Sync(int fd) {

@@ -13,6 +13,8 @@
 // which the one that stopped has ended.
 #pragma once
 
+#include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -44,6 +46,16 @@ class FaultEnv : public platform::EnvWrapper {
   // Whether flushes reach the disk; tests of faults, which never lose power,
   // may spare the disk the time they take.
   bool realSync = true;
+
+  // Reads of the files whose host path ends with readPath (every file when
+  // it is empty), as FUSE and network file systems may give them: each read
+  // gives at most readMost bytes (0: as many as the host gives), and a read
+  // at or past byte readFailsAt of the file fails with readError, while one
+  // that would cross that byte stops short of it.
+  std::string readPath;
+  size_t readMost = 0;
+  uint64_t readFailsAt = UINT64_MAX;
+  int readError = EIO;
 
   // Called before each counted call with a short name of the call ("open",
   // "write", "rename", ...) and the host path it concerns (for calls on an
@@ -78,6 +90,9 @@ class FaultEnv : public platform::EnvWrapper {
   // Counts a call; returns the errno it must fail with, or 0 to carry it out.
   int Enter(const char* call, const std::string& path);
   const std::string& PathOf(int fd) const;
+  // The read of up to size bytes at at, as readMost and readFailsAt shape
+  // it for the file at path.
+  int ShapeRead(const std::string& path, uint64_t at, size_t& size) const;
 
   int calls_ = 0;
   int failAt_ = 0;
@@ -89,6 +104,7 @@ class FaultEnv : public platform::EnvWrapper {
   bool acting_ = false;
   long generation_ = 0;
   std::map<int, std::string> opened_;
+  std::map<int, uint64_t> positions_;  // of each open, for reads at its position
 };
 
 }  // namespace test

@@ -9,6 +9,7 @@
 // - A process that stops leaves each file wholly old or wholly new (or, for
 //   an operation made of several writes, as one of them left it); what it
 //   leaves besides is only its staged, swap or second-name file.
+// - A failed call leaves nothing behind but the file whose removal it was.
 // - The next writer, a new process, goes on at once (a dead writer's swap
 //   file is not waited for) and leaves nothing behind.
 #include <gtest/gtest.h>
@@ -215,6 +216,15 @@ class WriteFaultsTest : public ScratchTest {
         host.FailAt(k, fault.error, fault.torn);
         const bool succeeded = RunFaulted(op, host);
         Files after = Snapshot();
+        // A failure tidies up after itself at once: a staged file, a second
+        // name or a swap file stays only when its removal was the call that
+        // failed.
+        const std::string& failedCall = counter.recorded[static_cast<size_t>(k - 1)];
+        for (const auto& [relative, bytes] : after) {
+          if (!IsLeftOver(relative)) continue;
+          EXPECT_TRUE(failedCall.starts_with("remove ") && failedCall.ends_with(relative))
+              << relative << " left behind";
+        }
         if (succeeded) {
           EXPECT_EQ(Data(after), states.back()) << "succeeded without doing its work";
         } else {
