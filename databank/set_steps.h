@@ -58,8 +58,11 @@ size_t DifferingBytes(std::string_view value, std::string_view stored);
 bool AnsweredByWriteCache(const std::string& path, std::string_view key, std::string_view value);
 // The closing step on the caches: forgets what they hold of the key and
 // stores the value under the signature of written (or of the file now).
+// lookedAtNs: the clock read (platform::LookTime) before the writer locked
+// the file, so before any look whose signature is kept.
 void StoreWriteCache(std::string_view databank, const std::string& path, std::string_view key,
-                     std::string_view value, const std::optional<platform::FileInfo>& written);
+                     std::string_view value, const std::optional<platform::FileInfo>& written,
+                     int64_t lookedAtNs);
 
 // Set's four closing log lines, and RemoveEntry's line.
 void LogSetLines(std::string_view databank, std::string_view key, std::string_view value,

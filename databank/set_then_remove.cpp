@@ -15,6 +15,7 @@
 #include "databank/text.h"
 #include "platform/block_sizes.h"
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace Data {
@@ -134,6 +135,7 @@ void SetThenRemove(std::string_view databank, std::string_view key, std::string&
     return OneAfterTheOther(databank, key, value, removed);
   RefuseLineBreaks(path, key, value);
   RefuseLineBreaks(path, removed, "");
+  const int64_t lookedAt = platform::LookTime();
   DatabankLock lock(path);
   if (!lock.exists()) return OneAfterTheOther(databank, key, value, removed);
   Plan plan;
@@ -149,8 +151,8 @@ void SetThenRemove(std::string_view databank, std::string_view key, std::string&
   RewriteFile(path, lock.file(), SwapNamerFrom(swap, databank),
               CarryingFill(path, key, value, removed, plan.how), lock.Adopter(), &numbers);
   const platform::FileInfo written = lock.Written();
-  if (plan.logged) StoreWriteCache(databank, path, key, value, written);
-  StoreWriteCache(databank, path, removed, "", written);
+  if (plan.logged) StoreWriteCache(databank, path, key, value, written, lookedAt);
+  StoreWriteCache(databank, path, removed, "", written, lookedAt);
   LogBoth(databank, key, value, removed, plan, swap, numbers);
 }
 
