@@ -112,9 +112,11 @@ class Env {
   // Clock: the local date and time of day.
   virtual LocalTime Now() = 0;
   virtual void Sleep(double seconds) = 0;
-  // The real time as nanoseconds since the epoch, on the clock that the host
-  // stamps file times with.
-  virtual int64_t RealTimeNs() = 0;
+  // The time, as nanoseconds since the epoch, on the clock that the host
+  // stamps file times with: a coarse clock that moves once a tick and may
+  // lag the real time by more when the machine is busy. A change made
+  // after this reading gets a time no earlier than it.
+  virtual int64_t StampClockNs() = 0;
   // How far behind the real time the host's stamps of file times may lag:
   // the tick of the coarse clock that they are read from.
   virtual int64_t TimestampTickNs() = 0;
@@ -189,7 +191,7 @@ class EnvWrapper : public Env {
   }
   LocalTime Now() override { return target_.Now(); }
   void Sleep(double seconds) override { target_.Sleep(seconds); }
-  int64_t RealTimeNs() override { return target_.RealTimeNs(); }
+  int64_t StampClockNs() override { return target_.StampClockNs(); }
   int64_t TimestampTickNs() override { return target_.TimestampTickNs(); }
   int Spawn(const std::string& program, const std::vector<std::string>& argv,
             const std::vector<std::string>& env, long& pid) override {

@@ -122,14 +122,15 @@ FileSystem FileSystemOf(std::string_view path, const FileInfo& info) {
 }
 
 int64_t LookTime() {
-  return CurrentEnv().RealTimeNs();
+  return CurrentEnv().StampClockNs();
 }
 
 bool IsRacy(const FileSystem& fileSystem, int64_t modifiedNs, int64_t lookedAtNs) {
   if (!fileSystem.stampedByThisHost) return true;
-  // A change after the look is stamped no earlier than one tick before it,
-  // rounded down to the step: it shows another time only when that lies
-  // past the file's. A time after the look is racy too.
+  // A change after the look is stamped no earlier than the look's reading
+  // of the same clock, rounded down to the step: it shows another time when
+  // that lies past the file's. The tick is a margin for clocks that read
+  // finer than they stamp. A time after the look is racy too.
   const int64_t window = fileSystem.granularityNs + CurrentEnv().TimestampTickNs();
   return modifiedNs >= lookedAtNs - window;
 }

@@ -64,8 +64,10 @@ int64_t StepAllowedBy(int64_t modifiedNs);
 // as kOther for this look and is asked again next time.
 FileSystem FileSystemOf(std::string_view path, const FileInfo& info);
 
-// A reading of the real clock for a look at a file: taken before the open
-// or stat whose result is kept, as nanoseconds since the epoch.
+// A reading of the clock that stamps file times, for a look at a file:
+// taken before the open or stat whose result is kept, as nanoseconds since
+// the epoch. Every change the look misses comes after it, and so gets a
+// time no earlier than it.
 int64_t LookTime();
 
 // Whether a look at the file, begun at lookedAtNs (LookTime), is racy: a

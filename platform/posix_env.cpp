@@ -198,9 +198,12 @@ class PosixEnv final : public Env {
     return 0;
   }
 
-  int64_t RealTimeNs() override {
+  int64_t StampClockNs() override {
+    // The kernel stamps file times from this clock (current_time()); the
+    // fine clock may run ahead of it by more than a tick on a starved
+    // machine, and a reading from it would then vouch for too much.
     struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
   }
 

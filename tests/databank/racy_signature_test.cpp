@@ -38,7 +38,7 @@ class CoarseFileSystem : public platform::EnvWrapper {
     type = type_;
     return 0;
   }
-  int64_t RealTimeNs() override { return now_; }
+  int64_t StampClockNs() override { return now_; }
   int64_t TimestampTickNs() override { return kTick; }
   int StatOpen(int fd, platform::HostStat& stat) override {
     int error = EnvWrapper::StatOpen(fd, stat);

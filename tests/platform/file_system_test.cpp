@@ -61,7 +61,7 @@ class FakeDevices : public platform::EnvWrapper {
     stat.device = it->second.first;
     return 0;
   }
-  int64_t RealTimeNs() override { return now; }
+  int64_t StampClockNs() override { return now; }
   int64_t TimestampTickNs() override { return kTick; }
 
   std::map<std::string, std::pair<uint64_t, int64_t>> devices;  // host path: device, type

@@ -21,7 +21,7 @@ class FakeClockEnv : public platform::EnvWrapper {
   }
   // The real clock, moved on as far as the fake clock was: the files a test
   // wrote grow older by the seconds it advances, as the caches see them.
-  int64_t RealTimeNs() override { return EnvWrapper::RealTimeNs() + movedNs_; }
+  int64_t StampClockNs() override { return EnvWrapper::StampClockNs() + movedNs_; }
 
  private:
   double seconds_;  // local time as seconds since 1970, fractions kept
