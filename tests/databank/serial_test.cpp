@@ -243,6 +243,9 @@ TEST_F(SerialTest, RemoveSerialMovesAndRemovesInOneRewriteAndLogsBothCalls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The count's answers are trusted only once the file is older than its
+    // file system's step of times.
+    test::UseClockAhead();
     WriteDatabank("cfg.txt", c.bytes);
     Data::ClearCaches();
     NewMessages();
