@@ -82,12 +82,14 @@ void RewriteFile(const std::string& path, const platform::FileLock* present,
     if (changed) present = nullptr;
     if (changed && attempt < kCopyAttempts) continue;
     fresh.Sync();
-    // The new file's open has held its lock since the file was made; the
-    // caller takes it over once the file has the name. Should the rename
-    // fail, the open is closed before the staged file is removed: a file
-    // system may keep a removed open file under a hidden name (NFS, FUSE),
-    // which one whose renames fail would leave behind.
+    // The caller hears of the replacement while the former file still has
+    // the name, and takes over the new file's lock once the new file has it;
+    // the lock is held from the moment the file was made, so there is no
+    // gap. Should the rename fail, the open is closed before the staged file
+    // is removed: a file system may keep a removed open file under a hidden
+    // name (NFS, FUSE), which one whose renames fail would leave behind.
     platform::FileLock lock = fresh.TakeLock();
+    adopt(platform::FileLock());
     fresh.Replace();
     adopt(std::move(lock));
     if (numbers) *numbers = counted;

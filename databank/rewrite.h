@@ -45,10 +45,11 @@ using SwapNamer = std::function<std::string()>;
 using Fill = std::function<void(const platform::FileLock* present, platform::StagedFile& fresh,
                                 RewriteFileNumbers& numbers)>;
 
-// Takes over the lock of the new file as soon as it has the file's name. The
-// new file is locked from the moment it is made, so the caller's lock passes
-// to it without a gap, and the caller holds the lock of whatever file has
-// the name.
+// Called twice by a rewrite: with no lock just before the new file takes the
+// file's name, while the former file still has it, and with the new file's
+// lock as soon as the new file has the name. The new file is locked from the
+// moment it is made, so the caller's lock passes to it without a gap, and
+// the caller holds the lock of whatever file has the name.
 using Adopt = std::function<void(platform::FileLock)>;
 
 // Rewrites the existing file at path (a Windows path the caller has locked;
