@@ -77,7 +77,7 @@ text::TextPair QueryByLineNumber(std::string_view databank, int32_t number) {
       return slot->entry;
     }
   }
-  LineScan scan = ScanTo(path, number);
+  LineScan scan = platform::NamingMemory("read", path, [&] { return ScanTo(path, number); });
   if (!s.CachingOff) {
     if (!scan.found) StoreLineCount(databank, signature, scan.lineCount);
     s.caches.line.Store({std::string(databank), signature, number, scan.pair});

@@ -175,7 +175,7 @@ std::string Query(std::string_view databank, std::string_view key) {
     if (!reader.isOpen()) return notFound();
     read = reader.info();
     if (read.length == 0) return "";
-    scan = Scan(reader, trimmedKey);
+    scan = platform::NamingMemory("read", path, [&] { return Scan(reader, trimmedKey); });
   }
   TakeReadAnswer(databank, key, path, read, scan.fileNumber, scan.found, scan.value);
   return scan.value;

@@ -1,6 +1,7 @@
 #include "databank/rewrite.h"
 
 #include <algorithm>
+#include <new>
 
 #include "databank/caches.h"
 #include "databank/lock.h"
@@ -56,6 +57,22 @@ void SpliceCopy(const std::string& path, platform::StagedFile& fresh, uint64_t o
   }
 }
 
+// Adds line and its end to block, or writes both out at once when they are
+// as large as a block themselves, so a long line is never copied whole.
+void CopyLine(std::string_view line, std::string& block, platform::StagedFile& fresh) {
+  if (block.size() + line.size() >= platform::kWriteBlockBytes) {
+    fresh.Write(block);
+    block.clear();
+    if (line.size() >= platform::kWriteBlockBytes) {
+      fresh.Write(line);
+      fresh.Write("\r\n");
+      return;
+    }
+  }
+  block.append(line);
+  block += "\r\n";
+}
+
 }  // namespace
 
 std::unique_ptr<platform::LineReader> ReadPresent(const std::string& path,
@@ -73,7 +90,9 @@ void RewriteFile(const std::string& path, const platform::FileLock* present,
     const platform::FileInfo before = platform::Stat(path);
     platform::StagedFile fresh(path);
     counted.newFile = fresh.fileNumber();
-    fill(present, fresh, counted);
+    // A line too long for the memory left fails the rewrite like any other
+    // failure, and the staged copy goes.
+    platform::NamingMemory("rewrite", path, [&] { fill(present, fresh, counted); });
     // A file that someone deleted meanwhile gets the content read before.
     const platform::FileInfo after = platform::Stat(path);
     const bool changed =
@@ -99,15 +118,8 @@ Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)
     numbers.presentFile = in->fileNumber();
     std::string block;
     std::string_view line;
-    while (in->Next(line)) {
-      if (!keep(line)) continue;
-      block.append(line);
-      block += "\r\n";
-      if (block.size() >= platform::kWriteBlockBytes) {
-        fresh.Write(block);
-        block.clear();
-      }
-    }
+    while (in->Next(line))
+      if (keep(line)) CopyLine(line, block, fresh);
     if (!lastLine.empty()) {
       block.append(lastLine);
       block += "\r\n";

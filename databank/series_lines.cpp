@@ -9,6 +9,7 @@
 
 #include "databank/key_marks.h"
 #include "databank/text.h"
+#include "platform/failure.h"
 #include "platform/line_end_bits.h"
 #include "platform/whole_file.h"
 
@@ -318,6 +319,20 @@ void SeriesLines::ReadWhole(std::string_view bytes) {
   }
 }
 
+namespace {
+
+// The failure of a read that ran out of memory, naming the file.
+std::exception_ptr NotEnoughMemory(const std::string& path) {
+  try {
+    platform::Fail("read", path, "not enough memory");
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void SeriesLines::ReadByLines(const std::string& path) {
   Writer writer(*this);
   try {
@@ -343,6 +358,8 @@ void SeriesLines::ReadByLines(const std::string& path) {
       values_ += value;
       values_ += '\n';
     }
+  } catch (const std::bad_alloc&) {
+    failure_ = NotEnoughMemory(path);
   } catch (...) {
     failure_ = std::current_exception();
   }

@@ -50,6 +50,14 @@ void CopyAllButTheFirstEntry(platform::LineReader& in, platform::StagedFile& out
   while (in.Next(line)) {
     if (boundaries < 2 && IsBoundary(line)) ++boundaries;
     if (boundaries < 2) continue;
+    if (line.size() >= platform::kWriteBlockBytes) {
+      // A long line goes out as it is, never copied whole.
+      out.Write(block);
+      block.clear();
+      out.Write(line);
+      out.Write(kLineEnd);
+      continue;
+    }
     block.append(line);
     block += kLineEnd;
     if (block.size() >= platform::kWriteBlockBytes) {

@@ -477,6 +477,18 @@ std::string_view LineReader::TakeLine(size_t end) {
   return piece;
 }
 
+void LineReader::GrowCarry(size_t more) {
+  const size_t needed = carry_.size() + more;
+  if (needed <= carry_.capacity()) return;
+  // Doubled as usual, but never beyond what the rest of the file can add: a
+  // line that runs to the end of a large file is held once, not twice.
+  const uint64_t read = consumed_ + end_;
+  const uint64_t rest = info_.length > read ? info_.length - read : 0;
+  const uint64_t most = needed + rest;
+  carry_.reserve(
+      static_cast<size_t>(std::min<uint64_t>(std::max(needed, 2 * carry_.capacity()), most)));
+}
+
 // A line is held whole, so one longer than memory allows fails here as a
 // read of this file rather than as a bare allocation failure.
 bool LineReader::Next(std::string_view& line) try {
@@ -497,6 +509,7 @@ bool LineReader::Next(std::string_view& line) try {
     }
     const size_t end = NextLineEnd();
     if (end == end_) {
+      GrowCarry(end_ - begin_);
       carry_.append(buffer_.get() + begin_, end_ - begin_);
       begin_ = end_;
       crossed = true;

@@ -151,6 +151,8 @@ class LineReader {
 
   bool Fill();
   void MakeBuffer();
+  // Makes room in carry_ for more bytes of a line that crosses blocks.
+  void GrowCarry(size_t more);
   // Passes over the LF of a CR LF whose CR ended the previous block.
   bool SkipLfOfCrLf();
   // The position of the next CR or LF at or after begin_ in the block, or end_.
