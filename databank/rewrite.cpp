@@ -73,6 +73,26 @@ void CopyLine(std::string_view line, std::string& block, platform::StagedFile& f
   block += "\r\n";
 }
 
+// Whether the first part of a long line decides a keep() of CopyKeptLines
+// as the whole line would: it holds the "=" and, after it, a byte of the
+// value that is no space.
+bool DecidedByHead(std::string_view head) {
+  const size_t eq = head.find('=');
+  return eq != std::string_view::npos &&
+         head.find_first_not_of(' ', eq + 1) != std::string_view::npos;
+}
+
+// Writes a cut line, its first part and then its rest as the reader hands
+// it out, with its end.
+void CopyCutLine(std::string_view head, platform::LineReader& in, std::string& block,
+                 platform::StagedFile& fresh) {
+  fresh.Write(block);
+  block.clear();
+  fresh.Write(head);
+  in.RestOfLine([&fresh](std::string_view piece) { fresh.Write(piece); });
+  fresh.Write("\r\n");
+}
+
 }  // namespace
 
 std::unique_ptr<platform::LineReader> ReadPresent(const std::string& path,
@@ -118,8 +138,21 @@ Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)
     numbers.presentFile = in->fileNumber();
     std::string block;
     std::string_view line;
-    while (in->Next(line))
-      if (keep(line)) CopyLine(line, block, fresh);
+    in->HoldAtMost(platform::kHeldLineBytes);
+    std::string whole;
+    while (in->Next(line)) {
+      if (in->lineCut() && !DecidedByHead(line)) {
+        whole.assign(line);
+        in->TakeRest(whole);
+        line = whole;
+      }
+      if (!keep(line)) continue;
+      if (in->lineCut()) {
+        CopyCutLine(line, *in, block, fresh);
+      } else {
+        CopyLine(line, block, fresh);
+      }
+    }
     if (!lastLine.empty()) {
       block.append(lastLine);
       block += "\r\n";

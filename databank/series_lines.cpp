@@ -9,6 +9,7 @@
 
 #include "databank/key_marks.h"
 #include "databank/text.h"
+#include "platform/block_sizes.h"
 #include "platform/failure.h"
 #include "platform/line_end_bits.h"
 #include "platform/whole_file.h"
@@ -54,6 +55,20 @@ const char* MatchKey(const char* p, const char* end, const std::string& upperPre
   }
   while (p < end && *p == ' ') ++p;
   return p < end && *p == '=' ? p : nullptr;
+}
+
+// Whether head, the first part of a long line that holds no "=", could
+// begin a key that MatchKey takes once the line is whole.
+bool MayBeginMember(std::string_view head, const std::string& upperPrefix) {
+  head.remove_prefix(std::min(head.find_first_not_of(' '), head.size()));
+  const size_t compared = std::min(head.size(), upperPrefix.size());
+  const std::array<char, 256>& capitals = Capitals();
+  for (size_t i = 0; i < compared; ++i)
+    if (capitals[static_cast<unsigned char>(head[i])] != upperPrefix[i]) return false;
+  head.remove_prefix(compared);
+  size_t digits = 0;
+  while (digits < head.size() && head[digits] >= '0' && head[digits] <= '9') ++digits;
+  return head.find_first_not_of(' ', digits) == std::string_view::npos;
 }
 
 const char* PastSpaces(const char* p, const char* end) {
@@ -345,10 +360,21 @@ void SeriesLines::ReadByLines(const std::string& path) {
     // Lines without the prefix's letters are passed over as a query's scan
     // passes them.
     KeyMarks marks(TrimView(upperPrefix_));
+    // A long line is held only when it is a member's, or its key runs past
+    // its first part.
+    reader.HoldAtMost(platform::kHeldLineBytes);
+    std::string whole;
     std::string_view line;
     while (reader.NextHolding(marks.marks(), line)) {
       uint64_t n = 0;
       const char* eq = MatchKey(line.data(), line.data() + line.size(), upperPrefix_, n);
+      const bool keyInHead = line.find('=') != std::string_view::npos;
+      if (reader.lineCut() && (eq || (!keyInHead && MayBeginMember(line, upperPrefix_)))) {
+        whole.assign(line);
+        reader.TakeRest(whole);
+        line = whole;
+        eq = MatchKey(line.data(), line.data() + line.size(), upperPrefix_, n);
+      }
       if (!eq) {
         marks.Missed(reader.lineStart());
         continue;

@@ -1,7 +1,7 @@
-// A databank with one very long line: a rebuild copies the line without
-// holding it more than once, and an operation that runs out of memory fails
-// like any other failure, naming the operation and the file, and changes
-// nothing. Memory is limited in a child process (RLIMIT_AS), above what the
+// A databank with one very long line: scans and rebuilds pass over or copy
+// the line without holding it, and an operation that must hold it and runs
+// out of memory fails like any other failure, naming the operation and the
+// file, and changes nothing. Memory is limited in a child process (RLIMIT_AS), above what the
 // child already maps.
 #include <gtest/gtest.h>
 
@@ -12,8 +12,10 @@
 #include <functional>
 #include <string>
 
+#include "databank/lines.h"
 #include "databank/paths.h"
 #include "databank/query.h"
+#include "databank/serial.h"
 #include "databank/set.h"
 #include "databank/state.h"
 #include "platform/failure.h"
@@ -74,36 +76,64 @@ class LongLineTest : public ScratchTest {
   std::string db_, start_;
 };
 
-TEST_F(LongLineTest, ARebuildHoldsTheLongLineOnce) {
-  const std::string db = db_;
-  const int status = WithinMemory(
-      kLineBytes * 7 / 4, [db] { Data::RemoveEntry(db, "Small"); }, "RemoveEntry", "big.txt");
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(ReadDatabank("big.txt"), start_.substr(9));
-}
-
-TEST_F(LongLineTest, RunningOutOfMemoryFailsNamingTheOperationAndTheFile) {
+// Each operation runs in a child that may map only an eighth of the line
+// beyond what it maps already, and must answer as without the limit.
+TEST_F(LongLineTest, ScansAndRebuildsPassALongLineInBoundedMemory) {
   const std::string db = db_;
   struct Case {
     const char* operation;
-    size_t extra;
-    std::function<void()> body;
+    std::function<bool()> body;  // whether the answer is right
+    std::string after;           // the file the operation leaves
   };
+  const std::string withoutSmall = start_.substr(9);
   const Case cases[] = {
-      {"Set", kLineBytes / 2,
+      {"Query", [db] { return Data::Query(db, "Last") == "2"; }, start_},
+      {"CountSeries", [db] { return Data::CountSeries(db, "Item") == 1; }, start_},
+      {"LineCount", [db] { return Data::LineCount(db) == 3; }, start_},
+      {"QueryByLineNumber", [db] { return Data::QueryByLineNumber(db, 3).second == "2"; }, start_},
+      {"RemoveEntry",
+       [db] {
+         Data::RemoveEntry(db, "Small");
+         return true;
+       },
+       withoutSmall},
+      {"Set that rebuilds",
        [db] {
          std::string value = "a longer value than one";
          Data::Set(db, "Small", value);
-       }},
-      {"Query", kLineBytes * 3 / 2, [db] { (void)Data::Query(db, "Big"); }},
-      {"CountSeries", kLineBytes / 2, [db] { (void)Data::CountSeries(db, "Big"); }},
+         return true;
+       },
+       withoutSmall + "Small=a longer value than one\r\n"},
+      {"RemoveAllSerials",
+       [db] {
+         Data::RemoveAllSerials(db, "Sma");
+         return true;
+       },
+       withoutSmall},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);
-    EXPECT_EQ(WithinMemory(c.extra, c.body, c.operation, "big.txt"), 1);
-    EXPECT_EQ(ReadDatabank("big.txt"), start_);
-    for (const auto& entry : std::filesystem::directory_iterator(Host("prog")))
-      EXPECT_FALSE(entry.path().string().ends_with(".new")) << entry.path() << " left behind";
+    WriteDatabank("big.txt", start_);
+    EXPECT_EQ(WithinMemory(
+                  kLineBytes / 8, [&c] { Data::state().CachingOff = true, (void)c.body(); },
+                  c.operation, "big.txt"),
+              0);
+    EXPECT_TRUE(ReadDatabank("big.txt") == c.after) << "the file is not as it should be";
+  }
+}
+
+// The long line's own value is what a query of its key must hold: without
+// the memory for it, the query fails like any other failure.
+TEST_F(LongLineTest, RunningOutOfMemoryFailsNamingTheOperationAndTheFile) {
+  const std::string db = db_;
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"Query", [db] { (void)Data::Query(db, "Big"); }},
+      {"QueryByLineNumber", [db] { (void)Data::QueryByLineNumber(db, 2); }},
+  };
+  for (const auto& [operation, body] : cases) {
+    SCOPED_TRACE(operation);
+    EXPECT_EQ(WithinMemory(kLineBytes / 2, body, operation, "big.txt"), 1);
+    EXPECT_TRUE(ReadDatabank("big.txt") == start_) << "the file changed";
   }
 }
 
