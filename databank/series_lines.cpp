@@ -71,6 +71,20 @@ bool MayBeginMember(std::string_view head, const std::string& upperPrefix) {
   return head.find_first_not_of(' ', digits) == std::string_view::npos;
 }
 
+// MatchKey of the line the reader gave; a long line that is a member's, or
+// may be once whole, is taken whole into whole first, and line shows it.
+const char* MatchLine(platform::LineReader& reader, std::string_view& line, std::string& whole,
+                      const std::string& upperPrefix, uint64_t& n) {
+  const char* eq = MatchKey(line.data(), line.data() + line.size(), upperPrefix, n);
+  if (!reader.lineCut()) return eq;
+  const bool keyInHead = line.find('=') != std::string_view::npos;
+  if (!eq && (keyInHead || !MayBeginMember(line, upperPrefix))) return nullptr;
+  whole.assign(line);
+  reader.TakeRest(whole);
+  line = whole;
+  return MatchKey(line.data(), line.data() + line.size(), upperPrefix, n);
+}
+
 const char* PastSpaces(const char* p, const char* end) {
   while (p < end && *p == ' ') ++p;
   return p;
@@ -367,14 +381,7 @@ void SeriesLines::ReadByLines(const std::string& path) {
     std::string_view line;
     while (reader.NextHolding(marks.marks(), line)) {
       uint64_t n = 0;
-      const char* eq = MatchKey(line.data(), line.data() + line.size(), upperPrefix_, n);
-      const bool keyInHead = line.find('=') != std::string_view::npos;
-      if (reader.lineCut() && (eq || (!keyInHead && MayBeginMember(line, upperPrefix_)))) {
-        whole.assign(line);
-        reader.TakeRest(whole);
-        line = whole;
-        eq = MatchKey(line.data(), line.data() + line.size(), upperPrefix_, n);
-      }
+      const char* eq = MatchLine(reader, line, whole, upperPrefix_, n);
       if (!eq) {
         marks.Missed(reader.lineStart());
         continue;

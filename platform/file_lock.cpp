@@ -40,14 +40,13 @@ FileLock::~FileLock() {
   Release();
 }
 
-FileLock::FileLock(FileLock&& other) noexcept
-    : file_(std::move(other.file_)), info_(std::move(other.info_)) {}
+FileLock::FileLock(FileLock&& other) noexcept : file_(std::move(other.file_)), info_(other.info_) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     Release();
     file_ = std::move(other.file_);
-    info_ = std::move(other.info_);
+    info_ = other.info_;
   }
   return *this;
 }

@@ -416,16 +416,19 @@ size_t LineReader::SkipToMark() {
   return mark;
 }
 
+bool LineReader::NextHoldingByLines(std::string_view marks, std::string_view& line) {
+  while (Next(line))
+    if (cut_ || line.find_first_of(marks) != std::string_view::npos) return true;
+  return false;
+}
+
 bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
   if (marks.empty()) return Next(line);
   // The rest of a cut line is passed over before the block is searched.
   if (cut_) RestOfLine(nullptr);
   // Marks the block search cannot take are looked for line by line.
-  if (marks.size() > kMaxMarks || marks.find_first_of("\r\n") != std::string_view::npos) {
-    while (Next(line))
-      if (cut_ || line.find_first_of(marks) != std::string_view::npos) return true;
-    return false;
-  }
+  if (marks.size() > kMaxMarks || marks.find_first_of("\r\n") != std::string_view::npos)
+    return NextHoldingByLines(marks, line);
   if (marks != marks_) {
     marks_.assign(marks);
     std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
@@ -515,13 +518,7 @@ bool LineReader::Next(std::string_view& line) try {
     if (end == end_) {
       const size_t piece = end_ - begin_;
       if (carry_.size() + piece > holdLimit_) {
-        // The line goes on beyond what is held: its first bytes stand for it.
-        const size_t taken = holdLimit_ > carry_.size() ? holdLimit_ - carry_.size() : 0;
-        carry_.append(buffer_.get() + begin_, taken);
-        begin_ += taken;
-        cut_ = true;
-        lineEnded_ = false;
-        line = carry_;
+        line = Cut();
         return true;
       }
       GrowCarry(piece);
@@ -536,6 +533,16 @@ bool LineReader::Next(std::string_view& line) try {
   }
 } catch (const std::bad_alloc&) {
   Fail("read", path_, "a line is too long to hold in memory");
+}
+
+std::string_view LineReader::Cut() {
+  // The line goes on beyond what is held: its first bytes stand for it.
+  const size_t taken = holdLimit_ > carry_.size() ? holdLimit_ - carry_.size() : 0;
+  carry_.append(buffer_.get() + begin_, taken);
+  begin_ += taken;
+  cut_ = true;
+  lineEnded_ = false;
+  return carry_;
 }
 
 void LineReader::RestOfLine(const std::function<void(std::string_view)>& sink) {

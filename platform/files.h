@@ -164,8 +164,13 @@ class LineReader {
 
   bool Fill();
   void MakeBuffer();
+  // NextHolding for marks that the block search cannot take.
+  bool NextHoldingByLines(std::string_view marks, std::string_view& line);
   // Makes room in carry_ for more bytes of a line that crosses blocks.
   void GrowCarry(size_t more);
+  // Ends carry_ at holdLimit_ bytes, leaving the line's rest unread: the
+  // cut line.
+  std::string_view Cut();
   // Passes over the LF of a CR LF whose CR ended the previous block.
   bool SkipLfOfCrLf();
   // The position of the next CR or LF at or after begin_ in the block, or end_.

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr size_t kMiB = 1024 * 1024;
-constexpr size_t kLineBytes = 32 * kMiB;
+constexpr size_t kMiB = size_t{1024} * 1024;
+constexpr size_t kLineBytes = size_t{32} * kMiB;
 
 // The address space this process maps now.
 size_t MappedBytes() {
