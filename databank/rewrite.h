@@ -65,7 +65,11 @@ std::unique_ptr<platform::LineReader> ReadPresent(const std::string& path,
                                                   const platform::FileLock* present);
 
 // A Fill that copies the present lines that keep() accepts, unchanged and
-// each ended by CR LF, then lastLine with CR LF unless it is empty.
+// each ended by CR LF, then lastLine with CR LF unless it is empty. A line
+// longer than platform::kHeldLineBytes is streamed, never held: keep() sees
+// only its first part when that part holds the "=" and a byte of the value
+// other than a space, so keep() must decide such a line by its key and by
+// whether the trimmed line or value is empty.
 Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)> keep,
                    std::string lastLine);
 

@@ -40,14 +40,13 @@ FileLock::~FileLock() {
   Release();
 }
 
-FileLock::FileLock(FileLock&& other) noexcept
-    : file_(std::move(other.file_)), info_(std::move(other.info_)) {}
+FileLock::FileLock(FileLock&& other) noexcept : file_(std::move(other.file_)), info_(other.info_) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     Release();
     file_ = std::move(other.file_);
-    info_ = std::move(other.info_);
+    info_ = other.info_;
   }
   return *this;
 }
@@ -61,12 +60,10 @@ void FileLock::Release() {
   if (held != locked.end() && --held->second <= 0) locked.erase(held);
 }
 
-void LockForReading(const HostFile& file, FileInfo& info) {
+void LockForReading(const HostFile& file, const FileInfo& info) {
   if (!info.isRegular() || state().lockedFiles.contains(KeyOf(info))) return;
   int error = CurrentEnv().Lock(file.fd(), LockRequest::kShared);
   if (error != 0 && !NoLocksHere(error)) FailErrno("lock", file.path(), error);
-  // A writer may have changed the file between the open and the lock.
-  if (error == 0) info = FileInfo(file.Stat());
 }
 
 int FileLock::SetModified(int64_t modifiedNs) {
