@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "databank/line_parts.h"
 #include "databank/lock.h"
 #include "databank/log.h"
 #include "databank/paths.h"
@@ -31,23 +32,18 @@ struct LastMatch {
 };
 
 // Reads every line of the databank and keeps the key of the last line with
-// "=" whose key part and value part (both untrimmed) match. A missing file
-// has no lines and leaves the file number 0.
+// "=" whose key part keyTest accepts and whose value part passes value (both
+// parts untrimmed). A missing file has no lines and leaves the file number 0.
 LastMatch ScanForLast(std::string_view databank,
-                      const std::function<bool(std::string_view, std::string_view)>& matches) {
+                      const std::function<bool(std::string_view)>& keyTest, ValueTest& value) {
   LastMatch last;
   std::string path = ResolveDatabankPath(databank);
   if (path.empty() || !platform::FileExists(path)) return last;
   return platform::NamingMemory("read", path, [&] {
     platform::LineReader reader(path);
     last.fileNumber = reader.fileNumber();
-    std::string_view line;
-    while (reader.Next(line)) {
-      size_t eq = line.find('=');
-      if (eq == std::string_view::npos) continue;
-      if (matches(line.substr(0, eq), line.substr(eq + 1)))
-        last.key = text::Trim(line.substr(0, eq));
-    }
+    ScanLineParts(reader, keyTest, value,
+                  [&last](std::string_view key) { last.key = text::Trim(key); });
     return last;
   });
 }
@@ -55,11 +51,11 @@ LastMatch ScanForLast(std::string_view databank,
 LastMatch ScanForSerial(std::string_view databank, std::string_view prefix,
                         std::string_view value) {
   std::string_view wantedPrefix = TrimView(prefix);
-  std::string_view wantedValue = TrimView(value);
-  return ScanForLast(databank, [&](std::string_view key, std::string_view stored) {
-    return text::EqualsIgnoringCase(TrimView(stored), wantedValue) &&
-           text::ContainsIgnoringCase(TrimView(key), wantedPrefix);
-  });
+  ValueEquals equals(value);
+  return ScanForLast(
+      databank,
+      [&](std::string_view key) { return text::ContainsIgnoringCase(TrimView(key), wantedPrefix); },
+      equals);
 }
 
 // The key of member number of the series, as Query compares it.
@@ -88,13 +84,15 @@ int64_t MemberNumber(std::string_view key, std::string_view prefix, int32_t coun
 // later lines of a member, which no query reads, are passed over.
 LastMatch ScanForMember(std::string_view databank, std::string_view prefix, std::string_view value,
                         int32_t count) {
-  std::string_view wantedValue = TrimView(value);
   std::set<int64_t> seen;
-  return ScanForLast(databank, [&](std::string_view key, std::string_view stored) {
-    int64_t number = MemberNumber(key, prefix, count);
-    return number != 0 && seen.insert(number).second &&
-           text::EqualsIgnoringCase(TrimView(stored), wantedValue);
-  });
+  ValueEquals equals(value);
+  return ScanForLast(
+      databank,
+      [&](std::string_view key) {
+        int64_t number = MemberNumber(key, prefix, count);
+        return number != 0 && seen.insert(number).second;
+      },
+      equals);
 }
 
 void LogFindSerial(std::string_view databank, const LastMatch& last) {
@@ -150,10 +148,9 @@ bool TryAppend(std::string_view databank, std::string_view prefix, std::string& 
 
 std::string FindEntry(std::string_view databank, std::string_view search) {
   platform::OperationScope operation("FindEntry");
-  std::string_view wanted = TrimView(search);
-  LastMatch last = ScanForLast(databank, [&](std::string_view, std::string_view value) {
-    return text::ContainsIgnoringCase(value, wanted);
-  });
+  ValueContains contains(TrimView(search));
+  LastMatch last = ScanForLast(
+      databank, [](std::string_view) { return true; }, contains);
   if (state().DatabankLogOn) {
     LogDatabank(databank, last.fileNumber,
                 " FindEntry [" + std::string(search) + "] ==>> [" + last.key + "]");
