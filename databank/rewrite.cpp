@@ -137,9 +137,8 @@ void RewriteFile(const std::string& path, const platform::FileLock* present,
   }
 }
 
-Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)> keep,
-                   std::string lastLine) {
-  return [path, keep = std::move(keep), lastLine = std::move(lastLine)](
+Fill CopyEditedLines(const std::string& path, LineEdit edit, std::string lastLine) {
+  return [path, edit = std::move(edit), lastLine = std::move(lastLine)](
              const platform::FileLock* present, platform::StagedFile& fresh,
              RewriteFileNumbers& numbers) {
     std::unique_ptr<platform::LineReader> in = ReadPresent(path, present);
@@ -147,15 +146,19 @@ Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)
     std::string block;
     std::string_view line;
     in->HoldAtMost(platform::kHeldLineBytes);
-    std::string whole;
+    std::string whole, replacement;
     while (in->Next(line)) {
       if (in->lineCut() && !DecidedByHead(line)) {
         whole.assign(line);
         in->TakeRest(whole);
         line = whole;
       }
-      if (!keep(line)) continue;
-      if (in->lineCut()) {
+      replacement.clear();
+      if (!edit(line, replacement)) continue;
+      if (!replacement.empty()) {
+        // A cut line's rest is passed over by the next call.
+        CopyLine(replacement, block, fresh);
+      } else if (in->lineCut()) {
         CopyCutLine(line, *in, block, fresh);
       } else {
         CopyLine(line, block, fresh);
@@ -167,6 +170,13 @@ Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)
     }
     fresh.Write(block);
   };
+}
+
+Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)> keep,
+                   std::string lastLine) {
+  return CopyEditedLines(
+      path, [keep = std::move(keep)](std::string_view line, std::string&) { return keep(line); },
+      std::move(lastLine));
 }
 
 void AppendWhole(const std::string& path, std::string_view text, const Adopt& adopt, int* number) {

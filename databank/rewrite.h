@@ -73,6 +73,15 @@ std::unique_ptr<platform::LineReader> ReadPresent(const std::string& path,
 Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)> keep,
                    std::string lastLine);
 
+// Decides a line for CopyEditedLines: false leaves it out; true copies it,
+// as it stands or, when the call puts a text that is not empty into
+// replacement, as that text instead.
+using LineEdit = std::function<bool(std::string_view line, std::string& replacement)>;
+// CopyKeptLines with lines that may be replaced. edit() sees a long line by
+// its first part on the same terms as keep(); a long line replaced is never
+// read whole.
+Fill CopyEditedLines(const std::string& path, LineEdit edit, std::string lastLine);
+
 // Appends text to the locked file at path, whole even when the process is
 // killed: in one write where the host cannot cut it, else by a rewrite,
 // which hands the new file's lock to adopt. number, when given, is the file

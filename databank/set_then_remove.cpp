@@ -13,7 +13,6 @@
 #include "databank/set_steps.h"
 #include "databank/swap.h"
 #include "databank/text.h"
-#include "platform/block_sizes.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -74,27 +73,16 @@ Fill CarryingFill(const std::string& path, std::string_view key, const std::stri
   return [=, key = std::string(key), removed = std::string(removed)](
              const platform::FileLock* present, platform::StagedFile& fresh,
              RewriteFileNumbers& numbers) {
-    std::unique_ptr<platform::LineReader> in = ReadPresent(path, present);
-    numbers.presentFile = in->fileNumber();
-    std::string block, changed;
     bool inscribed = false;
-    std::string_view line;
-    while (in->Next(line)) {
+    LineEdit edit = [&](std::string_view line, std::string& changed) {
       if (how == Carried::kInPlace && !inscribed && IsLineOfKey(line, key)) {
         changed = std::string(line.substr(0, line.find('=') + 1)) + value;
         line = changed;
         inscribed = true;
       }
-      if (!KeptByRebuild(line, removed)) continue;
-      if (how == Carried::kRebuild && !KeptByRebuild(line, key)) continue;
-      block.append(line);
-      block += "\r\n";
-      if (block.size() < platform::kWriteBlockBytes) continue;
-      fresh.Write(block);
-      block.clear();
-    }
-    if (!newLine.empty()) block += newLine + "\r\n";
-    fresh.Write(block);
+      return KeptByRebuild(line, removed) && (how != Carried::kRebuild || KeptByRebuild(line, key));
+    };
+    CopyEditedLines(path, edit, newLine)(present, fresh, numbers);
   };
 }
 

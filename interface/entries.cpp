@@ -70,6 +70,27 @@ void CopyAllButTheFirstEntry(platform::LineReader& in, platform::StagedFile& out
   out.Write(block);
 }
 
+// The lines of in up to its second boundary line, each with CR LF, the
+// first boundary line left out. Only these lines are held; a long boundary
+// line is known by its first part.
+std::string FirstEntry(platform::LineReader& in) {
+  std::string entry;
+  bool metBoundary = false;
+  std::string_view line;
+  in.HoldAtMost(platform::kHeldLineBytes);
+  while (in.Next(line)) {
+    if (IsBoundary(line)) {
+      if (metBoundary) break;
+      metBoundary = true;
+      continue;
+    }
+    entry.append(line);
+    in.TakeRest(entry);
+    entry += kLineEnd;
+  }
+  return entry;
+}
+
 // The lock of the file that holds the name now, made empty first when
 // create is set and the file is missing.
 platform::FileLock LockEntryFile(const std::string& path, bool create) {
@@ -127,17 +148,7 @@ std::string ReadEntry(std::string& name) {
     if (lock.info().length == 0) return "";
     platform::LineReader in(lock, name);
     fileNumber = in.fileNumber();
-    bool metBoundary = false;
-    std::string_view line;
-    while (in.Next(line)) {
-      if (IsBoundary(line)) {
-        if (metBoundary) break;
-        metBoundary = true;
-        continue;
-      }
-      result.append(line);
-      result += kLineEnd;
-    }
+    platform::NamingMemory("read", name, [&] { result = FirstEntry(in); });
   }
   if (!result.empty())
     LogUse("Read (" + name + "," + FileNumberText(fileNumber) + "): [" + result + "]");
