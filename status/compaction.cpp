@@ -1,7 +1,6 @@
 #include "status/compaction.h"
 
 #include <memory>
-#include <set>
 #include <string_view>
 
 #include "databank/lock.h"
@@ -9,46 +8,37 @@
 #include "databank/rewrite.h"
 #include "databank/swap.h"
 #include "databank/text.h"
+#include "platform/block_sizes.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/staged_file.h"
+#include "status/compact_lines.h"
 #include "status/module.h"
 #include "status/state.h"
 
 namespace STATUS {
 namespace {
 
-// The file's lines as they stand, read through the lock's open when it has one.
-std::vector<std::string> LinesOf(const std::string& path, const platform::FileLock* present) {
-  std::vector<std::string> lines;
-  std::unique_ptr<platform::LineReader> reader = Data::ReadPresent(path, present);
-  std::string_view line;
-  while (reader->Next(line)) lines.emplace_back(line);
-  return lines;
-}
-
-// The lines each ended by CR LF, as the file holds them once compact.
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
+// Writes the compact form of the lines in to fresh, a block at a time.
+void WriteCompact(platform::LineReader& in, platform::StagedFile& fresh) {
+  std::string block;
+  LineCompactor compactor([&](std::string_view piece) {
+    block.append(piece);
+    if (block.size() < platform::kWriteBlockBytes) return;
+    fresh.Write(block);
+    block.clear();
+  });
+  compactor.TakeAll(in);
+  fresh.Write(block);
 }
 
 }  // namespace
 
 std::string CompactLines(const std::vector<std::string>& lines) {
   std::string compact;
-  std::set<std::string> seen;
-  for (const std::string& line : lines) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = text::Trim(std::string_view(line).substr(0, eq));
-    if (key.empty() || !seen.insert(text::Upper(key)).second) continue;
-    // A first line with an empty value makes the key read as absent.
-    std::string value = text::Trim(std::string_view(line).substr(eq + 1));
-    if (value.empty()) continue;
-    compact += key + "=" + value + "\r\n";
-  }
+  LineCompactor compactor([&compact](std::string_view piece) { compact.append(piece); });
+  for (const std::string& line : lines) compactor.Take(line, nullptr);
   return compact;
 }
 
@@ -65,15 +55,17 @@ CompactionResult CompactStatusDatabank() {
   if (!lock.exists()) return result;
   result.before = result.after =
       lock.file() ? lock.file()->info().length : platform::Stat(path).length;
-  std::vector<std::string> lines = LinesOf(path, lock.file());
-  std::string compact = CompactLines(lines);
-  if (compact == Joined(lines) && compact.size() == result.before) return result;
+  // Counted first: a file that is compact already is not rewritten.
+  uint64_t compactBytes = 0;
+  LineCompactor counter([&compactBytes](std::string_view piece) { compactBytes += piece.size(); });
+  if (counter.TakeAll(*Data::ReadPresent(path, lock.file())) && compactBytes == result.before)
+    return result;
 
   std::string swap = Data::AllocateSwap(databank);
   Data::RewriteFile(
       path, lock.file(), Data::SwapNamerFrom(swap, databank),
       [&](const platform::FileLock* present, platform::StagedFile& fresh,
-          Data::RewriteFileNumbers&) { fresh.Write(CompactLines(LinesOf(path, present))); },
+          Data::RewriteFileNumbers&) { WriteCompact(*Data::ReadPresent(path, present), fresh); },
       lock.Adopter());
   result.after = lock.Written().length;
   result.rebuilt = true;
