@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "databank/text.h"
+#include "platform/block_sizes.h"
 #include "platform/files.h"
 
 namespace Data {
@@ -46,6 +47,11 @@ FileSignature KeptSignature(std::string_view path, const platform::FileInfo& inf
                             int64_t lookedAtNs);
 // The signature of the file at a databank path; a missing file is a failure.
 FileSignature TakeFileSignature(std::string_view path);
+
+// The largest value the read cache keeps. The caches are for the small
+// values a wizard asks for again and again; a larger value is read again
+// rather than held a second time.
+inline constexpr size_t kMostCachedValueBytes = (64 * 1024) >> platform::kBlockShift;
 
 struct ValueSlot {  // ReadCache and WriteCache
   std::string databank;

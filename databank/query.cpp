@@ -153,7 +153,14 @@ void TakeReadAnswer(std::string_view databank, std::string_view key, const std::
 
 void KeepReadAnswer(std::string_view path, const FileSignature& signature, std::string_view key,
                     std::string_view value) {
-  state().caches.read.Store({std::string(path), signature, std::string(key), std::string(value)});
+  Ring<ValueSlot>& ring = state().caches.read;
+  // A value too large to keep leaves its slot empty, as the store moves on
+  // all the same: it is read again when asked for.
+  if (value.size() > kMostCachedValueBytes) {
+    ring.Store({});
+    return;
+  }
+  ring.Store({std::string(path), signature, std::string(key), std::string(value)});
 }
 
 void LogDatabankNotFound(std::string_view name, std::string_view key) {
@@ -208,7 +215,7 @@ std::string Query(std::string_view databank, std::string_view key) {
   platform::NamingMemory("read", path, [&] {
     TakeReadAnswer(databank, key, path, read, lookedAt, scan.fileNumber, scan.found, scan.value);
   });
-  return scan.value;
+  return std::move(scan.value);
 }
 
 }  // namespace Data

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pickstep/logs.h"
@@ -66,12 +67,22 @@ Result Run(const Command& c, Args& args) {
   return c.run(args);
 }
 
+// Prints an answer in UTF-8 a piece at a time, so that a long one is not
+// held a second time in its converted form; each byte of the code page
+// converts on its own.
+void PrintAnsi(std::string_view ansi) {
+  constexpr size_t kPieceBytes = 64 * 1024;
+  for (size_t at = 0; at < ansi.size(); at += kPieceBytes)
+    std::cout << pickstep::AnsiToUtf8(ansi.substr(at, kPieceBytes));
+}
+
 void PrintResult(const Result& r) {
   switch (r.kind) {
     case Result::Kind::kNone:
       break;
     case Result::Kind::kText:
-      std::cout << pickstep::AnsiToUtf8(r.text) << '\n';
+      PrintAnsi(r.text);
+      std::cout << '\n';
       break;
     case Result::Kind::kNumber:
       std::cout << r.number << '\n';
@@ -80,8 +91,10 @@ void PrintResult(const Result& r) {
       std::cout << (r.flag ? "True" : "False") << '\n';
       break;
     case Result::Kind::kPair:
-      std::cout << pickstep::AnsiToUtf8(r.pair.first) << '\t' << pickstep::AnsiToUtf8(r.pair.second)
-                << '\n';
+      PrintAnsi(r.pair.first);
+      std::cout << '\t';
+      PrintAnsi(r.pair.second);
+      std::cout << '\n';
       break;
     case Result::Kind::kPages:
       for (const talvdb::WizardPage& page : r.pages) {
