@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "databank/query.h"
+#include "platform/block_sizes.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "status/compaction.h"
@@ -71,6 +72,23 @@ TEST_F(StatusCompactionTest, ACompactDatabankIsLeftAlone) {
   platform::FileInfo after = platform::Stat(StatusPath());
   EXPECT_EQ(after.inode, before.inode);
   EXPECT_EQ(after.modifiedNs, before.modifiedNs);
+}
+
+// A line longer than what the line reader holds of one is compacted as it
+// streams past: its padding goes however far it runs, and a registry that is
+// compact already is left alone.
+TEST_F(StatusCompactionTest, LongLinesAreCompactedAsTheyStreamPast) {
+  const size_t beyond = platform::kHeldLineBytes + platform::kLineBlockBytes;
+  const std::string value = std::string(beyond, 'v') + "  v";
+  const std::string longKey(beyond, 'k');
+  const std::string compact = "Long=" + value + "\r\nShort=1\r\n" + longKey + "=x\r\n";
+  WriteStatus("Long=" + std::string(beyond, ' ') + value + std::string(beyond, ' ') +
+              "\r\nShort=1\r\n" + longKey + " = x\r\nlong=hidden\r\n");
+  STATUS::LocateStatusDatabank();
+  EXPECT_TRUE(STATUS::CompactStatusDatabank().rebuilt);
+  EXPECT_TRUE(ReadStatus() == compact) << "the compact registry is not as it should be";
+  EXPECT_FALSE(STATUS::CompactStatusDatabank().rebuilt);
+  EXPECT_TRUE(ReadStatus() == compact) << "a compact registry changed";
 }
 
 // The whole road: an oversized registry, the warning, the real vorrel started
