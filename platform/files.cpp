@@ -483,6 +483,20 @@ std::string_view LineReader::TakeLine(size_t end) {
   return piece;
 }
 
+namespace {
+
+// Gives text room for size bytes exactly: a reserve may double the room
+// instead, which for a long line means holding it nearly twice.
+void MakeRoom(std::string& text, size_t size) {
+  if (size <= text.capacity()) return;
+  std::string sized;
+  sized.reserve(size);
+  sized.append(text);
+  text.swap(sized);
+}
+
+}  // namespace
+
 void LineReader::GrowCarry(size_t more) {
   const size_t needed = carry_.size() + more;
   if (needed <= carry_.capacity()) return;
@@ -491,8 +505,27 @@ void LineReader::GrowCarry(size_t more) {
   const uint64_t read = consumed_ + end_;
   const uint64_t rest = info_.length > read ? info_.length - read : 0;
   const uint64_t most = needed + rest;
-  carry_.reserve(
-      static_cast<size_t>(std::min<uint64_t>(std::max(needed, 2 * carry_.capacity()), most)));
+  MakeRoom(carry_,
+           static_cast<size_t>(std::min<uint64_t>(std::max(needed, 2 * carry_.capacity()), most)));
+}
+
+uint64_t LineReader::LengthOfRest() {
+  const size_t inBlock = NextLineEnd() - begin_;
+  if (begin_ + inBlock < end_ || eof_) return inBlock;
+  // Read ahead at explicit offsets, which leave the reader's place alone.
+  std::unique_ptr<char[]> block(new char[kLineBlockBytes]);
+  uint64_t length = inBlock;
+  for (int64_t at = static_cast<int64_t>(consumed_ + end_);;) {
+    size_t n = 0;
+    if (int error = CurrentEnv().Read(fd_, block.get(), kLineBlockBytes, at, n))
+      FailErrno("read", path_, error);
+    if (n == 0) return length;
+    const std::string_view got(block.get(), n);
+    const size_t end = got.find_first_of("\r\n");
+    if (end != std::string_view::npos) return length + end;
+    length += n;
+    at += static_cast<int64_t>(n);
+  }
 }
 
 // A line is held whole, so one longer than memory allows fails here as a
@@ -566,14 +599,19 @@ void LineReader::RestOfLine(const std::function<void(std::string_view)>& sink) {
 }
 
 void LineReader::TakeRest(std::string& text) {
+  if (!cut_) return;
+  // Sized once to the line's length, learned by reading ahead: growing it
+  // piece by piece would hold it once more at the last copy.
+  MakeRoom(text, text.size() + static_cast<size_t>(LengthOfRest()));
   RestOfLine([&](std::string_view piece) {
-    // Grown as carry_ is: no further than the file's rest can fill.
+    // Should the line have grown since, as carry_ is: no further than the
+    // file's rest can fill.
     const size_t needed = text.size() + piece.size();
     if (needed > text.capacity()) {
       const uint64_t read = consumed_ + end_;
       const uint64_t most = needed + (info_.length > read ? info_.length - read : 0);
-      text.reserve(
-          static_cast<size_t>(std::min<uint64_t>(std::max(needed, 2 * text.capacity()), most)));
+      MakeRoom(text, static_cast<size_t>(
+                         std::min<uint64_t>(std::max(needed, 2 * text.capacity()), most)));
     }
     text.append(piece);
   });

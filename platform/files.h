@@ -168,6 +168,8 @@ class LineReader {
   bool NextHoldingByLines(std::string_view marks, std::string_view& line);
   // Makes room in carry_ for more bytes of a line that crosses blocks.
   void GrowCarry(size_t more);
+  // The length of a cut line's rest, read ahead without moving on.
+  uint64_t LengthOfRest();
   // Ends carry_ at holdLimit_ bytes, leaving the line's rest unread: the
   // cut line.
   std::string_view Cut();
