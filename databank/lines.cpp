@@ -1,5 +1,6 @@
 #include "databank/lines.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -28,6 +29,18 @@ int32_t NextLineNumber(int32_t j, std::string_view path) {
   return j + 1;
 }
 
+// The key and value of a long line, the value trimmed where it lies and
+// handed over, so that it is held once; false when the line has no "=".
+bool TakePair(std::string& line, text::TextPair& pair) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  pair.first = text::Trim(std::string_view(line).substr(0, eq));
+  line.erase(line.find_last_not_of(' ') + 1);
+  line.erase(0, std::min(line.find_first_not_of(' ', eq + 1), line.size()));
+  pair.second = std::move(line);
+  return true;
+}
+
 // Reads up to line number (or to the end of the file when there is no such
 // line with "="), counting lines by the line ends the reader finds.
 LineScan ScanTo(const std::string& path, int32_t number) {
@@ -47,7 +60,9 @@ LineScan ScanTo(const std::string& path, int32_t number) {
     if (reader.lineCut()) {
       whole.assign(line);
       reader.TakeRest(whole);
-      line = whole;
+      if (!TakePair(whole, scan.pair)) continue;
+      scan.found = true;
+      return scan;
     }
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
@@ -61,6 +76,17 @@ LineScan ScanTo(const std::string& path, int32_t number) {
 
 void StoreLineCount(std::string_view databank, const FileSignature& signature, int32_t count) {
   state().caches.lineCount.Store({std::string(databank), signature, count});
+}
+
+void StoreLine(std::string_view databank, const FileSignature& signature, int32_t number,
+               const text::TextPair& entry) {
+  Ring<LineSlot>& ring = state().caches.line;
+  // A value too large for the caches leaves its slot empty (caches.h).
+  if (entry.second.size() > kMostCachedValueBytes) {
+    ring.Store({});
+    return;
+  }
+  ring.Store({std::string(databank), signature, number, entry});
 }
 
 }  // namespace
@@ -95,14 +121,14 @@ text::TextPair QueryByLineNumber(std::string_view databank, int32_t number) {
   if (!s.CachingOff) {
     const FileSignature kept = KeptSignature(path, info, lookedAt);
     if (!scan.found) StoreLineCount(databank, kept, scan.lineCount);
-    s.caches.line.Store({std::string(databank), kept, number, scan.pair});
+    StoreLine(databank, kept, number, scan.pair);
   }
   if (s.DatabankLogOn) {
     LogDatabank(databank, scan.fileNumber,
                 " QueryByLineNumber [" + std::to_string(number) + "] ==>> [" + scan.pair.first +
                     "=" + scan.pair.second + "]");
   }
-  return scan.pair;
+  return std::move(scan.pair);
 }
 
 int32_t LineCount(std::string_view databank) {
