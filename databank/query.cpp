@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "databank/key_marks.h"
 #include "databank/lock.h"
@@ -86,6 +87,18 @@ ScanResult Scan(platform::LineReader& reader, std::string_view key) {
 ScanResult Scan(const std::string& path, std::string_view key) {
   platform::LineReader reader(path);
   return Scan(reader, key);
+}
+
+// Scans the file at path, filling in read as opened; nothing when no file
+// is there. The reader is closed on return, before a removal that rebuilds
+// the file.
+std::optional<ScanResult> ScanFile(const std::string& path, std::string_view key,
+                                   platform::FileInfo& read) {
+  platform::LineReader reader(path, platform::LineReader::Missing::kStayClosed);
+  if (!reader.isOpen()) return std::nullopt;
+  read = reader.info();
+  if (read.length == 0) return ScanResult();
+  return platform::NamingMemory("read", path, [&] { return Scan(reader, key); });
 }
 
 // Drops a key that was found with an empty value, unless another writer has
@@ -200,18 +213,13 @@ std::string Query(std::string_view databank, std::string_view key) {
     if (AnswerFromCache(s, name, trimmedPath, SignatureOf(info), trimmedKey, value)) return value;
   }
   const std::string path = resolved;
-  ScanResult scan;
   platform::FileInfo read;
   // Before the open: a change the read misses comes after this reading.
   const int64_t lookedAt = platform::LookTime();
-  {
-    // Closed again before a removal below, which rebuilds the file.
-    platform::LineReader reader(path, platform::LineReader::Missing::kStayClosed);
-    if (!reader.isOpen()) return notFound();
-    read = reader.info();
-    if (read.length == 0) return "";
-    scan = platform::NamingMemory("read", path, [&] { return Scan(reader, trimmedKey); });
-  }
+  std::optional<ScanResult> scanned = ScanFile(path, trimmedKey, read);
+  if (!scanned) return notFound();
+  if (read.length == 0) return "";
+  ScanResult& scan = *scanned;
   platform::NamingMemory("read", path, [&] {
     TakeReadAnswer(databank, key, path, read, lookedAt, scan.fileNumber, scan.found, scan.value);
   });

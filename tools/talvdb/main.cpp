@@ -71,7 +71,7 @@ Result Run(const Command& c, Args& args) {
 // held a second time in its converted form; each byte of the code page
 // converts on its own.
 void PrintAnsi(std::string_view ansi) {
-  constexpr size_t kPieceBytes = 64 * 1024;
+  constexpr size_t kPieceBytes = size_t{64} * 1024;
   for (size_t at = 0; at < ansi.size(); at += kPieceBytes)
     std::cout << pickstep::AnsiToUtf8(ansi.substr(at, kPieceBytes));
 }
