@@ -63,8 +63,9 @@ class SharedFolderTest : public ScratchTest {
   }
 
   void GiveToUser(const std::string& relative) const {
-    if (test::Root())
+    if (test::Root()) {
       ASSERT_EQ(::chown(Host(relative).c_str(), test::kOrdinaryUser, test::kOrdinaryUser), 0);
+    }
   }
 
   std::string Db() const { return platform::WindowsFormOf(Host("shared/cfg.txt").string()); }
