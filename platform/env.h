@@ -128,6 +128,9 @@ class Env {
                     const std::vector<std::string>& env, long& pid) = 0;
   virtual bool ProcessAlive(long pid) = 0;
   virtual long ProcessId() = 0;
+  // The name of this machine (its host name), which tells the machines that
+  // share a network file system apart.
+  virtual std::string MachineName() = 0;
 
   // The user.
   // The user this process acts for: its effective user id.
@@ -199,6 +202,7 @@ class EnvWrapper : public Env {
   }
   bool ProcessAlive(long pid) override { return target_.ProcessAlive(pid); }
   long ProcessId() override { return target_.ProcessId(); }
+  std::string MachineName() override { return target_.MachineName(); }
   uint32_t UserId() override { return target_.UserId(); }
   int LookUpUser(uint32_t user, UserEntry& entry) override {
     return target_.LookUpUser(user, entry);

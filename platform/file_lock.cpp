@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/state.h"
 
@@ -41,20 +42,27 @@ FileLock::~FileLock() {
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : file_(std::move(other.file_)), info_(std::move(other.info_)) {}
+    : file_(std::move(other.file_)),
+      info_(std::move(other.info_)),
+      network_(std::move(other.network_)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     Release();
     file_ = std::move(other.file_);
     info_ = std::move(other.info_);
+    network_ = std::move(other.network_);
   }
   return *this;
 }
 
 void FileLock::Release() {
-  if (!file_.isOpen()) return;
+  if (!file_.isOpen()) {
+    network_.Release();
+    return;
+  }
   file_.Abandon();
+  network_.Release();
   auto& locked = state().lockedFiles;
   // A lock taken before the state was reset is no longer counted.
   auto held = locked.find(KeyOf(info_));
@@ -73,9 +81,32 @@ int FileLock::SetModified(int64_t modifiedNs) {
   return CurrentEnv().SetModified(file_.fd(), modifiedNs);
 }
 
+namespace {
+
+FileLock LockAcrossMachines(std::string_view path, const FileSystem& fileSystem) {
+  NetworkLock network = NetworkLock::Take(path);
+  HostFile file = OpenRegular(path, kOpenRead, "lock", nullptr, Absent::kStayClosed);
+  if (!file.isOpen()) return FileLock();
+  // SMB makes the host's lock mandatory: other machines' readers would fail.
+  if (fileSystem.kind != FileSystemKind::kSmb)
+    (void)CurrentEnv().Lock(file.fd(), LockRequest::kWait);
+  FileLock lock(std::move(file));
+  lock.HoldAlso(std::move(network));
+  return lock;
+}
+
+}  // namespace
+
 FileLock LockFile(std::string_view path) {
   HostFile file = OpenRegular(path, kOpenRead, "lock", nullptr, Absent::kStayClosed);
   if (!file.isOpen()) return FileLock();
+  const FileInfo opened(file.Stat());
+  const FileSystem fileSystem = FileSystemOf(path, opened);
+  if (SharedBetweenMachines(fileSystem.kind)) {
+    file.Abandon();
+    WarnOfNetworkFileSystem(path, opened.device, fileSystem.kind);
+    return LockAcrossMachines(path, fileSystem);
+  }
   int error = CurrentEnv().Lock(file.fd(), LockRequest::kWait);
   if (error != 0 && !NoLocksHere(error)) FailErrno("lock", path, error);
   // Looked at once locked, so the time stamp is the one after any writer

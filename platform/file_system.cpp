@@ -53,9 +53,8 @@ bool StampedByThisHost(FileSystemKind kind) {
 
 // The file system that holds path, asked of the host; nothing when the host
 // cannot tell, or when path no longer names a file on device.
-std::optional<FileSystem> AskHost(std::string_view path, uint64_t device) {
+std::optional<FileSystem> AskHost(const std::string& host, uint64_t device) {
   Env& env = CurrentEnv();
-  const std::string host = LocateHostPath(path);
   int64_t type = 0;
   if (env.FileSystemType(host, type) != 0) return std::nullopt;
   HostStat stat;
@@ -107,10 +106,16 @@ int64_t StepAllowedBy(int64_t modifiedNs) {
 }
 
 FileSystem FileSystemOf(std::string_view path, const FileInfo& info) {
+  if (!state().fileSystems.contains(info.device))
+    return FileSystemOfHost(LocateHostPath(path), info);
+  return FileSystemOfHost(std::string(), info);
+}
+
+FileSystem FileSystemOfHost(const std::string& host, const FileInfo& info) {
   auto& known = state().fileSystems;
   auto it = known.find(info.device);
   if (it == known.end()) {
-    std::optional<FileSystem> asked = AskHost(path, info.device);
+    std::optional<FileSystem> asked = AskHost(host, info.device);
     if (!asked) return FileSystem{};
     it = known.emplace(info.device, *asked).first;
   }

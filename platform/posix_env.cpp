@@ -245,6 +245,12 @@ class PosixEnv final : public Env {
 
   long ProcessId() override { return static_cast<long>(::getpid()); }
 
+  std::string MachineName() override {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "";
+    return name;
+  }
+
   uint32_t UserId() override { return static_cast<uint32_t>(::geteuid()); }
 
   int LookUpUser(uint32_t user, UserEntry& entry) override {
