@@ -86,6 +86,10 @@ class Env {
   virtual int Sync(int fd) = 0;
   virtual int Truncate(int fd, uint64_t length) = 0;
   virtual int StatOpen(int fd, HostStat& stat) = 0;
+  // Asks the file system afresh for the open file's length and times, past
+  // what this machine keeps of them (FUSE and NFS keep them for a while), so
+  // that the next StatOpen and the reads see another machine's last write.
+  virtual int Revalidate(int fd) = 0;
   // A missing file is ENOENT; with followLinks false, a link describes itself.
   virtual int StatPath(const std::string& path, bool followLinks, HostStat& stat) = 0;
   // The host's advisory lock on the whole file, held by this open.
@@ -162,6 +166,7 @@ class EnvWrapper : public Env {
   int Sync(int fd) override { return target_.Sync(fd); }
   int Truncate(int fd, uint64_t length) override { return target_.Truncate(fd, length); }
   int StatOpen(int fd, HostStat& stat) override { return target_.StatOpen(fd, stat); }
+  int Revalidate(int fd) override { return target_.Revalidate(fd); }
   int StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
     return target_.StatPath(path, followLinks, stat);
   }

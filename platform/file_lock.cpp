@@ -69,7 +69,19 @@ void FileLock::Release() {
   if (held != locked.end() && --held->second <= 0) locked.erase(held);
 }
 
+namespace {
+
+// What this machine keeps of another machine's file may be older than its
+// last write: the open is made to look again, so the read sees it whole.
+void LookAfresh(const HostFile& file, FileInfo& info) {
+  if (!info.isRegular() || !SharedBetweenMachines(FileSystemOf(file.path(), info).kind)) return;
+  if (CurrentEnv().Revalidate(file.fd()) == 0) info = FileInfo(file.Stat());
+}
+
+}  // namespace
+
 void LockForReading(const HostFile& file, FileInfo& info) {
+  LookAfresh(file, info);
   if (!info.isRegular() || state().lockedFiles.contains(KeyOf(info))) return;
   int error = CurrentEnv().Lock(file.fd(), LockRequest::kShared);
   if (error != 0 && !NoLocksHere(error)) FailErrno("lock", file.path(), error);
@@ -90,6 +102,9 @@ FileLock LockAcrossMachines(std::string_view path, const FileSystem& fileSystem)
   // SMB makes the host's lock mandatory: other machines' readers would fail.
   if (fileSystem.kind != FileSystemKind::kSmb)
     (void)CurrentEnv().Lock(file.fd(), LockRequest::kWait);
+  // What this machine keeps of the file's length may be older than the last
+  // writer's close, and an append would write over its end.
+  (void)CurrentEnv().Revalidate(file.fd());
   FileLock lock(std::move(file));
   lock.HoldAlso(std::move(network));
   return lock;

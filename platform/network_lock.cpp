@@ -29,6 +29,12 @@ std::string OwnName(const std::string& host, std::string_view what) {
 
 }  // namespace
 
+int ExistsAsReason(int error, const std::string& host) {
+  if (error != EPERM && error != EACCES) return error;
+  HostStat stat;
+  return CurrentEnv().StatPath(host, false, stat) == 0 ? EEXIST : error;
+}
+
 std::string ReadRecord(int fd) {
   std::string record(kRecordMost, '\0');
   size_t total = 0;
@@ -199,7 +205,7 @@ bool NetworkLock::TryCreate() {
   Env& env = CurrentEnv();
   int fd = -1;
   const unsigned flags = kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow;
-  if (int error = env.Open(host_, flags, fd)) {
+  if (int error = ExistsAsReason(env.Open(host_, flags, fd), host_)) {
     if (error == EEXIST) return false;
     FailErrno("lock", path_ + std::string(kLockFileSuffix), error);
   }

@@ -60,6 +60,11 @@ bool OlderOnItsClock(const std::string& host, const HostStat& stat, int64_t seco
 // once a second while it stays the same, so a short wait costs no look.
 bool DueForAgeLook(const std::string& host, const HostStat& stat);
 
+// The reason an exclusive create or a link gave, with EEXIST for a refusal
+// while the name exists: SFTP has no word for "exists", and sshfs reports
+// it as "Operation not permitted".
+int ExistsAsReason(int error, const std::string& host);
+
 // The record at the head of the open file: a lock file's or a claim's.
 std::string ReadRecord(int fd);
 // Breaks the lock file or claim at host, judged left behind while it held

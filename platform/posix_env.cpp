@@ -116,6 +116,13 @@ class PosixEnv final : public Env {
     return 0;
   }
 
+  int Revalidate(int fd) override {
+    struct statx about;
+    return Retrying([&] {
+      return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &about);
+    });
+  }
+
   int StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
     struct stat st;
     int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);

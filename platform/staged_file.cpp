@@ -136,7 +136,7 @@ int StagedFile::PlaceOverEmptyClaim() {
   Env& env = CurrentEnv();
   int fd = -1;
   const unsigned flags = kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow;
-  if (int error = env.Open(hostTarget_, flags, fd)) return error;
+  if (int error = env.Open(hostTarget_, flags, fd)) return ExistsAsReason(error, hostTarget_);
   HostFile claim(fd, target_);
   const bool shared = SharedBetweenMachinesHost(hostTarget_, FileInfo(claim.Stat()));
   // A file system that cannot rename over an open file must find it closed.
@@ -156,10 +156,10 @@ int StagedFile::PlaceOverEmptyClaim() {
 bool StagedFile::PlaceIfAbsent(bool flush) {
   if (flush && file_.isOpen()) file_.Sync();
   Env& env = CurrentEnv();
-  int error = env.Rename(hostPath_, hostTarget_, false);
+  int error = ExistsAsReason(env.Rename(hostPath_, hostTarget_, false), hostTarget_);
   if (error == EINVAL) {
     // File systems without an exclusive rename: a hard link fails when the name exists.
-    error = env.Link(hostPath_, hostTarget_);
+    error = ExistsAsReason(env.Link(hostPath_, hostTarget_), hostTarget_);
     if (error == 0) (void)env.Remove(hostPath_);
     if (NoSecondNames(error)) error = PlaceOverEmptyClaim();
   }
