@@ -21,6 +21,9 @@ constexpr int64_t kFirstAgeLookNs = kSecondNs / 2;
 constexpr int64_t kAgeLookEveryNs = kSecondNs;
 constexpr double kFirstPollSeconds = 0.001;
 constexpr double kLongestPollSeconds = 0.05;
+// A refusal to create the lock file while no file has its name is taken for
+// a lock file released in between this many times before it counts.
+constexpr int kMostRefusals = 100;
 
 std::string OwnName(const std::string& host, std::string_view what) {
   Env& env = CurrentEnv();
@@ -207,6 +210,8 @@ bool NetworkLock::TryCreate() {
   const unsigned flags = kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow;
   if (int error = ExistsAsReason(env.Open(host_, flags, fd), host_)) {
     if (error == EEXIST) return false;
+    // SFTP's refusal of a name that was removed before the look above.
+    if ((error == EPERM || error == EACCES) && ++refusals_ < kMostRefusals) return false;
     FailErrno("lock", path_ + std::string(kLockFileSuffix), error);
   }
   file_ = HostFile(fd, path_ + std::string(kLockFileSuffix));

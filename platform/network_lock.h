@@ -98,6 +98,7 @@ class NetworkLock {
   std::string path_;  // the guarded file, for messages
   std::string host_;  // the lock file
   std::string record_;
+  int refusals_ = 0;
   HostFile file_;
 };
 
