@@ -201,7 +201,9 @@ class Count {
     // An empty member's line is removed: the file is another one after.
     if (isFound && found.empty()) changedFile_ = true;
     std::string value(found);  // the lines may go with a removal's log line
-    TakeReadAnswer(databank_, key, path_, file_, lookedAt_, lines_->fileNumber(), isFound, value);
+    platform::NamingMemory("read", path_, [&] {
+      TakeReadAnswer(databank_, key, path_, file_, lookedAt_, lines_->fileNumber(), isFound, value);
+    });
     Logged();
     return value;
   }

@@ -7,6 +7,7 @@
 #include "databank/log.h"
 #include "databank/paths.h"
 #include "databank/state.h"
+#include "platform/block_sizes.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -35,12 +36,21 @@ LineScan ScanTo(const std::string& path, int32_t number) {
   scan.fileNumber = reader.fileNumber();
   int32_t j = 0;
   bool lastEmpty = false;
+  // Only the line asked for is held whole, however long the others are.
+  reader.HoldAtMost(platform::kHeldLineBytes);
+  std::string whole;
   std::string_view line;
   while (reader.Next(line)) {
     j = NextLineNumber(j, path);
     lastEmpty = line.empty();
+    if (j != number) continue;
+    if (reader.lineCut()) {
+      whole.assign(line);
+      reader.TakeRest(whole);
+      line = whole;
+    }
     size_t eq = line.find('=');
-    if (eq == std::string_view::npos || j != number) continue;
+    if (eq == std::string_view::npos) continue;
     scan.found = true;
     scan.pair = {text::Trim(line.substr(0, eq)), text::Trim(line.substr(eq + 1))};
     return scan;
@@ -81,7 +91,7 @@ text::TextPair QueryByLineNumber(std::string_view databank, int32_t number) {
       return slot->entry;
     }
   }
-  LineScan scan = ScanTo(path, number);
+  LineScan scan = platform::NamingMemory("read", path, [&] { return ScanTo(path, number); });
   if (!s.CachingOff) {
     const FileSignature kept = KeptSignature(path, info, lookedAt);
     if (!scan.found) StoreLineCount(databank, kept, scan.lineCount);

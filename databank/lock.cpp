@@ -46,9 +46,10 @@ DatabankLock::~DatabankLock() {
 }
 
 void DatabankLock::Adopt(platform::FileLock lock) {
-  if (!lock.held()) return;
-  // A new file is about to take the name.
+  // A new file is about to take the name (told without its lock), or has
+  // just taken it.
   if (DatabankTransaction* running = transaction()) running->WillReplace();
+  if (!lock.held()) return;
   if (owner_) {
     owner_->Adopt(std::move(lock));
     return;

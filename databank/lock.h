@@ -46,8 +46,9 @@ class DatabankLock {
   const platform::FileLock* file() const {
     return owner_ || locks_.size() != 1 ? nullptr : &locks_.front();
   }
-  // Takes the lock of the file that is about to replace the databank, so the
-  // lock is held over the moment it takes the databank's name.
+  // Takes the lock of the file that replaces the databank, which it has held
+  // since it was made, so the lock is held over the moment it takes the
+  // databank's name. Without a lock: a file is about to replace it.
   void Adopt(platform::FileLock lock);
   // Adopt as a callback, for the rewrites of rewrite.h.
   std::function<void(platform::FileLock)> Adopter() {

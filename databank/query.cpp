@@ -1,5 +1,6 @@
 #include "databank/query.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "databank/key_marks.h"
@@ -10,6 +11,7 @@
 #include "databank/set.h"
 #include "databank/state.h"
 #include "databank/text.h"
+#include "platform/block_sizes.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -47,9 +49,19 @@ ScanResult Scan(platform::LineReader& reader, std::string_view key) {
   std::string wanted = text::Upper(key);
   KeyMarks marks(key);
   result.fileNumber = reader.fileNumber();
+  // A long line is looked at by its first part, and held only when it is
+  // the key's (its value is the answer) or its key runs past that part.
+  reader.HoldAtMost(platform::kHeldLineBytes);
+  std::string whole;
   std::string_view line;
   while (reader.NextHolding(marks.marks(), line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
+    if (!eq && reader.lineCut() && text::MayBeginKey(line, wanted)) {
+      whole.assign(line);
+      reader.TakeRest(whole);
+      line = whole;
+      eq = std::memchr(line.data(), '=', line.size());
+    }
     size_t at = eq ? static_cast<size_t>(static_cast<const char*>(eq) - line.data()) : 0;
     std::string_view lineKey = eq ? TrimView(line.substr(0, at)) : std::string_view();
     if (!eq || lineKey.size() != wanted.size() || !text::EqualsIgnoringCase(lineKey, wanted)) {
@@ -57,7 +69,15 @@ ScanResult Scan(platform::LineReader& reader, std::string_view key) {
       continue;
     }
     result.found = true;
-    result.value = text::Trim(line.substr(at + 1));
+    if (reader.lineCut()) {
+      // Trimmed where it lies: a long value is held once.
+      result.value.assign(line.substr(at + 1));
+      reader.TakeRest(result.value);
+      result.value.erase(0, std::min(result.value.find_first_not_of(' '), result.value.size()));
+      result.value.erase(result.value.find_last_not_of(' ') + 1);
+    } else {
+      result.value = text::Trim(line.substr(at + 1));
+    }
     break;
   }
   return result;
@@ -183,9 +203,11 @@ std::string Query(std::string_view databank, std::string_view key) {
     if (!reader.isOpen()) return notFound();
     read = reader.info();
     if (read.length == 0) return "";
-    scan = Scan(reader, trimmedKey);
+    scan = platform::NamingMemory("read", path, [&] { return Scan(reader, trimmedKey); });
   }
-  TakeReadAnswer(databank, key, path, read, lookedAt, scan.fileNumber, scan.found, scan.value);
+  platform::NamingMemory("read", path, [&] {
+    TakeReadAnswer(databank, key, path, read, lookedAt, scan.fileNumber, scan.found, scan.value);
+  });
   return scan.value;
 }
 

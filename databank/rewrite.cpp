@@ -1,6 +1,7 @@
 #include "databank/rewrite.h"
 
 #include <algorithm>
+#include <new>
 
 #include "databank/caches.h"
 #include "databank/lock.h"
@@ -56,6 +57,42 @@ void SpliceCopy(const std::string& path, platform::StagedFile& fresh, uint64_t o
   }
 }
 
+// Adds line and its end to block, or writes both out at once when they are
+// as large as a block themselves, so a long line is never copied whole.
+void CopyLine(std::string_view line, std::string& block, platform::StagedFile& fresh) {
+  if (block.size() + line.size() >= platform::kWriteBlockBytes) {
+    fresh.Write(block);
+    block.clear();
+    if (line.size() >= platform::kWriteBlockBytes) {
+      fresh.Write(line);
+      fresh.Write("\r\n");
+      return;
+    }
+  }
+  block.append(line);
+  block += "\r\n";
+}
+
+// Whether the first part of a long line decides a keep() of CopyKeptLines
+// as the whole line would: it holds the "=" and, after it, a byte of the
+// value that is no space.
+bool DecidedByHead(std::string_view head) {
+  const size_t eq = head.find('=');
+  return eq != std::string_view::npos &&
+         head.find_first_not_of(' ', eq + 1) != std::string_view::npos;
+}
+
+// Writes a cut line, its first part and then its rest as the reader hands
+// it out, with its end.
+void CopyCutLine(std::string_view head, platform::LineReader& in, std::string& block,
+                 platform::StagedFile& fresh) {
+  fresh.Write(block);
+  block.clear();
+  fresh.Write(head);
+  in.RestOfLine([&fresh](std::string_view piece) { fresh.Write(piece); });
+  fresh.Write("\r\n");
+}
+
 }  // namespace
 
 std::unique_ptr<platform::LineReader> ReadPresent(const std::string& path,
@@ -73,7 +110,9 @@ void RewriteFile(const std::string& path, const platform::FileLock* present,
     const platform::FileInfo before = platform::Stat(path);
     platform::StagedFile fresh(path);
     counted.newFile = fresh.fileNumber();
-    fill(present, fresh, counted);
+    // A line too long for the memory left fails the rewrite like any other
+    // failure, and the staged copy goes.
+    platform::NamingMemory("rewrite", path, [&] { fill(present, fresh, counted); });
     // A file that someone deleted meanwhile gets the content read before.
     const platform::FileInfo after = platform::Stat(path);
     const bool changed =
@@ -82,12 +121,14 @@ void RewriteFile(const std::string& path, const platform::FileLock* present,
     if (changed) present = nullptr;
     if (changed && attempt < kCopyAttempts) continue;
     fresh.Sync();
-    // The new file's open has held its lock since the file was made; the
-    // caller takes it over once the file has the name. Should the rename
-    // fail, the open is closed before the staged file is removed: a file
-    // system may keep a removed open file under a hidden name (NFS, FUSE),
-    // which one whose renames fail would leave behind.
+    // The caller hears of the replacement while the former file still has
+    // the name, and takes over the new file's lock once the new file has it;
+    // the lock is held from the moment the file was made, so there is no
+    // gap. Should the rename fail, the open is closed before the staged file
+    // is removed: a file system may keep a removed open file under a hidden
+    // name (NFS, FUSE), which one whose renames fail would leave behind.
     platform::FileLock lock = fresh.TakeLock();
+    adopt(platform::FileLock());
     fresh.Replace();
     adopt(std::move(lock));
     if (numbers) *numbers = counted;
@@ -105,13 +146,19 @@ Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)
     numbers.presentFile = in->fileNumber();
     std::string block;
     std::string_view line;
+    in->HoldAtMost(platform::kHeldLineBytes);
+    std::string whole;
     while (in->Next(line)) {
+      if (in->lineCut() && !DecidedByHead(line)) {
+        whole.assign(line);
+        in->TakeRest(whole);
+        line = whole;
+      }
       if (!keep(line)) continue;
-      block.append(line);
-      block += "\r\n";
-      if (block.size() >= platform::kWriteBlockBytes) {
-        fresh.Write(block);
-        block.clear();
+      if (in->lineCut()) {
+        CopyCutLine(line, *in, block, fresh);
+      } else {
+        CopyLine(line, block, fresh);
       }
     }
     if (!lastLine.empty()) {

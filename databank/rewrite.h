@@ -45,10 +45,11 @@ using SwapNamer = std::function<std::string()>;
 using Fill = std::function<void(const platform::FileLock* present, platform::StagedFile& fresh,
                                 RewriteFileNumbers& numbers)>;
 
-// Takes over the lock of the new file as soon as it has the file's name. The
-// new file is locked from the moment it is made, so the caller's lock passes
-// to it without a gap, and the caller holds the lock of whatever file has
-// the name.
+// Called twice by a rewrite: with no lock just before the new file takes the
+// file's name, while the former file still has it, and with the new file's
+// lock as soon as the new file has the name. The new file is locked from the
+// moment it is made, so the caller's lock passes to it without a gap, and
+// the caller holds the lock of whatever file has the name.
 using Adopt = std::function<void(platform::FileLock)>;
 
 // Rewrites the existing file at path (a Windows path the caller has locked;
@@ -64,7 +65,11 @@ std::unique_ptr<platform::LineReader> ReadPresent(const std::string& path,
                                                   const platform::FileLock* present);
 
 // A Fill that copies the present lines that keep() accepts, unchanged and
-// each ended by CR LF, then lastLine with CR LF unless it is empty.
+// each ended by CR LF, then lastLine with CR LF unless it is empty. A line
+// longer than platform::kHeldLineBytes is streamed, never held: keep() sees
+// only its first part when that part holds the "=" and a byte of the value
+// other than a space, so keep() must decide such a line by its key and by
+// whether the trimmed line or value is empty.
 Fill CopyKeptLines(const std::string& path, std::function<bool(std::string_view)> keep,
                    std::string lastLine);
 

@@ -38,15 +38,18 @@ LastMatch ScanForLast(std::string_view databank,
   LastMatch last;
   std::string path = ResolveDatabankPath(databank);
   if (path.empty() || !platform::FileExists(path)) return last;
-  platform::LineReader reader(path);
-  last.fileNumber = reader.fileNumber();
-  std::string_view line;
-  while (reader.Next(line)) {
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    if (matches(line.substr(0, eq), line.substr(eq + 1))) last.key = text::Trim(line.substr(0, eq));
-  }
-  return last;
+  return platform::NamingMemory("read", path, [&] {
+    platform::LineReader reader(path);
+    last.fileNumber = reader.fileNumber();
+    std::string_view line;
+    while (reader.Next(line)) {
+      size_t eq = line.find('=');
+      if (eq == std::string_view::npos) continue;
+      if (matches(line.substr(0, eq), line.substr(eq + 1)))
+        last.key = text::Trim(line.substr(0, eq));
+    }
+    return last;
+  });
 }
 
 LastMatch ScanForSerial(std::string_view databank, std::string_view prefix,

@@ -9,6 +9,8 @@
 
 #include "databank/key_marks.h"
 #include "databank/text.h"
+#include "platform/block_sizes.h"
+#include "platform/failure.h"
 #include "platform/line_end_bits.h"
 #include "platform/whole_file.h"
 
@@ -53,6 +55,34 @@ const char* MatchKey(const char* p, const char* end, const std::string& upperPre
   }
   while (p < end && *p == ' ') ++p;
   return p < end && *p == '=' ? p : nullptr;
+}
+
+// Whether head, the first part of a long line that holds no "=", could
+// begin a key that MatchKey takes once the line is whole.
+bool MayBeginMember(std::string_view head, const std::string& upperPrefix) {
+  head.remove_prefix(std::min(head.find_first_not_of(' '), head.size()));
+  const size_t compared = std::min(head.size(), upperPrefix.size());
+  const std::array<char, 256>& capitals = Capitals();
+  for (size_t i = 0; i < compared; ++i)
+    if (capitals[static_cast<unsigned char>(head[i])] != upperPrefix[i]) return false;
+  head.remove_prefix(compared);
+  size_t digits = 0;
+  while (digits < head.size() && head[digits] >= '0' && head[digits] <= '9') ++digits;
+  return head.find_first_not_of(' ', digits) == std::string_view::npos;
+}
+
+// MatchKey of the line the reader gave; a long line that is a member's, or
+// may be once whole, is taken whole into whole first, and line shows it.
+const char* MatchLine(platform::LineReader& reader, std::string_view& line, std::string& whole,
+                      const std::string& upperPrefix, uint64_t& n) {
+  const char* eq = MatchKey(line.data(), line.data() + line.size(), upperPrefix, n);
+  if (!reader.lineCut()) return eq;
+  const bool keyInHead = line.find('=') != std::string_view::npos;
+  if (!eq && (keyInHead || !MayBeginMember(line, upperPrefix))) return nullptr;
+  whole.assign(line);
+  reader.TakeRest(whole);
+  line = whole;
+  return MatchKey(line.data(), line.data() + line.size(), upperPrefix, n);
 }
 
 const char* PastSpaces(const char* p, const char* end) {
@@ -318,6 +348,20 @@ void SeriesLines::ReadWhole(std::string_view bytes) {
   }
 }
 
+namespace {
+
+// The failure of a read that ran out of memory, naming the file.
+std::exception_ptr NotEnoughMemory(const std::string& path) {
+  try {
+    platform::Fail("read", path, "not enough memory");
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void SeriesLines::ReadByLines(const std::string& path) {
   Writer writer(*this);
   try {
@@ -330,10 +374,14 @@ void SeriesLines::ReadByLines(const std::string& path) {
     // Lines without the prefix's letters are passed over as a query's scan
     // passes them.
     KeyMarks marks(TrimView(upperPrefix_));
+    // A long line is held only when it is a member's, or its key runs past
+    // its first part.
+    reader.HoldAtMost(platform::kHeldLineBytes);
+    std::string whole;
     std::string_view line;
     while (reader.NextHolding(marks.marks(), line)) {
       uint64_t n = 0;
-      const char* eq = MatchKey(line.data(), line.data() + line.size(), upperPrefix_, n);
+      const char* eq = MatchLine(reader, line, whole, upperPrefix_, n);
       if (!eq) {
         marks.Missed(reader.lineStart());
         continue;
@@ -343,6 +391,8 @@ void SeriesLines::ReadByLines(const std::string& path) {
       values_ += value;
       values_ += '\n';
     }
+  } catch (const std::bad_alloc&) {
+    failure_ = NotEnoughMemory(path);
   } catch (...) {
     failure_ = std::current_exception();
   }

@@ -15,6 +15,7 @@
 #include "databank/swap.h"
 #include "databank/text.h"
 #include "databank/transaction.h"
+#include "platform/block_sizes.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -31,9 +32,18 @@ MatchedLine ScanFor(platform::LineReader& reader, std::string_view key) {
   MatchedLine match;
   std::string_view wanted = TrimView(key);
   KeyMarks marks(wanted);
+  // Long lines as in Query's scan: held only when they are the key's.
+  reader.HoldAtMost(platform::kHeldLineBytes);
+  std::string whole;
   std::string_view line;
   while (reader.NextHolding(marks.marks(), line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
+    if (!eq && reader.lineCut() && text::MayBeginKey(line, wanted)) {
+      whole.assign(line);
+      reader.TakeRest(whole);
+      line = whole;
+      eq = std::memchr(line.data(), '=', line.size());
+    }
     size_t at = eq ? static_cast<size_t>(static_cast<const char*>(eq) - line.data()) : 0;
     if (!eq || !text::EqualsIgnoringCase(TrimView(line.substr(0, at)), wanted)) {
       marks.Missed(reader.lineStart());
@@ -41,8 +51,9 @@ MatchedLine ScanFor(platform::LineReader& reader, std::string_view key) {
     }
     match.found = true;
     match.valueOffset = reader.lineStart() + at + 1;
-    match.room = line.size() - at - 1;
     match.stored = std::string(line.substr(at + 1));
+    reader.TakeRest(match.stored);
+    match.room = match.stored.size();
     match.storedValue = text::Trim(match.stored);
     return match;
   }

@@ -1,5 +1,6 @@
 #include "databank/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -7,6 +8,14 @@
 #include "platform/failure.h"
 
 namespace text {
+
+bool MayBeginKey(std::string_view head, std::string_view key) {
+  head.remove_prefix(std::min(head.find_first_not_of(' '), head.size()));
+  key = TrimView(key);
+  if (head.size() <= key.size()) return EqualsIgnoringCase(head, key.substr(0, head.size()));
+  return EqualsIgnoringCase(head.substr(0, key.size()), key) &&
+         head.find_first_not_of(' ', key.size()) == std::string_view::npos;
+}
 
 std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();

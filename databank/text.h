@@ -11,6 +11,11 @@
 
 namespace text {
 
+// Whether head, the first part of a line that holds no "=" in it, could
+// still begin a key equal to key when trimmed (letter case ignored): spaces,
+// then the key, then spaces, as far as head goes.
+bool MayBeginKey(std::string_view head, std::string_view key);
+
 // A record of two texts: a key and a value, or a source and a body.
 using TextPair = pickstep::TextPair;
 

@@ -47,9 +47,19 @@ void CopyAllButTheFirstEntry(platform::LineReader& in, platform::StagedFile& out
   std::string block;
   std::string_view line;
   int boundaries = 0;
+  // A long line is known by its first part and streamed, never held whole.
+  in.HoldAtMost(platform::kHeldLineBytes);
   while (in.Next(line)) {
     if (boundaries < 2 && IsBoundary(line)) ++boundaries;
     if (boundaries < 2) continue;
+    if (line.size() >= platform::kWriteBlockBytes) {
+      out.Write(block);
+      block.clear();
+      out.Write(line);
+      in.RestOfLine([&out](std::string_view piece) { out.Write(piece); });
+      out.Write(kLineEnd);
+      continue;
+    }
     block.append(line);
     block += kLineEnd;
     if (block.size() >= platform::kWriteBlockBytes) {

@@ -19,6 +19,9 @@ inline constexpr size_t kWriteBlockBytes = (64 * 1024) >> kBlockShift;
 // A line reader's block: large enough that a databank of some dozens of KiB
 // is read in one call, small enough to stay in the processor's cache.
 inline constexpr size_t kLineBlockBytes = (128 * 1024) >> kBlockShift;
+// The most of a line that a scan or a copy holds before it takes the line's
+// first part for it and passes over or streams the rest.
+inline constexpr size_t kHeldLineBytes = (128 * 1024) >> kBlockShift;
 // A line reader's first read of a file larger than its block.
 inline constexpr size_t kFirstReadBytes = (4 * 1024) >> kBlockShift;
 

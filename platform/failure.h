@@ -5,6 +5,7 @@
 // system's own (Windows) form and the host's reason.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,16 @@ std::string ReasonOf(int error);
 using OperationScope = pickstep::OperationScope;
 
 const char* CurrentOperation();
+
+// Runs body and returns what it returns; memory running out in it fails as
+// action on path, so that the failure names the operation and the file.
+template <class Body>
+decltype(auto) NamingMemory(std::string_view action, std::string_view path, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    Fail(action, path, "not enough memory");
+  }
+}
 
 }  // namespace platform

@@ -42,15 +42,13 @@ FileLock::~FileLock() {
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : file_(std::move(other.file_)),
-      info_(std::move(other.info_)),
-      network_(std::move(other.network_)) {}
+    : file_(std::move(other.file_)), info_(other.info_), network_(std::move(other.network_)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     Release();
     file_ = std::move(other.file_);
-    info_ = std::move(other.info_);
+    info_ = other.info_;
     network_ = std::move(other.network_);
   }
   return *this;
@@ -73,20 +71,18 @@ namespace {
 
 // What this machine keeps of another machine's file may be older than its
 // last write: the open is made to look again, so the read sees it whole.
-void LookAfresh(const HostFile& file, FileInfo& info) {
+void LookAfresh(const HostFile& file, const FileInfo& info) {
   if (!info.isRegular() || !SharedBetweenMachines(FileSystemOf(file.path(), info).kind)) return;
-  if (CurrentEnv().Revalidate(file.fd()) == 0) info = FileInfo(file.Stat());
+  (void)CurrentEnv().Revalidate(file.fd());
 }
 
 }  // namespace
 
-void LockForReading(const HostFile& file, FileInfo& info) {
+void LockForReading(const HostFile& file, const FileInfo& info) {
   LookAfresh(file, info);
   if (!info.isRegular() || state().lockedFiles.contains(KeyOf(info))) return;
   int error = CurrentEnv().Lock(file.fd(), LockRequest::kShared);
   if (error != 0 && !NoLocksHere(error)) FailErrno("lock", file.path(), error);
-  // A writer may have changed the file between the open and the lock.
-  if (error == 0) info = FileInfo(file.Stat());
 }
 
 int FileLock::SetModified(int64_t modifiedNs) {

@@ -72,12 +72,14 @@ class FileLock {
 // system without locks the file is only opened, and the writer goes on
 // unlocked.
 FileLock LockFile(std::string_view path);
-// Waits until the open regular file, which a reader opened, holds the
-// file's shared lock, unless this process holds a lock of that file itself;
-// then looks at the file again into info, so that what the reader keeps of
-// the file is what it reads. On a file system without locks the reader goes
-// on unlocked. The lock lasts as long as the open.
-void LockForReading(const HostFile& file, FileInfo& info);
+// Waits until the open regular file, which a reader opened and looked at
+// (info), holds the file's shared lock, unless this process holds a lock of
+// that file itself. On a file system without locks the reader goes on
+// unlocked. The lock lasts as long as the open. info stays as it was before
+// the lock: a writer that changes the file meanwhile gives it a later
+// signature, so what the reader keeps under info is never trusted for a
+// content older than the one it read.
+void LockForReading(const HostFile& file, const FileInfo& info);
 // Whether path names the very file that lock holds.
 bool NamesLockedFile(std::string_view path, const FileLock& lock);
 // The lock of the file that path names now: a writer that replaces the file

@@ -416,14 +416,19 @@ size_t LineReader::SkipToMark() {
   return mark;
 }
 
+bool LineReader::NextHoldingByLines(std::string_view marks, std::string_view& line) {
+  while (Next(line))
+    if (cut_ || line.find_first_of(marks) != std::string_view::npos) return true;
+  return false;
+}
+
 bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
   if (marks.empty()) return Next(line);
+  // The rest of a cut line is passed over before the block is searched.
+  if (cut_) RestOfLine(nullptr);
   // Marks the block search cannot take are looked for line by line.
-  if (marks.size() > kMaxMarks || marks.find_first_of("\r\n") != std::string_view::npos) {
-    while (Next(line))
-      if (line.find_first_of(marks) != std::string_view::npos) return true;
-    return false;
-  }
+  if (marks.size() > kMaxMarks || marks.find_first_of("\r\n") != std::string_view::npos)
+    return NextHoldingByLines(marks, line);
   if (marks != marks_) {
     marks_.assign(marks);
     std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
@@ -432,6 +437,7 @@ bool LineReader::NextHolding(std::string_view marks, std::string_view& line) {
     const size_t mark = SkipToMark();
     const size_t lineAt = begin_;
     if (!Next(line)) return false;
+    if (cut_) return true;
     // A line taken whole from the block holds a mark exactly when the first
     // mark found lies in its span; a line across a block's edge is searched.
     if (mark != kUnknown && line.data() == buffer_.get() + lineAt && mark < begin_) {
@@ -477,9 +483,22 @@ std::string_view LineReader::TakeLine(size_t end) {
   return piece;
 }
 
+void LineReader::GrowCarry(size_t more) {
+  const size_t needed = carry_.size() + more;
+  if (needed <= carry_.capacity()) return;
+  // Doubled as usual, but never beyond what the rest of the file can add: a
+  // line that runs to the end of a large file is held once, not twice.
+  const uint64_t read = consumed_ + end_;
+  const uint64_t rest = info_.length > read ? info_.length - read : 0;
+  const uint64_t most = needed + rest;
+  carry_.reserve(
+      static_cast<size_t>(std::min<uint64_t>(std::max(needed, 2 * carry_.capacity()), most)));
+}
+
 // A line is held whole, so one longer than memory allows fails here as a
 // read of this file rather than as a bare allocation failure.
 bool LineReader::Next(std::string_view& line) try {
+  if (cut_) RestOfLine(nullptr);
   carry_.clear();
   bool started = false;
   bool crossed = false;  // the line began in an earlier block: it is in carry_
@@ -497,7 +516,13 @@ bool LineReader::Next(std::string_view& line) try {
     }
     const size_t end = NextLineEnd();
     if (end == end_) {
-      carry_.append(buffer_.get() + begin_, end_ - begin_);
+      const size_t piece = end_ - begin_;
+      if (carry_.size() + piece > holdLimit_) {
+        line = Cut();
+        return true;
+      }
+      GrowCarry(piece);
+      carry_.append(buffer_.get() + begin_, piece);
       begin_ = end_;
       crossed = true;
       continue;
@@ -508,6 +533,50 @@ bool LineReader::Next(std::string_view& line) try {
   }
 } catch (const std::bad_alloc&) {
   Fail("read", path_, "a line is too long to hold in memory");
+}
+
+std::string_view LineReader::Cut() {
+  // The line goes on beyond what is held: its first bytes stand for it.
+  const size_t taken = holdLimit_ > carry_.size() ? holdLimit_ - carry_.size() : 0;
+  carry_.append(buffer_.get() + begin_, taken);
+  begin_ += taken;
+  cut_ = true;
+  lineEnded_ = false;
+  return carry_;
+}
+
+void LineReader::RestOfLine(const std::function<void(std::string_view)>& sink) {
+  if (!cut_) return;
+  cut_ = false;
+  for (;;) {
+    if (begin_ == end_ && !Fill()) {
+      lineEnded_ = false;
+      return;
+    }
+    const size_t end = NextLineEnd();
+    if (end == end_) {
+      if (sink) sink(std::string_view(buffer_.get() + begin_, end_ - begin_));
+      begin_ = end_;
+      continue;
+    }
+    const std::string_view piece = TakeLine(end);
+    if (sink) sink(piece);
+    return;
+  }
+}
+
+void LineReader::TakeRest(std::string& text) {
+  RestOfLine([&](std::string_view piece) {
+    // Grown as carry_ is: no further than the file's rest can fill.
+    const size_t needed = text.size() + piece.size();
+    if (needed > text.capacity()) {
+      const uint64_t read = consumed_ + end_;
+      const uint64_t most = needed + (info_.length > read ? info_.length - read : 0);
+      text.reserve(
+          static_cast<size_t>(std::min<uint64_t>(std::max(needed, 2 * text.capacity()), most)));
+    }
+    text.append(piece);
+  });
 }
 
 AppendFile::AppendFile(std::string_view path)

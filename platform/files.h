@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,6 +138,18 @@ class LineReader {
   // one of its characters, as no line without them can be the key's.
   // Without marks it is Next.
   bool NextHolding(std::string_view marks, std::string_view& line);
+  // Lines longer than bytes are handed out cut, so that memory stays bounded
+  // whatever a line's length: Next and NextHolding give the line's first
+  // bytes (at least bytes of them), lineCut() says so, and the rest is passed
+  // over unread into memory unless the caller takes it with RestOfLine or
+  // TakeRest before its next call. NextHolding gives every cut line, as a
+  // mark may lie in its rest. Without this, every line comes whole.
+  void HoldAtMost(size_t bytes) { holdLimit_ = bytes; }
+  bool lineCut() const { return cut_; }
+  // Hands the rest of a cut line to sink in pieces (null: passes over it).
+  void RestOfLine(const std::function<void(std::string_view)>& sink);
+  // Appends the rest of a cut line to text.
+  void TakeRest(std::string& text);
   // Byte offset (from 0) where the last line returned starts.
   uint64_t lineStart() const { return lineStart_; }
   // Whether the last line returned had a line end.
@@ -151,6 +164,13 @@ class LineReader {
 
   bool Fill();
   void MakeBuffer();
+  // NextHolding for marks that the block search cannot take.
+  bool NextHoldingByLines(std::string_view marks, std::string_view& line);
+  // Makes room in carry_ for more bytes of a line that crosses blocks.
+  void GrowCarry(size_t more);
+  // Ends carry_ at holdLimit_ bytes, leaving the line's rest unread: the
+  // cut line.
+  std::string_view Cut();
   // Passes over the LF of a CR LF whose CR ended the previous block.
   bool SkipLfOfCrLf();
   // The position of the next CR or LF at or after begin_ in the block, or end_.
@@ -183,7 +203,9 @@ class LineReader {
   uint64_t lineStart_ = 0;
   bool lineEnded_ = false;
   std::string carry_;
-  std::string marks_;  // the marks NextHolding searches for
+  size_t holdLimit_ = SIZE_MAX;  // longer lines are cut (HoldAtMost)
+  bool cut_ = false;             // the last line was cut and its rest is unread
+  std::string marks_;            // the marks NextHolding searches for
   // Per mark, its next position at or after begin_ in the block, end_ when
   // it has none there, or kUnknown before the first search in the block.
   size_t markAt_[kMaxMarks] = {kUnknown, kUnknown, kUnknown, kUnknown};

@@ -72,11 +72,20 @@ FormerFile::~FormerFile() {
 
 void FormerFile::Restore() {
   if (!kept_) Fail("give back its name to", path_, "the file system keeps no second names");
-  if (int error = CurrentEnv().Rename(hostFormer_, hostTarget_, true))
-    FailErrno("give back its name to", path_, error);
+  Env& env = CurrentEnv();
+  // A replacement whose rename failed left the former file its name: there
+  // is nothing to give back, and no rename to fail again.
+  HostStat named, former;
+  const bool stillNamed = env.StatPath(hostTarget_, false, named) == 0 &&
+                          env.StatPath(hostFormer_, false, former) == 0 &&
+                          named.device == former.device && named.inode == former.inode;
+  if (!stillNamed) {
+    if (int error = env.Rename(hostFormer_, hostTarget_, true))
+      FailErrno("give back its name to", path_, error);
+  }
   restored_ = true;
   // Two names of one file: the host renames nothing, and the second stays.
-  (void)CurrentEnv().Remove(hostFormer_);
+  (void)env.Remove(hostFormer_);
 }
 
 }  // namespace platform

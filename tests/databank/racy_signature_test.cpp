@@ -80,6 +80,10 @@ struct Coarse {
   int64_t step;
 };
 
+void PrintTo(const Coarse& coarse, std::ostream* out) {
+  *out << coarse.name;
+}
+
 class RacySignatureTest : public ScratchTest, public ::testing::WithParamInterface<Coarse> {
  protected:
   void SetUp() override {

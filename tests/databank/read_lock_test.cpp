@@ -49,19 +49,28 @@ TEST_F(ReadLockTest, AQueryBesideAnInPlaceWriterFindsNoBlend) {
   // The value lies within the first page: the writer writes it in place in one write.
   WriteDatabank("cfg.txt", "Flip=" + a + "\r\nOther=1\r\n");
   const std::string db = db_;
+  int started[2];
+  ASSERT_EQ(pipe(started), 0);
   const pid_t writer = test::StartChild(
-      [db, a, b] {
+      [db, a, b, started] {
         for (int round = 0; round < 1'000'000; ++round) {
           std::string value = round % 2 ? a : b;
           Data::Set(db, "Flip", value);
+          if (round == 0 && write(started[1], "x", 1) != 1) return 2;
         }
         return 0;
       },
       true);
+  char byte;
+  ASSERT_EQ(read(started[0], &byte, 1), 1);
+  close(started[0]);
+  close(started[1]);
   Data::state().CachingOff = true;
   int blends = 0, flips = 0;
-  std::string last = a;
-  for (int round = 0; round < 4000; ++round) {
+  std::string last = b;
+  // A few thousand queries while the writer writes, more should the host
+  // have let the writer sleep through them.
+  for (int round = 0; round < 4000 || (flips < 10 && round < 200'000); ++round) {
     const std::string value = Data::Query(db_, "Flip");
     if (value != a && value != b) ++blends;
     if (value != last) ++flips;

@@ -19,8 +19,9 @@ class FakeClockEnv : public platform::EnvWrapper {
     seconds_ += seconds;
     movedNs_ += static_cast<int64_t>(seconds * 1e9);
   }
-  // The real clock, moved on as far as the fake clock was: the files a test
-  // wrote grow older by the seconds it advances, as the caches see them.
+  // The clock that stamps file times, moved on as far as the fake clock
+  // was: the files a test wrote grow older by the seconds it advances, as
+  // the caches see them.
   int64_t StampClockNs() override { return EnvWrapper::StampClockNs() + movedNs_; }
 
  private:

@@ -65,7 +65,13 @@ class FuseCallsTest : public ScratchTest {
     fs::create_directories(Host("mnt"));
   }
 
-  static Files Start() { return {{"cfg.txt", Databank()}, {"queue.txt", Queue()}}; }
+  // A databank whose flag a creation rewrites after it has appended the
+  // stamp: two writes, the first undone when the second fails.
+  static Files Start() {
+    return {{"cfg.txt", Databank()},
+            {"queue.txt", Queue()},
+            {"flagged.txt", "Keep=1\r\nINTERNAL FLAG=no\r\n"}};
+  }
 
   void Restore() {
     fs::remove_all(Host("back"));
@@ -128,7 +134,7 @@ std::string Unexpected(const Files& files, const Files& data,
 
 Files DataOf(const Files& files) {
   Files data;
-  for (const char* name : {"cfg.txt", "queue.txt"})
+  for (const char* name : {"cfg.txt", "queue.txt", "flagged.txt"})
     if (files.contains(name)) data[name] = files.at(name);
   return data;
 }
@@ -143,6 +149,9 @@ struct Case {
   // removal the file system refused.
   std::vector<std::string> mayStay = {};
   std::string warning = "";
+  // What the next writer does: a rebuild of the same file (of cfg.txt
+  // when empty).
+  std::vector<std::string> next = {};
 };
 
 TEST_F(FuseCallsTest, AFailedCallLeavesTheFilesAsTheyWereAndNothingBehind) {
@@ -176,9 +185,19 @@ TEST_F(FuseCallsTest, AFailedCallLeavesTheFilesAsTheyWereAndNothingBehind) {
        {"remove-serial", "@cfg.txt", "Item", "member2-abcdefghi"},
        replaceFailed},
       {"link of the undo name",
-       {"--fail=link:EIO:/cfg.txt"},
-       {"remove-serial", "@cfg.txt", "Item", "member2-abcdefghi"},
-       "Input/output error"},
+       {"--fail=link:EIO:/flagged.txt"},
+       {"create", "@flagged.txt"},
+       "Input/output error",
+       {},
+       "",
+       {"set", "@flagged.txt", "Keep", longer}},
+      {"rename in a creation that appended its stamp first",
+       {"--fail=rename:EIO:/flagged.txt"},
+       {"create", "@flagged.txt"},
+       "replace [" + InMount("flagged.txt") + "]: Input/output error",
+       {},
+       "",
+       {"set", "@flagged.txt", "Keep", longer}},
       {"removal of the undo name",
        {"--fail=unlink:EIO:.former"},
        {"remove-serial", "@cfg.txt", "Item", "member2-abcdefghi"},
@@ -189,7 +208,10 @@ TEST_F(FuseCallsTest, AFailedCallLeavesTheFilesAsTheyWereAndNothingBehind) {
       {"rename of the rewritten interface file",
        {"--fail=rename:EIO:/queue.txt"},
        {"delete-top-entry", "@queue.txt"},
-       "replace [" + InMount("queue.txt") + "]: Input/output error"},
+       "replace [" + InMount("queue.txt") + "]: Input/output error",
+       {},
+       "",
+       {"delete-top-entry", "@queue.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,7 +236,9 @@ TEST_F(FuseCallsTest, AFailedCallLeavesTheFilesAsTheyWereAndNothingBehind) {
     EXPECT_EQ(Unexpected(faulted.files, data, c.mayStay), "") << "left behind";
 
     // The next writer, a new process, tidies up.
-    const Outcome next = RunTalvdbIn(true, {}, {"set", "@cfg.txt", "Key020", longer});
+    const Outcome next = RunTalvdbIn(
+        true, {},
+        c.next.empty() ? std::vector<std::string>{"set", "@cfg.txt", "Key020", longer} : c.next);
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(Unexpected(next.files, DataOf(next.files), {}), "") << "left behind";
   }
