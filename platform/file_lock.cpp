@@ -96,8 +96,11 @@ FileLock LockAcrossMachines(std::string_view path, const FileSystem& fileSystem)
   HostFile file = OpenRegular(path, kOpenRead, "lock", nullptr, Absent::kStayClosed);
   if (!file.isOpen()) return FileLock();
   // SMB makes the host's lock mandatory: other machines' readers would fail.
-  if (fileSystem.kind != FileSystemKind::kSmb)
-    (void)CurrentEnv().Lock(file.fd(), LockRequest::kWait);
+  // NFS refuses it for an open made only for reading (EBADF).
+  if (fileSystem.kind != FileSystemKind::kSmb) {
+    const int error = CurrentEnv().Lock(file.fd(), LockRequest::kWait);
+    if (error != 0 && error != EBADF && !NoLocksHere(error)) FailErrno("lock", path, error);
+  }
   // What this machine keeps of the file's length may be older than the last
   // writer's close, and an append would write over its end.
   (void)CurrentEnv().Revalidate(file.fd());

@@ -238,10 +238,23 @@ void NetworkLock::Refresh() {
 
 void NetworkLock::Release() {
   if (!held()) return;
-  // Removed before it is closed, so a process of this machine never finds
-  // it unlocked while it is still the holder's.
-  const int error = CurrentEnv().Remove(host_);
-  file_.Abandon();
+  // Moved off its name before it is closed, so a process of this machine
+  // never finds it there unlocked while it is still the holder's; removed
+  // once closed, as some file systems keep a removed open file under a
+  // hidden name until its close.
+  Env& env = CurrentEnv();
+  const std::string aside = OwnName(host_, ".released");
+  int error = env.Rename(host_, aside, true);
+  if (error == 0) {
+    file_.Abandon();
+    error = env.Remove(aside);
+  } else {
+    error = env.Remove(host_);
+    file_.Abandon();
+    // A file system that hides a removed open file may fail to: once more,
+    // closed.
+    if (error != 0 && error != ENOENT) error = env.Remove(host_);
+  }
   if (error != 0 && error != ENOENT)
     Warn("delete [" + path_ + std::string(kLockFileSuffix) + "]: " + ReasonOf(error));
 }
