@@ -1,10 +1,12 @@
 #include "platform/file_lock.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/state.h"
 
 namespace platform {
@@ -109,11 +111,30 @@ FileLock LockAcrossMachines(std::string_view path, const FileSystem& fileSystem)
   return lock;
 }
 
+// The file system of the folder that holds path, when it is one.
+std::optional<FileSystem> FolderFileSystem(std::string_view path) {
+  const std::string folder = HostFolderOf(LocateHostPath(path));
+  HostStat stat;
+  if (CurrentEnv().StatPath(folder, true, stat) != 0 || stat.kind != FileKind::kFolder)
+    return std::nullopt;
+  return FileSystemOfHost(folder, FileInfo(stat));
+}
+
+// A name found missing on a network file system may be in the middle of
+// another machine's rename, which some clients make in two steps when the
+// file is open there (FUSE moves it to a hidden name first): only a look
+// under the lock file, which every renaming writer holds, tells.
+FileLock LockMissingFile(std::string_view path) {
+  const std::optional<FileSystem> folder = FolderFileSystem(path);
+  if (!folder || !SharedBetweenMachines(folder->kind)) return FileLock();
+  return LockAcrossMachines(path, *folder);
+}
+
 }  // namespace
 
 FileLock LockFile(std::string_view path) {
   HostFile file = OpenRegular(path, kOpenRead, "lock", nullptr, Absent::kStayClosed);
-  if (!file.isOpen()) return FileLock();
+  if (!file.isOpen()) return LockMissingFile(path);
   const FileInfo opened(file.Stat());
   const FileSystem fileSystem = FileSystemOf(path, opened);
   if (SharedBetweenMachines(fileSystem.kind)) {
