@@ -74,7 +74,13 @@ namespace {
 // What this machine keeps of another machine's file may be older than its
 // last write: the open is made to look again, so the read sees it whole.
 void LookAfresh(const HostFile& file, const FileInfo& info) {
-  if (!info.isRegular() || !SharedBetweenMachines(FileSystemOf(file.path(), info).kind)) return;
+  if (!info.isRegular()) return;
+  // A device known already costs one look-up: this runs at every read.
+  const auto& known = state().fileSystems;
+  const auto it = known.find(info.device);
+  const FileSystemKind kind =
+      it != known.end() ? it->second.kind : FileSystemOf(file.path(), info).kind;
+  if (!SharedBetweenMachines(kind)) return;
   (void)CurrentEnv().Revalidate(file.fd());
 }
 
@@ -133,9 +139,9 @@ FileLock LockMissingFile(std::string_view path) {
 }  // namespace
 
 FileLock LockFile(std::string_view path) {
-  HostFile file = OpenRegular(path, kOpenRead, "lock", nullptr, Absent::kStayClosed);
+  FileInfo opened;
+  HostFile file = OpenRegular(path, kOpenRead, "lock", &opened, Absent::kStayClosed);
   if (!file.isOpen()) return LockMissingFile(path);
-  const FileInfo opened(file.Stat());
   const FileSystem fileSystem = FileSystemOf(path, opened);
   if (SharedBetweenMachines(fileSystem.kind)) {
     file.Abandon();

@@ -105,10 +105,23 @@ int64_t StepAllowedBy(int64_t modifiedNs) {
   return step;
 }
 
+namespace {
+
+// What info's time teaches of its file system's step.
+FileSystem Learn(FileSystem& fileSystem, const FileInfo& info) {
+  // FAT keeps two seconds whatever its times show: it rounds them down.
+  if (fileSystem.kind != FileSystemKind::kFat)
+    fileSystem.granularityNs = std::min(fileSystem.granularityNs, StepAllowedBy(info.modifiedNs));
+  return fileSystem;
+}
+
+}  // namespace
+
 FileSystem FileSystemOf(std::string_view path, const FileInfo& info) {
-  if (!state().fileSystems.contains(info.device))
-    return FileSystemOfHost(LocateHostPath(path), info);
-  return FileSystemOfHost(std::string(), info);
+  auto& known = state().fileSystems;
+  auto it = known.find(info.device);
+  if (it == known.end()) return FileSystemOfHost(LocateHostPath(path), info);
+  return Learn(it->second, info);
 }
 
 FileSystem FileSystemOfHost(const std::string& host, const FileInfo& info) {
@@ -119,11 +132,7 @@ FileSystem FileSystemOfHost(const std::string& host, const FileInfo& info) {
     if (!asked) return FileSystem{};
     it = known.emplace(info.device, *asked).first;
   }
-  FileSystem& fileSystem = it->second;
-  // FAT keeps two seconds whatever its times show: it rounds them down.
-  if (fileSystem.kind != FileSystemKind::kFat)
-    fileSystem.granularityNs = std::min(fileSystem.granularityNs, StepAllowedBy(info.modifiedNs));
-  return fileSystem;
+  return Learn(it->second, info);
 }
 
 int64_t LookTime() {
