@@ -36,6 +36,7 @@ class ModulesTest : public ScratchTest {
     for (const char* folder : {"prog", "tmp"}) fs::create_directories(Host(folder));
     WriteDatabank("cfg.txt", "Colour=Red\r\nItem1=a\r\n");
     test::UseFakeClock({2024, 3, 1, 10, 0, 0, 0.5});
+    test::AgeFilesUnderFakeClock();
     LogsOn();
     std::string trace = Data::Query("cfg.txt", "Colour") + "|";
     std::string value = "Blue";

@@ -47,6 +47,10 @@ void AdvanceFakeClock(double seconds) {
   if (Installed()) Installed()->Advance(seconds);
 }
 
+void AgeFilesUnderFakeClock(double seconds) {
+  if (Installed()) Installed()->AgeFiles(seconds);
+}
+
 void UseClockAhead(double seconds) {
   UseRealClock();
   UseFakeClock(platform::CurrentEnv().Now());

@@ -23,6 +23,8 @@ class FakeClockEnv : public platform::EnvWrapper {
   // was: the files a test wrote grow older by the seconds it advances, as
   // the caches see them.
   int64_t StampClockNs() override { return EnvWrapper::StampClockNs() + movedNs_; }
+  // Moves only the clock that stamps file times, leaving the local time.
+  void AgeFiles(double seconds) { movedNs_ += static_cast<int64_t>(seconds * 1e9); }
 
  private:
   double seconds_;  // local time as seconds since 1970, fractions kept
@@ -32,6 +34,10 @@ class FakeClockEnv : public platform::EnvWrapper {
 // Puts a fake clock set to start in front of the Env in use.
 void UseFakeClock(const platform::LocalTime& start);
 void AdvanceFakeClock(double seconds);
+// Makes every file the test writes look that many seconds old to the
+// caches, with the fake local time (and so every log line) unchanged: what
+// the caches trust then depends on no timing of the machine.
+void AgeFilesUnderFakeClock(double seconds = 5);
 // Puts a fake clock in front that reads the present time moved on by
 // seconds. The caches trust a file only once it is older than its file
 // system's step of times (platform/file_system.h); to them, every file the
