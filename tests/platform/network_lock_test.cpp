@@ -45,6 +45,13 @@ class NetworkHost : public platform::EnvWrapper {
     if (replace && renameOverBusy) return EBUSY;
     return EnvWrapper::Rename(from, to, replace);
   }
+  int Open(const std::string& path, unsigned flags, int& fd) override {
+    if (missingOpens > 0 && path.ends_with("/db.cfg")) {
+      --missingOpens;
+      return ENOENT;
+    }
+    return EnvWrapper::Open(path, flags, fd);
+  }
   int Link(const std::string& existing, const std::string& newName) override {
     return noLinks ? EPERM : EnvWrapper::Link(existing, newName);
   }
@@ -53,6 +60,7 @@ class NetworkHost : public platform::EnvWrapper {
   bool noExclusiveRename = false;
   bool noLinks = false;
   bool renameOverBusy = false;
+  int missingOpens = 0;  // opens of db.cfg that find no file, as in another's rename
   int sleeps = 0;
   std::function<void()> onSleep;
 };
@@ -102,6 +110,21 @@ TEST_F(NetworkLockTest, AWriterOnANetworkFileSystemHoldsALockFileNamingItsMachin
   platform::FileLock local = platform::LockFile(Db());
   EXPECT_FALSE(local.acrossMachines());
   EXPECT_FALSE(HostFileExists("prog/db.cfg.lock"));
+}
+
+TEST_F(NetworkLockTest, AFileFoundMissingIsLookedForAgainUnderTheLockFile) {
+  // FUSE renames over a file open on the renaming machine in two steps.
+  host_.missingOpens = 1;
+  {
+    platform::FileLock lock = platform::LockFile(Db());
+    EXPECT_TRUE(lock.held());
+    EXPECT_TRUE(lock.acrossMachines());
+  }
+  host_.network = false;  // on a local disk a missing file is missing
+  platform::ResetState();
+  platform::UseEnv(&host_);
+  host_.missingOpens = 1;
+  EXPECT_FALSE(platform::LockFile(Db()).held());
 }
 
 TEST_F(NetworkLockTest, ALockFileIsBrokenOnlyWhenLeftBehind) {
