@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/former_file.h"
 
@@ -62,8 +63,13 @@ void DatabankLock::Adopt(platform::FileLock lock) {
 
 platform::FileInfo DatabankLock::Written() try {
   if (owner_) return owner_->Written();
+  // Other machines judge a lock file by its age: the holder is at work.
+  for (platform::FileLock& lock : locks_) lock.Refresh();
   platform::FileInfo info = platform::Stat(path_);
   if (!info.IsFile()) return info;
+  // Where another clock stamps the times (a network file system) the bump
+  // would set a time of this machine's clock, which proves nothing there.
+  if (!platform::FileSystemOf(path_, info).stampedByThisHost) return info;
   // Only the file's owner may set its time, and a file system with coarser
   // times drops the nanosecond; so the time set is looked at again, and the
   // caller keeps what the file system holds. A signature that no later look

@@ -10,7 +10,9 @@
 // step that fails when another writer has created it first (CreateDatabankFile
 // in rewrite.h). Readers hold the shared lock while they read
 // (platform/file_lock.h), so they find the file before a write or after
-// it, never in the middle of an in-place write.
+// it, never in the middle of an in-place write. On a network file system the
+// host's lock does not reach other machines: there the lock is also a lock
+// file beside the databank (platform/network_lock.h), which Written renews.
 #pragma once
 
 #include <functional>

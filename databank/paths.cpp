@@ -7,17 +7,39 @@
 #include "databank/text.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/network_lock.h"
 
 namespace Data {
 
+namespace {
+
+// A location databank on a network file system is shared by machines whose
+// own folders differ: a recorded temporary folder is this machine's too only
+// when it is a folder here as well (its own folder of that name, or a shared
+// one mounted at the same place). The one on this machine's own disk is
+// trusted as recorded.
+bool UsableHere(const std::string& recorded) {
+  const std::string& location = ResolvedDatabankPath("C:\\FileLoc");
+  const platform::FileInfo info = platform::Stat(location);
+  if (!info.exists() || !platform::SharedBetweenMachines(location, info)) return true;
+  return platform::Stat(recorded).isDirectory();
+}
+
+}  // namespace
+
 std::string ChooseTemporaryFolder() {
   std::string folder = Query("C:\\FileLoc", "Temporary path");
-  if (!folder.empty()) return folder;
+  if (!folder.empty() && UsableHere(folder)) return folder;
+  // Another machine's choice stays recorded for the machines it suits.
+  const bool recordedElsewhere = !folder.empty();
+  folder.clear();
   for (const char* variable : {"TALV", "TEMP", "TMP"}) {
     folder = platform::Environment(variable);
     if (!folder.empty()) break;
   }
   if (folder.empty()) folder = platform::ProgramDirectory();
+  if (recordedElsewhere) return folder;
   std::string value = folder;
   Set("C:\\FileLoc", "Temporary path", value);
   return folder;

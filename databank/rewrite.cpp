@@ -223,6 +223,9 @@ bool CreateDatabankFile(const std::string& path, std::string_view text, Databank
   fresh.Sync();
   // Taken before the file has the name, so nothing can fail once it has.
   platform::FileLock own = fresh.TakeLock();
+  // Other machines wait for the lock file, taken before the name is.
+  if (platform::SharedBetweenMachines(path, own.info()))
+    own.HoldAlso(platform::NetworkLock::Take(path));
   if (!fresh.PlaceIfAbsent()) return false;
   lock.Adopt(std::move(own));
   return true;

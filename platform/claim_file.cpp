@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/failure.h"
 #include "platform/left_overs.h"
+#include "platform/network_lock.h"
 #include "platform/paths.h"
 #include "platform/shared_folder.h"
 #include "platform/staged_file.h"
@@ -37,7 +38,8 @@ bool Marked(HostFile& file) {
 ClaimFile ClaimFile::Take(std::string_view name, std::string_view what) {
   StagedFile staged(name, StagedFile::Target::kNameItself);
   std::string mark(kMark);
-  mark += std::to_string(ProcessId()) + " for [";
+  // The machine too: a claim on a network file system is seen by others.
+  mark += std::to_string(ProcessId()) + " on " + CurrentEnv().MachineName() + " for [";
   mark += what;
   mark += "]\r\n";
   staged.Write(mark);
@@ -77,6 +79,15 @@ void ClaimFile::Remove() {
 
 namespace {
 
+// A claim from another machine: its writer is taken to live until the
+// claim is older than a lock file may be (network_lock.h).
+Claimant JudgeByAge(const std::string& host, const HostStat& opened, const std::string& record) {
+  if (!DueForAgeLook(host, opened) || !OlderOnItsClock(host, opened, kStaleLockSeconds))
+    return Claimant::kLiveProcess;
+  BreakLeftBehind(host, record);
+  return Claimant::kLeftBehind;
+}
+
 Claimant CheckClaimAt(const std::string& host, std::string_view name) {
   Env& env = CurrentEnv();
   HostStat named;
@@ -100,6 +111,12 @@ Claimant CheckClaimAt(const std::string& host, std::string_view name) {
   // of this system, whatever its lock says: its owner could hold the lock
   // for ever, and it is not this user's to remove.
   if (opened.owner != env.UserId() && InSharedFolder(host)) return Claimant::kOther;
+  if (SharedBetweenMachines(name, FileInfo(opened))) {
+    const std::string record = ReadRecord(fd);
+    if (!record.starts_with(kMark)) return Claimant::kOther;
+    // Another machine's lock means nothing here: its age tells.
+    if (RecordedMachine(record) != env.MachineName()) return JudgeByAge(host, opened, record);
+  }
   const int locked = env.Lock(fd, LockRequest::kTry);
   if (locked == EWOULDBLOCK) return Claimant::kLiveProcess;
   if (!Marked(file)) return Claimant::kOther;

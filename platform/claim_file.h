@@ -6,6 +6,10 @@
 // one that holds that line but whose lock is free was left by a process that
 // has ended, and is removed at once; any other file under the name is
 // another program's, which the caller waits for as that program expects.
+// The line names the machine as well: on a network file system this host's
+// lock tells nothing of another machine's processes, so a claim that another
+// machine made there is taken for live until it is older than a lock file
+// may be (network_lock.h).
 #pragma once
 
 #include <string>

@@ -86,6 +86,10 @@ class Env {
   virtual int Sync(int fd) = 0;
   virtual int Truncate(int fd, uint64_t length) = 0;
   virtual int StatOpen(int fd, HostStat& stat) = 0;
+  // Asks the file system afresh for the open file's length and times, past
+  // what this machine keeps of them (FUSE and NFS keep them for a while), so
+  // that the next StatOpen and the reads see another machine's last write.
+  virtual int Revalidate(int fd) = 0;
   // A missing file is ENOENT; with followLinks false, a link describes itself.
   virtual int StatPath(const std::string& path, bool followLinks, HostStat& stat) = 0;
   // The host's advisory lock on the whole file, held by this open.
@@ -128,6 +132,9 @@ class Env {
                     const std::vector<std::string>& env, long& pid) = 0;
   virtual bool ProcessAlive(long pid) = 0;
   virtual long ProcessId() = 0;
+  // The name of this machine (its host name), which tells the machines that
+  // share a network file system apart.
+  virtual std::string MachineName() = 0;
 
   // The user.
   // The user this process acts for: its effective user id.
@@ -159,6 +166,7 @@ class EnvWrapper : public Env {
   int Sync(int fd) override { return target_.Sync(fd); }
   int Truncate(int fd, uint64_t length) override { return target_.Truncate(fd, length); }
   int StatOpen(int fd, HostStat& stat) override { return target_.StatOpen(fd, stat); }
+  int Revalidate(int fd) override { return target_.Revalidate(fd); }
   int StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
     return target_.StatPath(path, followLinks, stat);
   }
@@ -199,6 +207,7 @@ class EnvWrapper : public Env {
   }
   bool ProcessAlive(long pid) override { return target_.ProcessAlive(pid); }
   long ProcessId() override { return target_.ProcessId(); }
+  std::string MachineName() override { return target_.MachineName(); }
   uint32_t UserId() override { return target_.UserId(); }
   int LookUpUser(uint32_t user, UserEntry& entry) override {
     return target_.LookUpUser(user, entry);

@@ -11,6 +11,14 @@
 // not make a read atomic against a write to the same page. A process that
 // holds a file's lock reads it without waiting for the shared lock, which
 // its own lock would withhold from it for ever.
+//
+// On a network file system the host's lock leaves other machines free, so
+// a writer there waits for the lock file beside the file (network_lock.h)
+// and then opens the file afresh: the file it opened before may have been
+// replaced by another machine since, which this machine cannot tell by the
+// name (FUSE numbers files by name), and an open made after the last
+// writer's close sees its writes (close-to-open). Its host lock is taken as
+// well where it is advisory (FUSE, NFS), for the readers of this machine.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +26,7 @@
 
 #include "platform/files.h"
 #include "platform/host_file.h"
+#include "platform/network_lock.h"
 
 namespace platform {
 
@@ -42,11 +51,19 @@ class FileLock {
   uint64_t inode() const { return info_.inode; }
   // Sets the locked file's modification time; returns 0 or the host's reason.
   int SetModified(int64_t modifiedNs);
+  // Whether the lock is a lock file, as on a network file system.
+  bool acrossMachines() const { return network_.held(); }
+  // Adds the lock file that excludes other machines; released after the
+  // open, so the last write is closed before another machine may begin.
+  void HoldAlso(NetworkLock network) { network_ = std::move(network); }
+  // Tells other machines that the holder is still at work (network_lock.h).
+  void Refresh() { network_.Refresh(); }
   void Release();
 
  private:
   HostFile file_;
   FileInfo info_;
+  NetworkLock network_;
 };
 
 // Opens the regular file at path for reading and waits until that open holds

@@ -53,9 +53,8 @@ bool StampedByThisHost(FileSystemKind kind) {
 
 // The file system that holds path, asked of the host; nothing when the host
 // cannot tell, or when path no longer names a file on device.
-std::optional<FileSystem> AskHost(std::string_view path, uint64_t device) {
+std::optional<FileSystem> AskHost(const std::string& host, uint64_t device) {
   Env& env = CurrentEnv();
-  const std::string host = LocateHostPath(path);
   int64_t type = 0;
   if (env.FileSystemType(host, type) != 0) return std::nullopt;
   HostStat stat;
@@ -106,19 +105,34 @@ int64_t StepAllowedBy(int64_t modifiedNs) {
   return step;
 }
 
-FileSystem FileSystemOf(std::string_view path, const FileInfo& info) {
-  auto& known = state().fileSystems;
-  auto it = known.find(info.device);
-  if (it == known.end()) {
-    std::optional<FileSystem> asked = AskHost(path, info.device);
-    if (!asked) return FileSystem{};
-    it = known.emplace(info.device, *asked).first;
-  }
-  FileSystem& fileSystem = it->second;
+namespace {
+
+// What info's time teaches of its file system's step.
+FileSystem Learn(FileSystem& fileSystem, const FileInfo& info) {
   // FAT keeps two seconds whatever its times show: it rounds them down.
   if (fileSystem.kind != FileSystemKind::kFat)
     fileSystem.granularityNs = std::min(fileSystem.granularityNs, StepAllowedBy(info.modifiedNs));
   return fileSystem;
+}
+
+}  // namespace
+
+FileSystem FileSystemOf(std::string_view path, const FileInfo& info) {
+  auto& known = state().fileSystems;
+  auto it = known.find(info.device);
+  if (it == known.end()) return FileSystemOfHost(LocateHostPath(path), info);
+  return Learn(it->second, info);
+}
+
+FileSystem FileSystemOfHost(const std::string& host, const FileInfo& info) {
+  auto& known = state().fileSystems;
+  auto it = known.find(info.device);
+  if (it == known.end()) {
+    std::optional<FileSystem> asked = AskHost(host, info.device);
+    if (!asked) return FileSystem{};
+    it = known.emplace(info.device, *asked).first;
+  }
+  return Learn(it->second, info);
 }
 
 int64_t LookTime() {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
@@ -63,6 +64,8 @@ int64_t StepAllowedBy(int64_t modifiedNs);
 // device asks the host what holds it. A device that cannot be told counts
 // as kOther for this look and is asked again next time.
 FileSystem FileSystemOf(std::string_view path, const FileInfo& info);
+// The same for a file named by its host path.
+FileSystem FileSystemOfHost(const std::string& host, const FileInfo& info);
 
 // A reading of the clock that stamps file times, for a look at a file:
 // taken before the open or stat whose result is kept, as nanoseconds since

@@ -7,6 +7,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/left_overs.h"
+#include "platform/network_lock.h"
 #include "platform/paths.h"
 #include "platform/shared_folder.h"
 
@@ -20,6 +21,8 @@ std::string SecondNameTarget(std::string_view path) {
 }
 
 void ReclaimFormerNames(std::string_view path, const HostStat& locked) {
+  // Process numbers there may be other machines' (left_overs.cpp).
+  if (SharedBetweenMachines(path, FileInfo(locked))) return;
   Env& env = CurrentEnv();
   const std::string target = SecondNameTarget(path);
   const std::string folder = HostFolderOf(target);

@@ -6,7 +6,9 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/files.h"
 #include "platform/host_file.h"
+#include "platform/network_lock.h"
 #include "platform/paths.h"
 #include "platform/state.h"
 
@@ -64,8 +66,26 @@ bool RemoveIfUnlocked(const std::string& host) {
   return env.Remove(host) == 0;
 }
 
+namespace {
+
+// On a network file system a process number may be another machine's and
+// a lock leaves other machines free: a staged file is left behind only
+// when its file system's clock shows it untouched for longer than any
+// writer takes. A second name keeps the time of the file it names, which
+// tells nothing of its writer, so it stays.
+void ReclaimByAge(const std::string& host, std::string_view name, const HostStat& stat) {
+  if (name.ends_with(kFormerSuffix)) return;
+  if (OlderOnItsClock(host, stat, kStaleLockSeconds)) (void)CurrentEnv().Remove(host);
+}
+
+}  // namespace
+
 void ReclaimStagedFile(const std::string& host, std::string_view name, std::string_view file) {
   long pid = StagedOwner(name, file);
+  if (pid == 0) return;
+  HostStat stat;
+  if (CurrentEnv().StatPath(host, false, stat) != 0 || stat.kind != FileKind::kRegular) return;
+  if (SharedBetweenMachinesHost(host, FileInfo(stat))) return ReclaimByAge(host, name, stat);
   // A writer between making its file and locking it is still alive.
   if (pid == 0 || CurrentEnv().ProcessAlive(pid)) return;
   // A second name may be one of the very file the caller holds locked, so

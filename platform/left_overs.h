@@ -3,6 +3,10 @@
 // temporary folder. Each is locked by its writer for as long as it lives, and
 // the host drops a lock with its process, so an unlocked one is known to be
 // left behind and is removed under its lock, which no live writer can hold.
+// On a network file system, where process numbers and this host's locks say
+// nothing of other machines, a staged file counts as left behind only once
+// its file system's clock shows it older than a lock file may be
+// (network_lock.h), and second names of other writers are left alone.
 #pragma once
 
 #include <string>

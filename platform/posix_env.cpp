@@ -116,6 +116,13 @@ class PosixEnv final : public Env {
     return 0;
   }
 
+  int Revalidate(int fd) override {
+    struct statx about;
+    return Retrying([&] {
+      return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &about);
+    });
+  }
+
   int StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
     struct stat st;
     int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
@@ -244,6 +251,12 @@ class PosixEnv final : public Env {
   }
 
   long ProcessId() override { return static_cast<long>(::getpid()); }
+
+  std::string MachineName() override {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "";
+    return name;
+  }
 
   uint32_t UserId() override { return static_cast<uint32_t>(::geteuid()); }
 

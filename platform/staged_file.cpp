@@ -4,6 +4,7 @@
 
 #include "platform/failure.h"
 #include "platform/left_overs.h"
+#include "platform/network_lock.h"
 #include "platform/paths.h"
 #include "platform/shared_folder.h"
 #include "platform/warnings.h"
@@ -118,14 +119,49 @@ void StagedFile::Replace() {
   FlushFolder();
 }
 
+namespace {
+
+bool NoSecondNames(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+}  // namespace
+
+// Neither an exclusive rename nor second names (SMB): the name is claimed
+// by an empty file made only if absent, which the new file then replaces
+// in one rename. A writer of this system that meets the empty file waits
+// for its lock: its host lock here, or on a network file system the lock
+// file that the caller took before (rewrite.h); and then finds the new one.
+int StagedFile::PlaceOverEmptyClaim() {
+  Env& env = CurrentEnv();
+  int fd = -1;
+  const unsigned flags = kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow;
+  if (int error = env.Open(hostTarget_, flags, fd)) return ExistsAsReason(error, hostTarget_);
+  HostFile claim(fd, target_);
+  const bool shared = SharedBetweenMachinesHost(hostTarget_, FileInfo(claim.Stat()));
+  // A file system that cannot rename over an open file must find it closed.
+  if (shared)
+    claim.Abandon();
+  else
+    (void)env.Lock(fd, LockRequest::kTry);
+  const int error = env.Rename(hostPath_, hostTarget_, true);
+  if (error == 0) return 0;
+  (void)env.Remove(hostTarget_);
+  if (error == EBUSY || error == ETXTBSY)
+    Fail("create", target_,
+         "the file system neither gives a file a second name nor renames over an open file");
+  return error;
+}
+
 bool StagedFile::PlaceIfAbsent(bool flush) {
   if (flush && file_.isOpen()) file_.Sync();
   Env& env = CurrentEnv();
-  int error = env.Rename(hostPath_, hostTarget_, false);
+  int error = ExistsAsReason(env.Rename(hostPath_, hostTarget_, false), hostTarget_);
   if (error == EINVAL) {
     // File systems without an exclusive rename: a hard link fails when the name exists.
-    error = env.Link(hostPath_, hostTarget_);
+    error = ExistsAsReason(env.Link(hostPath_, hostTarget_), hostTarget_);
     if (error == 0) (void)env.Remove(hostPath_);
+    if (NoSecondNames(error)) error = PlaceOverEmptyClaim();
   }
   if (error == EEXIST) return false;
   if (error) FailErrno("create", target_, error);

@@ -77,6 +77,8 @@ class StagedFile {
   // The former file's owner, group and mode pass to the new one.
   void TakeOverRights(bool shared);
   void FlushFolder();
+  // PlaceIfAbsent where the file system gives no second names.
+  int PlaceOverEmptyClaim();
 
   FileNumber number_;
   std::string target_;      // as given, for failures

@@ -24,6 +24,14 @@ struct SpareBlock {
   size_t size = 0;
 };
 
+// The file whose age a waiter last looked at, and when it looks again
+// (network_lock.h).
+struct AgeLook {
+  uint64_t inode = 0;
+  int64_t modifiedNs = 0;
+  int64_t nextLookNs = 0;
+};
+
 struct State {
   // The Env in use; null means the real host.
   Env* env = nullptr;
@@ -63,6 +71,11 @@ struct State {
   // What is known of the file system on each device, by device number
   // (file_system.h).
   std::map<uint64_t, FileSystem> fileSystems;
+  // Lock files and claims on network file systems that a waiter has seen,
+  // by host path (network_lock.h).
+  std::map<std::string, AgeLook> ageLooks;
+  // The network file systems already warned about, by device number.
+  std::map<uint64_t, bool> networkWarned;
 };
 
 State& state();

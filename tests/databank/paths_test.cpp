@@ -6,6 +6,7 @@
 #include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/state.h"
+#include "platform/env.h"
 #include "platform/failure.h"
 #include "tests/support/scratch.h"
 
@@ -109,6 +110,34 @@ INSTANTIATE_TEST_SUITE_P(
                       TempDirCase{"Tmp", nullptr, nullptr, nullptr, "Z:\\u", "Z:\\u", true},
                       TempDirCase{"ProgramDir", nullptr, nullptr, nullptr, nullptr, "PROG", true}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Every file on a network file system that other machines share.
+class SharedByMachines : public platform::EnvWrapper {
+ public:
+  SharedByMachines() : EnvWrapper(platform::Env::Default()) {}
+  int FileSystemType(const std::string&, int64_t& type) override {
+    type = 0x65735546;  // FUSE
+    return 0;
+  }
+};
+
+TEST_F(DatabankPathsTest, ASharedLocationGivesOnlyATemporaryPathThatIsAFolderHere) {
+  SharedByMachines host;
+  platform::UseEnv(&host);
+  setenv("TEMP", "Z:\\mine", 1);
+  unsetenv("TALV");
+  const std::string elsewhere = "Temporary path=D:\\OtherMachines\r\n";
+  WriteHostFile("drives/c/FileLoc", elsewhere);
+  Data::DataInit();
+  EXPECT_EQ(Data::state().TempDir, "Z:\\mine");
+  EXPECT_EQ(ReadHostFile("drives/c/FileLoc"), elsewhere);  // left to the machines it suits
+
+  const std::string here = "Temporary path=" + TempDir() + "\r\n";
+  WriteHostFile("drives/c/FileLoc", here);
+  Data::DataInit();
+  EXPECT_EQ(Data::state().TempDir, TempDir());
+  platform::UseEnv(nullptr);
+}
 
 TEST_F(DatabankPathsTest, KeyAndValueOfALine) {
   EXPECT_EQ(Data::KeyOfLine("  Colour  =  a = b  "), "Colour");

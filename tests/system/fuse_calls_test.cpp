@@ -14,6 +14,8 @@
 // they are skipped.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +116,11 @@ class FuseCallsTest : public ScratchTest {
     return run;
   }
 
+  void AgeStagedFiles() const {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const auto& entry : fs::directory_iterator(Host("back")))
+      if (entry.path().string().ends_with(".new")) fs::last_write_time(entry.path(), old);
+  }
   std::string InMount(const std::string& name) const {
     return platform::WindowsFormOf(Host("mnt/" + name).string());
   }
@@ -235,7 +242,10 @@ TEST_F(FuseCallsTest, AFailedCallLeavesTheFilesAsTheyWereAndNothingBehind) {
     }
     EXPECT_EQ(Unexpected(faulted.files, data, c.mayStay), "") << "left behind";
 
-    // The next writer, a new process, tidies up.
+    // The next writer, a new process, tidies up. A FUSE file system may be
+    // shared with other machines, where a staged file is known to be left
+    // behind by its age alone: what the failed writer left is made old.
+    AgeStagedFiles();
     const Outcome next = RunTalvdbIn(
         true, {},
         c.next.empty() ? std::vector<std::string>{"set", "@cfg.txt", "Key020", longer} : c.next);

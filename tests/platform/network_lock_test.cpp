@@ -1,0 +1,228 @@
+// Exclusion between machines on a network file system: the lock file beside
+// a file, how a lock file or a swap claim left by a writer that died is
+// told from a live one's (by this machine's lock, or by its age on the file
+// system's own clock), and the placing of a new file where the file system
+// gives no second names.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/claim_file.h"
+#include "platform/env.h"
+#include "platform/failure.h"
+#include "platform/file_lock.h"
+#include "platform/network_lock.h"
+#include "platform/staged_file.h"
+#include "platform/state.h"
+#include "platform/warnings.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+constexpr int64_t kFuseType = 0x65735546;
+
+// This machine, "alpha", with every file on FUSE (or on a local disk).
+class NetworkHost : public platform::EnvWrapper {
+ public:
+  NetworkHost() : EnvWrapper(platform::Env::Default()) {}
+  int FileSystemType(const std::string&, int64_t& type) override {
+    type = network ? kFuseType : 0xEF53;
+    return 0;
+  }
+  std::string MachineName() override { return "alpha"; }
+  void Sleep(double seconds) override {
+    ++sleeps;
+    if (onSleep) onSleep();
+    EnvWrapper::Sleep(seconds);
+  }
+  int Rename(const std::string& from, const std::string& to, bool replace) override {
+    if (!replace && noExclusiveRename) return EINVAL;
+    if (replace && renameOverBusy) return EBUSY;
+    return EnvWrapper::Rename(from, to, replace);
+  }
+  int Open(const std::string& path, unsigned flags, int& fd) override {
+    if (missingOpens > 0 && path.ends_with("/db.cfg")) {
+      --missingOpens;
+      return ENOENT;
+    }
+    return EnvWrapper::Open(path, flags, fd);
+  }
+  int Link(const std::string& existing, const std::string& newName) override {
+    return noLinks ? EPERM : EnvWrapper::Link(existing, newName);
+  }
+
+  bool network = true;
+  bool noExclusiveRename = false;
+  bool noLinks = false;
+  bool renameOverBusy = false;
+  int missingOpens = 0;  // opens of db.cfg that find no file, as in another's rename
+  int sleeps = 0;
+  std::function<void()> onSleep;
+};
+
+class NetworkLockTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    platform::UseEnv(&host_);
+    WriteDatabank("db.cfg", "A=1\r\n");
+  }
+  void TearDown() override {
+    platform::UseEnv(nullptr);
+    ScratchTest::TearDown();
+  }
+  std::string Db() const { return ProgramDir() + "\\db.cfg"; }
+  std::string LockHost() const { return Host("prog/db.cfg.lock").string(); }
+  // A lock file as another holder leaves it, changed secondsAgo ago.
+  void LeaveLockFile(const std::string& record, int secondsAgo) const {
+    WriteHostFile("prog/db.cfg.lock", record);
+    const timespec times[2] = {{time(nullptr) - secondsAgo, 0}, {time(nullptr) - secondsAgo, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, LockHost().c_str(), times, 0), 0);
+  }
+
+  NetworkHost host_;
+};
+
+TEST_F(NetworkLockTest, AWriterOnANetworkFileSystemHoldsALockFileNamingItsMachine) {
+  {
+    platform::FileLock lock = platform::LockFile(Db());
+    ASSERT_TRUE(lock.acrossMachines());
+    const std::string record = ReadHostFile("prog/db.cfg.lock");
+    EXPECT_TRUE(record.starts_with("Locked by process " + std::to_string(getpid()) + " on alpha"))
+        << record;
+    EXPECT_EQ(platform::RecordedMachine(record), "alpha");
+  }
+  EXPECT_FALSE(HostFileExists("prog/db.cfg.lock"));  // removed on release
+  const auto warnings = platform::TakeWarnings();
+  ASSERT_EQ(warnings.size(), 1u);  // once per file system
+  EXPECT_NE(warnings[0].find("lies on FUSE"), std::string::npos) << warnings[0];
+  { platform::FileLock again = platform::LockFile(Db()); }
+  EXPECT_TRUE(platform::TakeWarnings().empty());
+
+  host_.network = false;  // a local disk keeps the host's lock alone
+  platform::ResetState();
+  platform::UseEnv(&host_);
+  platform::FileLock local = platform::LockFile(Db());
+  EXPECT_FALSE(local.acrossMachines());
+  EXPECT_FALSE(HostFileExists("prog/db.cfg.lock"));
+}
+
+TEST_F(NetworkLockTest, AFileFoundMissingIsLookedForAgainUnderTheLockFile) {
+  // FUSE renames over a file open on the renaming machine in two steps.
+  host_.missingOpens = 1;
+  {
+    platform::FileLock lock = platform::LockFile(Db());
+    EXPECT_TRUE(lock.held());
+    EXPECT_TRUE(lock.acrossMachines());
+  }
+  host_.network = false;  // on a local disk a missing file is missing
+  platform::ResetState();
+  platform::UseEnv(&host_);
+  host_.missingOpens = 1;
+  EXPECT_FALSE(platform::LockFile(Db()).held());
+}
+
+TEST_F(NetworkLockTest, ALockFileIsBrokenOnlyWhenLeftBehind) {
+  struct Case {
+    const char* what;
+    std::string record;
+    int secondsAgo;
+    bool heldHere;  // this machine's holder keeps its host lock
+    bool broken;
+  };
+  const Case cases[] = {
+      {"another machine's, fresh", "Locked by process 1 on beta since 5\r\n", 0, false, false},
+      {"another machine's, too old", "Locked by process 1 on beta since 5\r\n", 90, false, true},
+      {"one never written, too old", "", 90, false, true},
+      {"this machine's, its holder dead", "Locked by process 1 on alpha since 5\r\n", 0, false,
+       true},
+      {"this machine's, its holder alive", "Locked by process 1 on alpha since 5\r\n", 90, true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ResetState();
+    platform::UseEnv(&host_);
+    LeaveLockFile(c.record, c.secondsAgo);
+    int holder = -1;
+    if (c.heldHere) {
+      holder = open(LockHost().c_str(), O_RDONLY);
+      ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    }
+    host_.sleeps = 0;
+    // A live holder ends its work after a while: it removes its lock file.
+    host_.onSleep = [&] {
+      if (!c.broken && host_.sleeps == 30 && unlink(LockHost().c_str()) == 0 && holder >= 0)
+        close(holder);
+    };
+    platform::FileLock lock = platform::LockFile(Db());
+    EXPECT_TRUE(lock.acrossMachines());
+    EXPECT_EQ(host_.sleeps < 30, c.broken) << host_.sleeps << " waits";
+    EXPECT_EQ(platform::RecordedMachine(ReadHostFile("prog/db.cfg.lock")), "alpha");
+    host_.onSleep = nullptr;
+  }
+}
+
+TEST_F(NetworkLockTest, AnotherMachinesSwapClaimIsLiveUntilItIsTooOld) {
+  const std::string claim = TempDir() + "\\db.swp";
+  const std::string claimHost = Host("tmp/db.swp").string();
+  WriteHostFile("tmp/db.swp", "Held by process 1 on beta for [x on y]\r\n");
+  // Unlocked, as every claim of another machine looks from here.
+  EXPECT_EQ(platform::CheckClaim(claim), platform::Claimant::kLiveProcess);
+  const timespec old[2] = {{time(nullptr) - 90, 0}, {time(nullptr) - 90, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, claimHost.c_str(), old, 0), 0);
+  EXPECT_EQ(platform::CheckClaim(claim), platform::Claimant::kLiveProcess);  // first sight
+  usleep(600'000);
+  EXPECT_EQ(platform::CheckClaim(claim), platform::Claimant::kLeftBehind);
+  EXPECT_FALSE(HostFileExists("tmp/db.swp"));
+
+  // This machine's claim whose writer died is known by its free lock.
+  WriteHostFile("tmp/db.swp", "Held by process 1 on alpha for [x]\r\n");
+  EXPECT_EQ(platform::CheckClaim(claim), platform::Claimant::kLeftBehind);
+  {
+    platform::ClaimFile own = platform::ClaimFile::Take(claim, "test");
+    ASSERT_TRUE(own.held());
+    EXPECT_NE(ReadHostFile("tmp/db.swp").find(" on alpha for [test]"), std::string::npos);
+    EXPECT_EQ(platform::CheckClaim(claim), platform::Claimant::kLiveProcess);
+  }
+}
+
+TEST_F(NetworkLockTest, ANewFileIsPlacedWithoutSecondNames) {
+  host_.noExclusiveRename = true;
+  host_.noLinks = true;
+  {
+    platform::StagedFile fresh(ProgramDir() + "\\new.cfg",
+                               platform::StagedFile::Target::kNameItself);
+    fresh.Write("B=2\r\n");
+    EXPECT_TRUE(fresh.PlaceIfAbsent());
+  }
+  EXPECT_EQ(ReadHostFile("prog/new.cfg"), "B=2\r\n");
+  {
+    platform::StagedFile second(ProgramDir() + "\\new.cfg",
+                                platform::StagedFile::Target::kNameItself);
+    second.Write("B=3\r\n");
+    EXPECT_FALSE(second.PlaceIfAbsent());  // the first one stays
+  }
+  EXPECT_EQ(ReadHostFile("prog/new.cfg"), "B=2\r\n");
+
+  host_.renameOverBusy = true;  // SMB: no rename over a file open elsewhere
+  platform::StagedFile busy(ProgramDir() + "\\other.cfg",
+                            platform::StagedFile::Target::kNameItself);
+  busy.Write("C=1\r\n");
+  try {
+    busy.PlaceIfAbsent();
+    ADD_FAILURE() << "placed";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.action(), "create");
+    EXPECT_NE(failure.reason().find("neither gives a file a second name"), std::string::npos)
+        << failure.reason();
+  }
+  EXPECT_FALSE(HostFileExists("prog/other.cfg"));
+}
+
+}  // namespace
