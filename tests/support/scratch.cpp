@@ -65,6 +65,31 @@ bool ScratchTest::HostFileExists(const std::string& relative) const {
   return fs::exists(root_ / relative);
 }
 
+std::string NumberedDatabank(int lines, int seriesAt) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < lines; ++i) {
+    const int member = i - seriesAt + 1;
+    if (member >= 1 && member <= 6)
+      std::snprintf(line, sizeof line, "Item%d=member%d-abcdefghi\r\n", member, member);
+    else
+      std::snprintf(line, sizeof line, "Key%03d=Val%03d-abcdefghi\r\n", i, i);
+    text += line;
+  }
+  return text;
+}
+
+std::map<std::string, std::string> ScratchTest::FilesBesideLogs() const {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+    if (!entry.is_regular_file()) continue;
+    std::string relative = std::filesystem::relative(entry.path(), root_).string();
+    if (!relative.ends_with(".log") && !relative.ends_with(".log.x"))
+      files[relative] = ReadHostFile(relative);
+  }
+  return files;
+}
+
 std::vector<std::string> ScratchTest::LogMessages(const std::string& log) const {
   std::vector<std::string> messages;
   std::string all = ReadHostFile("prog/" + log);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class ScratchTest : public ::testing::Test {
     WriteHostFile("prog/" + name, bytes);
   }
   std::string ReadDatabank(const std::string& name) const { return ReadHostFile("prog/" + name); }
+  // Every regular file of the scratch world by its path under the scratch
+  // folder, with its bytes; the logs (.log, .log.x) aside.
+  std::map<std::string, std::string> FilesBesideLogs() const;
   // The messages of a log in the program's directory, without their stamps.
   std::vector<std::string> LogMessages(const std::string& log = "Database_IO.log") const;
   // Windows form of the program's and the temporary directory.
@@ -41,6 +45,10 @@ class ScratchTest : public ::testing::Test {
  private:
   std::filesystem::path previousDir_;
 };
+
+// A databank of `lines` lines of 25 bytes, Key000=Val000-abcdefghi and on,
+// with the series Item1 .. Item6 on the six lines from seriesAt (from 0).
+std::string NumberedDatabank(int lines, int seriesAt);
 
 // Runs talvdb with the scratch environment and the given arguments; returns
 // its exit status, its standard output in out and its standard error in err.

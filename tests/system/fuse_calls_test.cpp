@@ -34,18 +34,9 @@ namespace fs = std::filesystem;
 
 using Files = std::map<std::string, std::string>;  // path in the folder: bytes
 
-// 40 lines of 25 bytes, the series Item1 .. Item6 on lines 30 to 35.
+// 40 lines, the series Item1 .. Item6 from line 30 (counted from 0).
 std::string Databank() {
-  std::string text;
-  char line[32];
-  for (int i = 0; i < 40; ++i) {
-    if (i >= 30 && i < 36)
-      std::snprintf(line, sizeof line, "Item%d=member%d-abcdefghi\r\n", i - 29, i - 29);
-    else
-      std::snprintf(line, sizeof line, "Key%03d=Val%03d-abcdefghi\r\n", i, i);
-    text += line;
-  }
-  return text;
+  return NumberedDatabank(40, 30);
 }
 
 std::string Queue() {

@@ -52,19 +52,9 @@ using Files = std::map<std::string, std::string>;  // path under the scratch fol
 constexpr const char* kShortReads = "--short-reads=1000";
 constexpr int64_t kDatabankError = 2600;
 
-// 200 lines of 25 bytes: Key000=Val000-abcdefghi ..., with the series
-// Item1 .. Item6 on lines 160 to 165 (counted from 0).
+// 200 lines, the series Item1 .. Item6 from line 160 (counted from 0).
 std::string Databank() {
-  std::string text;
-  char line[32];
-  for (int i = 0; i < 200; ++i) {
-    if (i >= 160 && i < 166)
-      std::snprintf(line, sizeof line, "Item%d=member%d-abcdefghi\r\n", i - 159, i - 159);
-    else
-      std::snprintf(line, sizeof line, "Key%03d=Val%03d-abcdefghi\r\n", i, i);
-    text += line;
-  }
-  return text;
+  return NumberedDatabank(200, 160);
 }
 
 // A registry of 200 lines whose applications' entries lie past byte 3,700.

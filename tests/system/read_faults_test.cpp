@@ -72,16 +72,6 @@ class ReadFaultsTest : public ScratchTest {
     ScratchTest::TearDown();
   }
 
-  Files Snapshot() const {
-    Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-      std::string relative = fs::relative(entry.path(), root_).string();
-      if (entry.is_regular_file() && !relative.ends_with(".log") && !relative.ends_with(".log.x"))
-        files[relative] = ReadHostFile(relative);
-    }
-    return files;
-  }
-
   // The world as the operation finds it, and the modules as a new process has them.
   void Restore(const ReadOperation& op) {
     for (const char* folder : {"prog", "tmp"}) fs::remove_all(Host(folder));
@@ -106,7 +96,7 @@ class ReadFaultsTest : public ScratchTest {
     platform::UseEnv(&host);
     std::string answer = op.run();
     platform::UseEnv(nullptr);
-    return {answer, Snapshot()};
+    return {answer, FilesBesideLogs()};
   }
 
   void Check(const ReadOperation& op) {
@@ -131,7 +121,7 @@ class ReadFaultsTest : public ScratchTest {
       EXPECT_NE(message.find(platform::ReasonOf(EIO)), std::string::npos) << message;
     }
     platform::UseEnv(nullptr);
-    Files after = Snapshot();
+    Files after = FilesBesideLogs();
     EXPECT_EQ(after[op.file], op.start) << "the failed operation changed the file";
     for (const auto& [relative, bytes] : after)
       EXPECT_FALSE(relative.ends_with(".new")) << relative << " left behind";

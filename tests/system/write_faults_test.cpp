@@ -58,10 +58,6 @@ struct Operation {
   std::function<void()> next;
 };
 
-bool IsLog(const std::string& relative) {
-  return relative.ends_with(".log") || relative.ends_with(".log.x");
-}
-
 // A staged file, a second name kept for an undo or a swap file, which a
 // stopped writer may leave.
 bool IsLeftOver(const std::string& relative) {
@@ -93,17 +89,6 @@ class WriteFaultsTest : public ScratchTest {
     ScratchTest::TearDown();
   }
 
-  // The files of the scratch world, logs aside.
-  Files Snapshot() const {
-    Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-      if (!entry.is_regular_file()) continue;
-      std::string relative = fs::relative(entry.path(), root_).string();
-      if (!IsLog(relative)) files[relative] = ReadHostFile(relative);
-    }
-    return files;
-  }
-
   // The world as an operation finds it, and the modules as a new process has them.
   void Restore(const Files& start) {
     for (const char* folder : {"prog", "tmp", "drives"}) fs::remove_all(Host(folder));
@@ -133,11 +118,11 @@ class WriteFaultsTest : public ScratchTest {
     platform::UseEnv(clock_.get());
     if (op.writes.empty()) {
       op.run();
-      states.push_back(Snapshot());
+      states.push_back(FilesBesideLogs());
     }
     for (const auto& write : op.writes) {
       write();
-      states.push_back(Snapshot());
+      states.push_back(FilesBesideLogs());
     }
     platform::UseEnv(nullptr);
     return states;
@@ -180,7 +165,7 @@ class WriteFaultsTest : public ScratchTest {
     op.next();
     EXPECT_LT(platform::SecondsSinceMidnight() - started, 1.0f) << "the next writer waited";
     platform::UseEnv(nullptr);
-    for (const auto& [relative, bytes] : Snapshot())
+    for (const auto& [relative, bytes] : FilesBesideLogs())
       EXPECT_FALSE(IsLeftOver(relative)) << relative << " left behind";
   }
 
@@ -215,7 +200,7 @@ class WriteFaultsTest : public ScratchTest {
         host.realSync = false;
         host.FailAt(k, fault.error, fault.torn);
         const bool succeeded = RunFaulted(op, host);
-        Files after = Snapshot();
+        Files after = FilesBesideLogs();
         // A failure tidies up after itself at once: a staged file, a second
         // name or a swap file stays only when its removal was the call that
         // failed.
@@ -238,7 +223,7 @@ class WriteFaultsTest : public ScratchTest {
       host.realSync = false;
       host.StopAfter(k);
       RunFaulted(op, host);
-      EXPECT_TRUE(OneOf(Data(Snapshot()), states)) << "a file is neither old nor new";
+      EXPECT_TRUE(OneOf(Data(FilesBesideLogs()), states)) << "a file is neither old nor new";
       NextWriterFinds(op, host);
     }
   }
