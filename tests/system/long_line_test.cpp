@@ -58,6 +58,21 @@ enum Outcome : int {
   kLimitDidNotHold = 5,  // the child could take more memory than allowed
 };
 
+// AddressSanitizer's allocator maps room of its own, beside the C library's,
+// which no limit on the child's memory bounds as the program's would be: a
+// build with it checks the answers, and the normal build the memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryCanBeLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryCanBeLimited = false;
+#else
+constexpr bool kMemoryCanBeLimited = true;
+#endif
+#else
+constexpr bool kMemoryCanBeLimited = true;
+#endif
+
 // Runs body in a child that may take at most extra bytes of memory beyond
 // what it holds already. The limit is on the memory a process may write
 // (RLIMIT_DATA), which counts every way the allocator gains memory: the
@@ -69,16 +84,18 @@ enum Outcome : int {
 Outcome WithinMemory(size_t extra, const std::function<bool()>& body, const std::string& operation,
                      const std::string& file) {
   const pid_t child = test::StartChild([&] {
-    malloc_trim(0);
-    const rlimit limit{StatusBytes("VmData:") + extra, RLIM_INFINITY};
-    if (setrlimit(RLIMIT_DATA, &limit) != 0) return kNoLimit;
-    // A MiB more than allowed must be refused (the allocator's own free
-    // memory and the reading of VmData take some KiB). Called through a
-    // pointer the compiler cannot see through, so the call is not left out.
-    void* (*volatile allocate)(size_t) = std::malloc;
-    if (void* probe = allocate(extra + kMiB)) {
-      std::free(probe);
-      return kLimitDidNotHold;
+    if (kMemoryCanBeLimited) {
+      malloc_trim(0);
+      const rlimit limit{StatusBytes("VmData:") + extra, RLIM_INFINITY};
+      if (setrlimit(RLIMIT_DATA, &limit) != 0) return kNoLimit;
+      // A MiB more than allowed must be refused (the allocator's own free
+      // memory and the reading of VmData take some KiB). Called through a
+      // pointer the compiler cannot see through, so the call is not left out.
+      void* (*volatile allocate)(size_t) = std::malloc;
+      if (void* probe = allocate(extra + kMiB)) {
+        std::free(probe);
+        return kLimitDidNotHold;
+      }
     }
     try {
       return body() ? kAnswered : kWrongAnswer;
@@ -220,6 +237,8 @@ TEST_F(LongLineTest, ScansAndRebuildsPassALongLineInBoundedMemory) {
 // The long line's own value is what these operations must hold: without the
 // memory for it, each fails like any other failure.
 TEST_F(LongLineTest, RunningOutOfMemoryFailsNamingTheOperationAndTheFile) {
+  if (!kMemoryCanBeLimited)
+    GTEST_SKIP() << "AddressSanitizer's allocator does not run out of memory under a limit";
   const std::string db = db_, queue = queue_;
   const Case cases[] = {
       {"Query", "prog/big.txt", kBank,
