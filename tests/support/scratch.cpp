@@ -65,6 +65,15 @@ bool ScratchTest::HostFileExists(const std::string& relative) const {
   return fs::exists(root_ / relative);
 }
 
+void ScratchTest::StartModules() const {
+  ResetAllModules();
+  Data::state().TempDir = TempDir();
+  Data::state().RunPath = ProgramDir();
+  File::state().InterfaceTempDir = TempDir();
+  STATUS::state().StatusPath = TempDir() + "\\STATUS";
+  LogsOn();
+}
+
 std::string NumberedDatabank(int lines, int seriesAt) {
   std::string text;
   char line[64];

@@ -34,6 +34,9 @@ class ScratchTest : public ::testing::Test {
   // Windows form of the program's and the temporary directory.
   std::string ProgramDir() const;
   std::string TempDir() const;
+  // Resets every module and points it at the scratch world's folders, with
+  // the logs on: the modules as a program started there has them.
+  void StartModules() const;
   // Switches the three logs on, as start-up does, without rotating anything.
   void LogsOn() const;
   // Lets every user into the scratch world and its files, for operations run

@@ -78,12 +78,7 @@ class ReadFaultsTest : public ScratchTest {
     fs::create_directories(Host("prog"));
     fs::create_directories(Host("tmp"));
     WriteHostFile(op.file, op.start);
-    ResetAllModules();
-    Data::state().TempDir = TempDir();
-    Data::state().RunPath = ProgramDir();
-    File::state().InterfaceTempDir = TempDir();
-    STATUS::state().StatusPath = TempDir() + "\\STATUS";
-    LogsOn();
+    StartModules();
   }
 
   // The answer and the files the operation leaves on a host shaped by shape.

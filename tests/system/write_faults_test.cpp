@@ -99,16 +99,7 @@ class WriteFaultsTest : public ScratchTest {
       WriteHostFile(relative, bytes);
       fs::last_write_time(Host(relative), kStartTime);
     }
-    NewProcess();
-  }
-
-  void NewProcess() {
-    ResetAllModules();
-    Data::state().TempDir = TempDir();
-    Data::state().RunPath = ProgramDir();
-    File::state().InterfaceTempDir = TempDir();
-    STATUS::state().StatusPath = TempDir() + "\\STATUS";
-    LogsOn();
+    StartModules();
   }
 
   // The files after the writes of op, one by one, from its start.
@@ -159,7 +150,7 @@ class WriteFaultsTest : public ScratchTest {
   // The next writer, a new process: it must not wait, and leaves nothing.
   void NextWriterFinds(const Operation& op, test::FaultEnv& host) {
     host.Revive();
-    NewProcess();
+    StartModules();
     platform::UseEnv(&host);
     const float started = platform::SecondsSinceMidnight();
     op.next();
