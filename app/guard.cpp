@@ -6,11 +6,23 @@
 #include "pickstep/program.h"
 #include "pickstep/text.h"
 
+namespace {
+std::string& Label() {
+  static std::string label = "pickstep";
+  return label;
+}
+}  // namespace
+
+void SetReportLabel(std::string_view label) {
+  Label() = label;
+}
+
 void ReportSwallowed(std::string_view action, const std::exception& failure) {
-  std::cerr << "pickstep: " << action << ": " << pickstep::AnsiToUtf8(failure.what()) << '\n';
+  std::cerr << Label() << ": " << action << ": " << pickstep::AnsiToUtf8(failure.what()) << '\n';
 }
 
 void ReportWarnings(std::string_view action) {
   for (const std::string& warning : pickstep::TakeWarnings())
-    std::cerr << "pickstep: " << action << ": warning: " << pickstep::AnsiToUtf8(warning) << '\n';
+    std::cerr << Label() << ": " << action << ": warning: " << pickstep::AnsiToUtf8(warning)
+              << '\n';
 }

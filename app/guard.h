@@ -11,6 +11,9 @@
 // Thrown when the wizard unloads, to end the running handler at once.
 struct WizardClosed {};
 
+// The program named at the start of each line written (pickstep, or talvdb
+// when it runs the wizard).
+void SetReportLabel(std::string_view label);
 // Writes a swallowed failure to standard error.
 void ReportSwallowed(std::string_view action, const std::exception& failure);
 // Writes the warnings of an action (platform/warnings.h) to standard error.

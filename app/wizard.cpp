@@ -36,6 +36,13 @@ std::string StepDigits() {
   throw WizardClosed{};
 }
 
+// Next on the last page finishes the wizard; Back there closes it too, but
+// the user did not ask to finish.
+[[noreturn]] void CloseFromLastPage(WizardView& view, int16_t delta) {
+  Declarations::state().Finished = delta > 0;
+  Unload(view);
+}
+
 void OptionChoice(int index) {
   auto& d = Declarations::state();
   std::string effect;
@@ -45,7 +52,9 @@ void OptionChoice(int index) {
         effect = pickstep::Query(d.ScriptPath, "Effect" + Letter(index) + StepDigits());
       }))
     return;
-  Guarded("write option effect", [&] { pickstep::Set(d.TargetFile, d.TargetProperty, effect); });
+  if (!Guarded("write option effect",
+               [&] { pickstep::Set(d.TargetFile, d.TargetProperty, effect); }))
+    d.WriteFailed = true;
 }
 
 void SelectOption(WizardView& view, int index) {
@@ -169,6 +178,12 @@ void Handle(Handler&& handler) {
 
 }  // namespace
 
+int ExitStatus() {
+  const auto& d = Declarations::state();
+  if (d.WriteFailed) return kExitWriteFailed;
+  return d.Finished ? kExitFinished : kExitCancelled;
+}
+
 std::string ChooseScript() {
   std::string commandLine = pickstep::CommandLine();
   bool exists = false;
@@ -197,7 +212,7 @@ void Prog(WizardView& view, int16_t& delta) {
       view.SetBackEnabled(true);
       d.CurrentStep += delta;
       if (d.CurrentStep != -1) {
-        if (view.NextCaption() == kFinnish) Unload(view);
+        if (view.NextCaption() == kFinnish) CloseFromLastPage(view, delta);
         ShowStep(view);
         ChooseAnswer(view);
         return;
@@ -230,6 +245,7 @@ void Load(WizardView& view) {
     if (!view.IsMinimised()) view.ShowAndPaint();
     Declarations::state().ScriptPath = ChooseScript();
     Declarations::state().CurrentStep = -1;
+    Declarations::state().Finished = Declarations::state().WriteFailed = false;
     int16_t delta = 0;
     Prog(view, delta);
   });

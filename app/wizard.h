@@ -15,6 +15,14 @@ namespace Wizard {
 constexpr const char* kTitle = "TALV Pickstep v100";
 constexpr const char* kAppName = "Pickstep";
 
+// The exit status of a run once the wizard has closed, the same for every
+// front end: finished by Next on the last page, cancelled (Exit, the close
+// box, a signal), or a choice that could not be written, however it closed.
+constexpr int kExitFinished = 0;
+constexpr int kExitCancelled = 3;
+constexpr int kExitWriteFailed = 4;
+int ExitStatus();
+
 // The script the command line names, when that file exists (a name found in
 // the working directory as its full path); otherwise Default.txt in the
 // program's directory.

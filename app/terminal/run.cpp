@@ -74,7 +74,7 @@ int RunWizard() {
         break;
     }
   }
-  return 0;
+  return Wizard::ExitStatus();
 }
 
 }  // namespace terminal

@@ -8,7 +8,8 @@
 
 namespace terminal {
 
-// Runs the wizard until it closes; returns the program's exit status.
+// Runs the wizard until it closes; returns the program's exit status
+// (Wizard::ExitStatus).
 int RunWizard();
 
 }  // namespace terminal

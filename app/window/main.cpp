@@ -43,8 +43,8 @@ int RunWindow(char** argv) {
   });
   pickstep::SetEventYieldHandler([] { QCoreApplication::processEvents(); });
   Wizard::Load(window);
-  if (window.IsUnloaded()) return 0;
-  return app.exec();
+  if (!window.IsUnloaded()) app.exec();
+  return Wizard::ExitStatus();
 }
 
 constexpr const char* kHelp =

@@ -99,6 +99,10 @@ TEST_F(BadScriptTest, AFileNamingAFolderWritesNothingAndIsReported) {
   }
   EXPECT_TRUE(fs::is_empty(Host("prog/folder")));
   EXPECT_TRUE(fs::is_empty(Host("drives/c/mapped")));
+  // A choice not written outweighs a finished run in the exit status.
+  Wizard::NextClicked(view);
+  EXPECT_TRUE(view.closed);
+  EXPECT_EQ(Wizard::ExitStatus(), Wizard::kExitWriteFailed);
 }
 
 TEST_F(BadScriptTest, TenThousandSteps) {

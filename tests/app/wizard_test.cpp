@@ -236,17 +236,19 @@ TEST_F(WizardTest, ABareTargetNameLivesInTheProgramDirectory) {
   EXPECT_EQ(ReadDatabank("Sample.cfg"), "P=1\r\n");
 }
 
-// However the wizard closes, it records in the registry that it no longer runs.
+// However the wizard closes, it records in the registry that it no longer
+// runs; only Next on the last page counts as finished.
 TEST_F(WizardTest, EveryWayOutClosesAndUnregisters) {
   struct Case {
     const char* way;
     int nexts;  // pages forward before it
     void (*close)(WizardView&);
+    int status;
   } cases[] = {
-      {"Exit on the introduction", 0, Wizard::ExitClicked},
-      {"Exit on a step", 2, Wizard::ExitClicked},
-      {"Finnish", 3, Wizard::NextClicked},
-      {"Back on the last step", 3, Wizard::BackClicked},
+      {"Exit on the introduction", 0, Wizard::ExitClicked, Wizard::kExitCancelled},
+      {"Exit on a step", 2, Wizard::ExitClicked, Wizard::kExitCancelled},
+      {"Finnish", 3, Wizard::NextClicked, Wizard::kExitFinished},
+      {"Back on the last step", 3, Wizard::BackClicked, Wizard::kExitCancelled},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.way);
@@ -258,6 +260,7 @@ TEST_F(WizardTest, EveryWayOutClosesAndUnregisters) {
     c.close(view);
     EXPECT_TRUE(view.closed);
     EXPECT_EQ(Running(), "No");
+    EXPECT_EQ(Wizard::ExitStatus(), c.status);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -172,6 +174,37 @@ TEST_F(TalvdbTest, HeadlessWizardAppliesChoicesAndDefaults) {
             "{\"caption\":\"L\",\"letter\":\"B\",\"selected\":false}],"
             "\"phase\":\"Step 2/2:\",\"text\":\"Size?\"}]}\n");
   EXPECT_EQ(ReadDatabank("Sample.cfg"), "Colour=red\r\nSize=l\r\n");
+}
+
+// The registry keeps pointing at the wizard's program, which a start from it
+// opens; talvdb's own registrations in the same batch stay talvdb's.
+TEST_F(TalvdbTest, HeadlessWizardRegistersTheWizardsProgram) {
+  WriteHostFile("work/w.txt", "Text1=a\r\n");
+  std::string out;
+  ASSERT_EQ(RunTalvdb({"wizard", "w.txt"}, &out), 0);
+  ASSERT_EQ(RunTalvdb({"run-path", "Pickstep"}, &out), 0);
+  EXPECT_TRUE(out.ends_with("\\pickstep.EXE\n")) << out;
+  ASSERT_EQ(RunTalvdb({"--batch"}, &out,
+                      "[\"wizard\",\"w.txt\"]\n[\"register\",\"Other\"]\n"
+                      "[\"run-path\",\"Pickstep\"]\n[\"run-path\",\"Other\"]\n"),
+            0);
+  EXPECT_NE(out.find("\\\\pickstep.EXE\"}"), std::string::npos) << out;
+  EXPECT_NE(out.find("\\\\talvdb.EXE\"}"), std::string::npos) << out;
+}
+
+// A choice that could not be written ends the run with its own status, and
+// the failures are talvdb's.
+TEST_F(TalvdbTest, HeadlessWizardSaysWhenAChoiceWasNotWritten) {
+  ASSERT_EQ(mkfifo(Host("prog/pipe.cfg").c_str(), 0600), 0);
+  WriteHostFile("work/w.txt",
+                "Text1=a\r\nFile1=pipe.cfg\r\nProperty1=P\r\nOptionA1=x\r\nEffectA1=1\r\n"
+                "Default1=A\r\n");
+  std::string out, err;
+  EXPECT_EQ(RunTalvdb({"wizard", "w.txt"}, &out, "", &err), 4);
+  EXPECT_NE(err.find("talvdb: write option effect: Set: "), std::string::npos) << err;
+  EXPECT_EQ(err.find("pickstep:"), std::string::npos) << err;
+  ASSERT_EQ(RunTalvdb({"--batch"}, &out, "[\"wizard\",\"w.txt\"]\n"), 0);
+  EXPECT_NE(out.find("\"status\":4"), std::string::npos) << out;
 }
 
 TEST_F(TalvdbTest, HeadlessWizardTakesAnswersFromAFile) {

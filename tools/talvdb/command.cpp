@@ -13,6 +13,21 @@ std::vector<Command>& Table() {
 }
 }  // namespace
 
+namespace {
+std::string& OwnNameText() {
+  static std::string name = "talvdb";
+  return name;
+}
+}  // namespace
+
+void RememberOwnName(std::string name) {
+  OwnNameText() = std::move(name);
+}
+
+const std::string& OwnName() {
+  return OwnNameText();
+}
+
 const Command* FindCommand(const std::string& name) {
   for (const Command& c : Table())
     if (c.name == name) return &c;

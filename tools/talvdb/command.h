@@ -36,6 +36,7 @@ struct Result {
   bool flag = false;
   pickstep::TextPair pair;
   std::vector<WizardPage> pages;
+  int exitStatus = 0;  // a command that succeeded may still end so (the wizard's)
 
   static Result None() { return {}; }
   static Result Text(std::string t) { return {Kind::kText, std::move(t), 0, false, {}, {}}; }
@@ -65,6 +66,11 @@ const std::vector<Command>& AllCommands();
 struct Registrar {
   Registrar(std::initializer_list<Command> commands);
 };
+
+// The name talvdb was started under (its argv[0]), kept by main: a command
+// that runs as another program of the family gives it back afterwards.
+void RememberOwnName(std::string name);
+const std::string& OwnName();
 
 // A number argument, or a usage error.
 int32_t ParseInt32(const std::string& text, const std::string& what);

@@ -3,6 +3,7 @@
 
 #include "app/answers.h"
 #include "app/declarations.h"
+#include "app/guard.h"
 #include "app/headless_view.h"
 #include "app/wizard.h"
 #include "pickstep/program.h"
@@ -15,6 +16,27 @@ namespace {
 // A script whose step count cannot be read never shows "Finnish"; a run
 // stops after this many pages rather than paging for ever.
 constexpr int kMaxPages = 100000;
+
+// The registry records the program that registers as the one to start for
+// the application. Here that is the wizard's own program, which is installed
+// beside talvdb: a start from the registry must open the wizard, not talvdb.
+class RunningAsWizard {
+ public:
+  RunningAsWizard() : commandLine_(pickstep::CommandLine()) { StartAs("pickstep"); }
+  ~RunningAsWizard() {
+    StartAs(OwnName());
+    pickstep::SetCommandLine(commandLine_);
+  }
+  RunningAsWizard(const RunningAsWizard&) = delete;
+  RunningAsWizard& operator=(const RunningAsWizard&) = delete;
+
+ private:
+  static void StartAs(std::string name) {
+    char* argv[] = {name.data(), nullptr};
+    pickstep::StartProgram(1, argv);
+  }
+  std::string commandLine_;
+};
 
 // The choices of the command line after SCRIPT, over those of an answers
 // file given with --answers, which is checked against the script first.
@@ -58,6 +80,8 @@ WizardPage PageOf(const HeadlessView& view) {
 }
 
 Result RunWizard(Args& a) {
+  RunningAsWizard registered;
+  SetReportLabel("talvdb");
   pickstep::SetCommandLine(pickstep::AnsiToUtf8(a[0]));
   Wizard::Answers choices = ParseChoices(a);
   HeadlessView view;
@@ -74,7 +98,9 @@ Result RunWizard(Args& a) {
     }
     Wizard::NextClicked(view);
   }
-  return Result::Pages(std::move(pages));
+  Result result = Result::Pages(std::move(pages));
+  result.exitStatus = Wizard::ExitStatus();
+  return result;
 }
 
 const Registrar kWizardCommands{

@@ -192,6 +192,7 @@ nlohmann::json BatchAnswer(const std::string& line) {
   try {
     Result r = Run(*c, args);
     nlohmann::json answer = {{"ok", JsonOf(r)}};
+    if (r.exitStatus != 0) answer["status"] = r.exitStatus;
     if (args != before) {
       nlohmann::json changed = nlohmann::json::array();
       for (const std::string& a : args) changed.push_back(pickstep::AnsiToUtf8(a));
@@ -266,9 +267,10 @@ int RunOne(const Command& c, std::vector<std::string>::const_iterator from,
   Args args;
   try {
     for (auto word = from; word != to; ++word) args.push_back(InCodePage(*word));
-    PrintResult(Run(c, args));
+    const Result result = Run(c, args);
+    PrintResult(result);
     PrintWarnings();
-    return 0;
+    return result.exitStatus;
   } catch (const UsageError& e) {
     std::cerr << "talvdb: " << e.message << '\n';
     return 2;
@@ -283,6 +285,7 @@ int RunOne(const Command& c, std::vector<std::string>::const_iterator from,
 
 int main(int argc, char** argv) {
   pickstep::StartProgram(argc, argv);
+  if (argc > 0) talvdb::RememberOwnName(argv[0]);
   const std::vector<std::string> words(argv + 1, argv + argc);
   const Options o = ParseOptions(words);
   if (o.help) {
