@@ -14,6 +14,8 @@
 namespace Wizard {
 namespace {
 
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -62,7 +64,7 @@ Answer ParseAnswer(std::string_view text) {
   Answer a;
   auto [end, error] = std::from_chars(step.data(), step.data() + step.size(), a.step);
   if (step.empty() || error != std::errc() || end != step.data() + step.size())
-    throw std::invalid_argument("STEP must be a whole number from -2147483648 to 2147483647");
+    throw std::invalid_argument("STEP must be a step number, such as 2 in 2=B");
   if (letter.size() != 1) throw std::invalid_argument("a choice is STEP=LETTER, such as 2=B");
   char c = letter[0];
   if (c >= 'a' && c <= 'e') c = static_cast<char>(c - 'a' + 'A');
@@ -74,7 +76,10 @@ Answer ParseAnswer(std::string_view text) {
 Answers ReadAnswers(std::string_view path, std::string_view scriptPath) {
   pickstep::OperationScope operation("Answers");
   // ReadLines refuses a pipe or a device, which could block or never end.
-  const std::vector<std::string> lines = pickstep::ReadLines(path);
+  std::vector<std::string> lines = pickstep::ReadLines(path);
+  // Editors on Windows start a UTF-8 file with a byte-order mark.
+  if (!lines.empty() && lines[0].starts_with(kByteOrderMark))
+    lines[0].erase(0, std::string_view(kByteOrderMark).size());
   const ScriptSteps steps = StepsOf(scriptPath);
   Answers answers;
   std::map<int32_t, int> lineOfStep;

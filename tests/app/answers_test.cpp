@@ -39,9 +39,9 @@ TEST(ParseAnswerTest, RefusesWhatIsNotStepEqualsLetter) {
       {"2", "a choice is STEP=LETTER, such as 2=B"},
       {"2=", "a choice is STEP=LETTER, such as 2=B"},
       {"2=BC", "a choice is STEP=LETTER, such as 2=B"},
-      {"=B", "STEP must be a whole number from -2147483648 to 2147483647"},
-      {"two=B", "STEP must be a whole number from -2147483648 to 2147483647"},
-      {"99999999999=B", "STEP must be a whole number from -2147483648 to 2147483647"},
+      {"=B", "STEP must be a step number, such as 2 in 2=B"},
+      {"two=B", "STEP must be a step number, such as 2 in 2=B"},
+      {"99999999999=B", "STEP must be a step number, such as 2 in 2=B"},
       {"2=F", "the letter of a choice is A to E"},
       {"2=1", "the letter of a choice is A to E"},
   };
@@ -80,6 +80,16 @@ TEST_F(AnswersFileTest, ReadsOneAnswerALineAroundCommentsAndBlankLines) {
   EXPECT_EQ(Read("# the sample's settings\r\n1=C\r\n\r\n  2 = a   # by hand\r\n3=b"),
             (Wizard::Answers{{1, 2}, {2, 0}, {3, 1}}));
   EXPECT_EQ(Read(""), Wizard::Answers{});
+  // The byte-order mark that editors on Windows put first; only there.
+  EXPECT_EQ(Read("\xEF\xBB\xBF"
+                 "1=B\r\n"),
+            (Wizard::Answers{{1, 1}}));
+  EXPECT_EQ(Read("\xEF\xBB\xBF# set-up\n2=A\n"), (Wizard::Answers{{2, 0}}));
+  EXPECT_EQ(Failure("1=B\n\xEF\xBB\xBF"
+                    "2=A\n"),
+            "Answers: read line 2 [answers.txt]: STEP must be a step number, such as 2 in 2=B "
+            "(\xEF\xBB\xBF"
+            "2=A)");
 }
 
 TEST_F(AnswersFileTest, ALineTheScriptCannotTakeFailsNamingTheLine) {
