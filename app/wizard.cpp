@@ -215,6 +215,7 @@ void Prog(WizardView& view, int16_t& delta) {
         if (view.NextCaption() == kFinnish) CloseFromLastPage(view, delta);
         ShowStep(view);
         ChooseAnswer(view);
+        view.PageShown();
         return;
       }
     }
@@ -224,6 +225,7 @@ void Prog(WizardView& view, int16_t& delta) {
         Guarded("read introduction", [&] { intro = pickstep::Query(d.ScriptPath, "Intro"); });
     if (!read || !intro.empty()) {
       ShowIntroduction(view, intro);
+      view.PageShown();
       return;
     }
     delta = 1;

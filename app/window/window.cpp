@@ -70,6 +70,14 @@ void SetLabelCaption(QLabel* label, const QString& caption) {
   label->setAccessibleName(caption);
 }
 
+// -1 for the arrows that go to the previous option, +1 for the next, 0 for
+// other keys.
+int ArrowStep(int key) {
+  if (key == Qt::Key_Up || key == Qt::Key_Left) return -1;
+  if (key == Qt::Key_Down || key == Qt::Key_Right) return 1;
+  return 0;
+}
+
 }  // namespace
 
 Window::Window(QWidget* parent) : QWidget(parent, kFlags) {
@@ -145,8 +153,10 @@ void Window::MakeButtons(QFrame* frame) {
                       "Goes on to the next page; on the last page it closes the wizard");
   xExit_ = MakeButton(frame, "xExit", "Exit", TwipsRect(2760, 4800, 975, 375),
                       "Closes the wizard; the choices made so far stay saved");
-  for (QPushButton* button : {xDefaults_, xBack_, xNext_, xExit_})
+  for (QPushButton* button : {xDefaults_, xBack_, xNext_, xExit_}) {
     SetButtonCaption(button, button->text());
+    button->installEventFilter(this);
+  }
   // Enter presses Next wherever the focus is, unless it is on another button
   // (keyPressEvent); Next is drawn as the default button.
   xNext_->setDefault(true);
@@ -267,15 +277,58 @@ void Window::keyPressEvent(QKeyEvent* event) {
     QCoreApplication::sendEvent(option, &vertical);
     return;
   }
+  // With the focus elsewhere (on no control), the arrows choose an option.
+  const int step = ArrowStep(event->key());
+  if (plain && !option && step != 0) {
+    ChooseNeighbour(step);
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 
-void Window::UpdateOptionTabStop() {
+QRadioButton* Window::OptionTabStop() const {
   QRadioButton* stop = nullptr;
   for (QRadioButton* option : xOption_)
     if (option->isChecked() && !option->isHidden()) stop = option;
   for (QRadioButton* option : xOption_)
     if (!stop && !option->isHidden()) stop = option;
+  return stop;
+}
+
+void Window::PageShown() {
+  QRadioButton* stop = OptionTabStop();
+  if (stop)
+    stop->setFocus(Qt::OtherFocusReason);
+  else
+    xNext_->setFocus(Qt::OtherFocusReason);
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !qobject_cast<QPushButton*>(watched))
+    return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  const int step = ArrowStep(key->key());
+  if (step == 0) return false;
+  ChooseNeighbour(step);
+  return true;
+}
+
+void Window::ChooseNeighbour(int step) {
+  int chosen = -1;
+  for (int k = 0; k < kOptionCount; ++k)
+    if (xOption_[k]->isChecked() && !xOption_[k]->isHidden()) chosen = k;
+  int k = chosen >= 0 ? chosen + step : step > 0 ? 0 : kOptionCount - 1;
+  for (; k >= 0 && k < kOptionCount; k += step) {
+    if (xOption_[k]->isHidden()) continue;
+    xOption_[k]->click();  // checks it and writes its effect, as the user's click
+    xOption_[k]->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+}
+
+void Window::UpdateOptionTabStop() {
+  QRadioButton* stop = OptionTabStop();
   // The others keep click focus; the arrow keys still reach them.
   for (QRadioButton* option : xOption_)
     option->setFocusPolicy(option == stop ? Qt::StrongFocus : Qt::ClickFocus);

@@ -1,10 +1,11 @@
 // The wizard's only window: a fixed-size page with a picture, a heading, a
 // text, five options and the buttons Set defaults, Back, Next and Exit. The
 // step engine drives it through WizardView; its buttons call the engine.
-// It works from the keyboard as a dialog does: the options are one tab stop
-// with arrow keys inside, Enter presses Next (or the focused button), Escape
-// presses Exit, and every control has a name and a description for screen
-// readers.
+// It works from the keyboard as a dialog does: each page starts with the
+// focus on its selected option, the options are one tab stop, the arrow keys
+// choose among them wherever the focus is, Enter presses Next (or the
+// focused button), Escape presses Exit, and every control has a name and a
+// description for screen readers.
 #pragma once
 
 #include <QWidget>
@@ -42,11 +43,14 @@ class Window : public QWidget, public WizardView {
   void SetOptionVisible(int index, bool visible) override;
   void SetOptionSelected(int index) override;
   bool IsOptionSelected(int index) const override;
+  void PageShown() override;
   void Close() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The arrow keys on a button choose an option, as they do on the options.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The parts of the window, made in reading order.
@@ -60,6 +64,11 @@ class Window : public QWidget, public WizardView {
   // The options' one tab stop: the selected option, or the first visible one
   // when the selected option is hidden on this page.
   void UpdateOptionTabStop();
+  QRadioButton* OptionTabStop() const;
+  // Chooses the visible option next to the selected one, step -1 up or +1
+  // down, as a click would; from a hidden selection Down takes the first
+  // visible option and Up the last.
+  void ChooseNeighbour(int step);
 
   QLabel* lPhase_;
   QLabel* lText_;

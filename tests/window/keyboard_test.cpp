@@ -45,6 +45,9 @@ class KeyboardTest : public QObject {
   void tabVisitsTheSelectedOptionThenTheButtonsInReadingOrder();
   void introductionPageHasOnlyNextAndExitAsStops();
   void arrowKeysMoveTheSelectionAndWriteTheEffect();
+  void eachPageStartsWithTheFocusOnItsSelectedOption();
+  void arrowsOnAButtonChooseAnOption_data();
+  void arrowsOnAButtonChooseAnOption();
   void aHiddenSelectionLeavesTheFirstVisibleOptionAsTheStop();
   void enterPressesNextUnlessAnotherButtonHasTheFocus_data();
   void enterPressesNextUnlessAnotherButtonHasTheFocus();
@@ -143,6 +146,51 @@ void KeyboardTest::arrowKeysMoveTheSelectionAndWriteTheEffect() {
   Control("xExit")->setFocus(Qt::TabFocusReason);
   Press(Qt::Key_Tab);
   QCOMPARE(Focused(), QStringLiteral("xOption2"));
+}
+
+// Begin, Down, Enter: the option below the present one is chosen and the
+// wizard goes on, as a user who has not learned Tab expects.
+void KeyboardTest::eachPageStartsWithTheFocusOnItsSelectedOption() {
+  Load();
+  QCOMPARE(Focused(), QStringLiteral("xNext"));  // the introduction has no options
+  Press(Qt::Key_Return);
+  QCOMPARE(Focused(), QStringLiteral("xOption1"));  // Green, the present value
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Return);
+  QCOMPARE(Control<QLabel>("lPhase")->text(), QStringLiteral("Step 2/3:"));
+  QCOMPARE(world_->ValueIn(kTarget, "Colour"), QStringLiteral("blue"));
+  QVERIFY(!window_->IsUnloaded());
+  // Step 2's selection is hidden: the focus takes the first visible option.
+  QCOMPARE(Focused(), QStringLiteral("xOption0"));
+  Control<QPushButton>("xBack")->click();
+  QCOMPARE(Focused(), QStringLiteral("xOption2"));  // Blue, chosen before
+}
+
+void KeyboardTest::arrowsOnAButtonChooseAnOption_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("selected");
+  QTest::addColumn<QString>("colour");
+  QTest::newRow("Down on Exit") << "xExit" << int(Qt::Key_Down) << 2 << "blue";
+  QTest::newRow("Up on Next") << "xNext" << int(Qt::Key_Up) << 0 << "red";
+  QTest::newRow("Right on Back") << "xBack" << int(Qt::Key_Right) << 2 << "blue";
+  QTest::newRow("Left on Set defaults") << "xDefaults" << int(Qt::Key_Left) << 0 << "red";
+}
+
+void KeyboardTest::arrowsOnAButtonChooseAnOption() {
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(int, selected);
+  QFETCH(QString, colour);
+  Load();
+  Press(Qt::Key_Return);
+  Control(focus)->setFocus(Qt::TabFocusReason);
+  Press(key);
+  QVERIFY(Option(selected)->isChecked());
+  QCOMPARE(world_->ValueIn(kTarget, "Colour"), colour);
+  QCOMPARE(Focused(), QStringLiteral("xOption%1").arg(selected));
+  Press(Qt::Key_Return);  // and Enter goes on
+  QCOMPARE(Control<QLabel>("lPhase")->text(), QStringLiteral("Step 2/3:"));
 }
 
 void KeyboardTest::aHiddenSelectionLeavesTheFirstVisibleOptionAsTheStop() {
