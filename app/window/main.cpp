@@ -12,6 +12,7 @@
 #include "app/answers.h"
 #include "app/launch_options.h"
 #include "app/terminal/run.h"
+#include "app/window/close_on_signals.h"
 #include "app/window/window.h"
 #include "app/wizard.h"
 #include "pickstep/program.h"
@@ -42,6 +43,7 @@ int RunWindow(char** argv) {
                          QString::fromStdString(pickstep::AnsiToUtf8(text)), QMessageBox::Ok);
   });
   pickstep::SetEventYieldHandler([] { QCoreApplication::processEvents(); });
+  CloseOnSignals closeOnSignals(window);
   Wizard::Load(window);
   if (!window.IsUnloaded()) app.exec();
   return Wizard::ExitStatus();

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# pickstep's window as the system ends it: a signal, or a display that goes
+# away or cannot be reached. The registry must say afterwards that the wizard
+# no longer runs, and the program must end with the status of a cancelled
+# wizard (3), not abort. Usage: ending_test.sh BIN_DIR CASE, CASE one of the
+# case_* functions; exits 77 (skipped) when a tool it needs is missing.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+name=$2
+scratch=$(mktemp -d /tmp/pickstep-ending-XXXXXX)
+children=()
+cleanup() {
+  for pid in "${children[@]}"; do kill "$pid" 2>"$scratch/ignored" || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+export TALV_ROOT=$scratch/drives TALV_PROGRAM_DIR=$scratch/prog HOME=$scratch/home
+export TEMP=$scratch/tmp TMP=$scratch/tmp XDG_RUNTIME_DIR=$scratch/run
+unset TALV DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+mkdir -p "$scratch/prog" "$scratch/tmp" "$scratch/work" "$scratch/home" "$scratch/run"
+chmod 700 "$scratch/run"
+cp "$bin/Default.txt" "$scratch/prog/Default.txt"
+: >"$scratch/prog/Sample.cfg"
+cd "$scratch/work"
+
+running() { "$bin/talvdb" is-running Pickstep; }
+
+# Waits until the wizard has registered as running.
+wait_running() {
+  for _ in $(seq 100); do
+    [[ $(running) == True ]] && return 0
+    sleep 0.1
+  done
+  fail "pickstep never registered as running"
+  return 1
+}
+
+# expect_end PID WHAT: the wizard ends with status 3 and unregistered.
+expect_end() {
+  local status=0
+  wait "$1" || status=$?
+  [[ $status == 3 ]] || fail "$2: exit status $status, not 3"
+  [[ $(running) == False ]] || fail "$2: the registry still says running"
+}
+
+case_signals() {
+  for signal in TERM INT HUP; do
+    QT_QPA_PLATFORM=offscreen "$bin/pickstep" 2>"$scratch/stderr" &
+    local pid=$!
+    children+=("$pid")
+    wait_running || continue
+    kill -"$signal" "$pid"
+    expect_end "$pid" "SIG$signal"
+  done
+}
+
+need() {
+  command -v "$1" >"$scratch/ignored" || {
+    echo "$1 is not installed: skipped"
+    exit 77
+  }
+}
+
+case_display_lost() {
+  need Xvfb
+  local display=:$((200 + $$ % 500))
+  Xvfb "$display" -nolisten tcp 2>"$scratch/xvfb.log" &
+  local xvfb=$!
+  children+=("$xvfb")
+  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
+  DISPLAY=$display "$bin/pickstep" 2>"$scratch/stderr" &
+  local pid=$!
+  children+=("$pid")
+  wait_running || return 0
+  kill "$xvfb"
+  expect_end "$pid" "lost display"
+}
+
+"case_$name"
+exit $((failures > 0))
