@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ccache clang-format clang-tidy
   clang-14 libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev libncurses-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libncurses-dev libxcb1-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   libinih-dev libsimpleini-dev
   xvfb xauth xdotool tmux

@@ -13,6 +13,7 @@
 #include "app/launch_options.h"
 #include "app/terminal/run.h"
 #include "app/window/close_on_signals.h"
+#include "app/window/display.h"
 #include "app/window/window.h"
 #include "app/wizard.h"
 #include "pickstep/program.h"
@@ -68,26 +69,41 @@ bool PreselectAnswersOf(const std::string& answersFile) {
   }
 }
 
+// Says why no front end can show the wizard, and what can.
+int NoFrontEnd(bool terminalAsked, const std::string& noDisplay) {
+  std::cerr << "pickstep: "
+            << (terminalAsked ? std::string("--terminal needs") : noDisplay + ", and there is not")
+            << " a terminal on standard input and output; run pickstep --terminal in a "
+               "terminal, or talvdb wizard SCRIPT, which needs neither\n";
+  return 1;
+}
+
+int RunTerminal() {
+  try {
+    return terminal::RunWizard();
+  } catch (const std::exception& e) {
+    std::cerr << "pickstep: " << pickstep::AnsiToUtf8(e.what()) << '\n';
+    return 1;
+  }
+}
+
 int RunFrontEnd(const LaunchOptions& options, char** argv) {
-  switch (
-      ChooseFrontEnd(options.terminal, DisplayPresent(), platform::StandardStreamsOnTerminal())) {
+  // Qt aborts when it cannot reach the display: it is asked first.
+  const std::string noDisplay = options.terminal   ? std::string()
+                                : DisplayPresent() ? UnreachableDisplay()
+                                                   : "there is no display";
+  const bool onTerminal = platform::StandardStreamsOnTerminal();
+  switch (ChooseFrontEnd(options.terminal, noDisplay.empty(), onTerminal)) {
     case FrontEnd::kWindow:
       return RunWindow(argv);
     case FrontEnd::kTerminal:
-      try {
-        return terminal::RunWizard();
-      } catch (const std::exception& e) {
-        std::cerr << "pickstep: " << pickstep::AnsiToUtf8(e.what()) << '\n';
-        return 1;
-      }
+      if (!options.terminal && DisplayPresent())
+        std::cerr << "pickstep: " << noDisplay << "; the wizard is shown in the terminal\n";
+      return RunTerminal();
     case FrontEnd::kNone:
       break;
   }
-  std::cerr << "pickstep: "
-            << (options.terminal ? "--terminal needs" : "there is neither a display nor")
-            << " a terminal on standard input and output; talvdb wizard runs a script without "
-               "either\n";
-  return 1;
+  return NoFrontEnd(options.terminal, noDisplay);
 }
 
 }  // namespace

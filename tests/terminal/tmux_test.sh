@@ -242,9 +242,21 @@ case_walk_40x20() {
   screen_is 40x20/step4
   bank_is EN 1 Errors Weekly
   keys Escape
-  ended 0
+  ended 3
   bank_is EN 1 Errors Weekly
   no_errors
+}
+
+# A display that cannot be reached, on a terminal: the terminal front end,
+# with a word on why.
+case_unreachable_display() {
+  need_tmux
+  start 80 24 DISPLAY=:4871 --
+  screen_is 80x24/intro
+  keys q
+  ended 3
+  [[ $(<"$scratch/stderr") == "pickstep: the display :4871 cannot be reached; the wizard is shown in the terminal" ]] ||
+    fail "standard error: $(<"$scratch/stderr")"
 }
 
 # --answers preselects each answer the first time its step is shown; the
@@ -274,7 +286,7 @@ case_answers() {
   keys Enter
   shows "(*) Everything"
   keys q
-  ended 0
+  ended 3
   bank_is NL 5 All ""
   no_errors
 }
@@ -289,7 +301,7 @@ case_colours() {
   tmux -S "$socket" capture-pane -e -p -t "$session" | grep -qE "$colour" ||
     fail "no colours without NO_COLOR"
   keys q
-  ended 0
+  ended 3
   start 80 24 NO_COLOR=1 -- --terminal
   screen_is 80x24/intro
   local page
@@ -297,7 +309,7 @@ case_colours() {
   ! grep -qE "$colour" <<<"$page" || fail "colours despite NO_COLOR"
   grep -qF $'\e[7m' <<<"$page" || fail "the caption bar is not in reverse video"
   keys q
-  ended 0
+  ended 3
 }
 
 # Failures go to standard error as the window's do, and the wizard carries
@@ -321,7 +333,8 @@ case_failures() {
   if screen | grep -q "pickstep:"; then fail "a failure was written over the page"; fi
   keys Enter
   shows "pickstep: write option effect:"
-  [[ $(exit_status) == 0 ]] || fail "pickstep ended with \"$(exit_status)\""
+  # A choice not written has its own exit status.
+  [[ $(exit_status) == 4 ]] || fail "pickstep ended with \"$(exit_status)\", not 4"
   [[ $(<"$scratch/prog/Sample.cfg") == $'Size=1\r' ]] || fail "Sample.cfg: $(<"$scratch/prog/Sample.cfg")"
 }
 
@@ -342,7 +355,7 @@ case_warning() {
   grep -qF "STATUS registry: the STATUS databank was not repaired within 1 seconds" \
     "$scratch/stderr" || fail "standard error: $(<"$scratch/stderr")"
   keys q
-  ended 0
+  ended 3
 }
 
 # A terminal too small for the page asks to be larger, and the page comes
@@ -354,7 +367,7 @@ case_small() {
   resize 80 24
   screen_is 80x24/intro
   keys q
-  ended 0
+  ended 3
   start 80 24 TERM=dumb -- --terminal
   ended 1
   [[ $(<"$scratch/stderr") == "pickstep: the terminal cannot show the wizard's page (TERM is \"dumb\")" ]] ||
@@ -380,8 +393,15 @@ case_options() {
     fail "--terminal without a terminal: $status $out"
   status=0
   out=$("$bin/pickstep" 2>&1 </dev/null) || status=$?
-  [[ $status == 1 && $out == "pickstep: there is neither a display nor a terminal"* ]] ||
+  [[ $status == 1 && $out == "pickstep: there is no display, and there is not a terminal"* ]] ||
     fail "no display and no terminal: $status $out"
+  # A display that cannot be reached is no abort, and the message says what
+  # runs instead.
+  status=0
+  out=$(DISPLAY=:4871 "$bin/pickstep" 2>&1 </dev/null) || status=$?
+  [[ $status == 1 && $out == "pickstep: the display :4871 cannot be reached"* &&
+    $out == *"pickstep --terminal"* && $out == *"talvdb wizard"* ]] ||
+    fail "an unreachable display without a terminal: $status $out"
   status=0
   out=$("$bin/pickstep" --colour 2>&1 </dev/null) || status=$?
   [[ $status == 2 && $out == "pickstep: unknown option --colour"$'\n'"usage: pickstep"* ]] ||
