@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "app/window/emblem.h"
 #include "app/window/twips.h"
@@ -19,6 +21,9 @@ namespace {
 constexpr Qt::WindowFlags kFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// Pixels kept free right of an option's caption, where the focus frame goes.
+constexpr int kCaptionMargin = 4;
 
 // The tag of xDefaults, a dynamic property as on the original control.
 constexpr char kTag[] = "tag";
@@ -68,6 +73,22 @@ void SetButtonCaption(QPushButton* button, const QString& caption) {
 void SetLabelCaption(QLabel* label, const QString& caption) {
   label->setText(caption);
   label->setAccessibleName(caption);
+}
+
+// A caption wider than its option ends in an ellipsis where it must be cut,
+// so the window keeps its size; the whole caption is the option's tooltip and
+// what a screen reader says.
+void FitOptionCaption(QRadioButton* option, const QString& caption) {
+  QStyleOptionButton look;
+  look.initFrom(option);
+  const QStyle* style = option->style();
+  const int room =
+      option->width() - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &look, option) -
+      style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &look, option) - kCaptionMargin;
+  const QString shown = option->fontMetrics().elidedText(caption, Qt::ElideRight, room);
+  option->setText(shown);
+  option->setToolTip(shown == caption ? QString() : caption);
+  option->setAccessibleName(caption);
 }
 
 // -1 for the arrows that go to the previous option, +1 for the next, 0 for
@@ -221,8 +242,7 @@ void Window::SetDefaultsTag(const std::string& tag) {
 }
 
 void Window::SetOptionCaption(int index, const std::string& caption) {
-  xOption_.at(index)->setText(FromAnsi(caption));
-  xOption_.at(index)->setAccessibleName(FromAnsi(caption));
+  FitOptionCaption(xOption_.at(index), FromAnsi(caption));
 }
 
 void Window::SetOptionVisible(int index, bool visible) {

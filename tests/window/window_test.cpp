@@ -57,6 +57,7 @@ class WindowTest : public QObject {
   void wizardEnds_data();
   void wizardEnds();
   void bundledExampleWalksThroughWithItsDefaults();
+  void aLongOptionCaptionIsElidedAndWholeInItsTooltip();
 
  private:
   template <class T = QWidget>
@@ -311,6 +312,29 @@ void WindowTest::bundledExampleWalksThroughWithItsDefaults() {
                                                       {"Logging", "Errors"},
                                                       {"Update check", "Weekly"}};
   for (const auto& [key, value] : written) QCOMPARE(world_->ValueIn("prog/Sample.cfg", key), value);
+}
+
+// A caption wider than its option: the window keeps its size, the shown text
+// ends in an ellipsis inside the option, and the whole caption is its
+// tooltip and accessible name; a caption that fits is shown as it is.
+void WindowTest::aLongOptionCaptionIsElidedAndWholeInItsTooltip() {
+  const QString whole = QStringLiteral(
+      "Choice A with a rather long caption that explains what the choice does in detail");
+  world_->Write(QStringLiteral("drives/c/Wizard.txt"),
+                "Intro=Hi\r\nText1=Pick\r\nFile1=C:\\Target.cfg\r\nProperty1=P\r\nOptionA1=" +
+                    whole.toLatin1() + "\r\nEffectA1=a\r\nOptionB1=Short\r\nEffectB1=b\r\n");
+  platform::SetCommandLine("C:\\Wizard.txt");
+  Wizard::Load(*window_);
+  Click(QStringLiteral("xNext"));
+  QCOMPARE(window_->size(), QSize(5220 / 15, 5220 / 15));  // 15 twips a pixel
+  QRadioButton* longOne = Option(0);
+  QVERIFY(longOne->text().endsWith(QChar(0x2026)));
+  QVERIFY(whole.startsWith(longOne->text().chopped(1)));
+  QVERIFY(longOne->fontMetrics().horizontalAdvance(longOne->text()) < longOne->width());
+  QCOMPARE(longOne->toolTip(), whole);
+  QCOMPARE(longOne->accessibleName(), whole);
+  QCOMPARE(Option(1)->text(), QStringLiteral("Short"));
+  QVERIFY(Option(1)->toolTip().isEmpty());
 }
 
 QTEST_MAIN(WindowTest)
