@@ -31,6 +31,14 @@ Target TargetForKey(const HeadlessView& page, int key) {
     case 'd':
     case 'D':
       return {Target::Kind::kDefaults};
+    case KEY_PPAGE:
+      return {Target::Kind::kPageUp};
+    case KEY_NPAGE:
+      return {Target::Kind::kPageDown};
+    case KEY_HOME:
+      return {Target::Kind::kTop};
+    case KEY_END:
+      return {Target::Kind::kEnd};
     case kEscape:
     case 'q':
     case 'Q':

@@ -1,7 +1,8 @@
 // The keys of the terminal page, as in the window's keyboard use: Up and
 // Down (and Left and Right) choose the neighbouring visible option, Enter
-// presses Next, Backspace presses Back, d presses Set defaults, and Escape
-// or q presses Exit.
+// presses Next, Backspace presses Back, d presses Set defaults, Escape or q
+// presses Exit, and PgUp, PgDn, Home and End scroll a page taller than the
+// terminal.
 #pragma once
 
 #include "app/headless_view.h"

@@ -1,6 +1,7 @@
 #include "app/terminal/page_layout.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace terminal {
 namespace {
@@ -13,6 +14,10 @@ constexpr int kHintGap = 3;
 // Fewer rows than this for the heading, text and options, and the key hints
 // give theirs up.
 constexpr int kMinBodyRows = 5;
+
+// The lines that say the scrolled part goes on; a click on one scrolls.
+constexpr const char* kMoreAbove = "^ more above: PgUp";
+constexpr const char* kMoreBelow = "v more below: PgDn";
 
 const char* const kHints[] = {"Up/Down choose", "Enter next", "Backspace back", "d defaults",
                               "q exit"};
@@ -64,29 +69,30 @@ void Shift(std::vector<Piece>& pieces, int rows, int columns, std::vector<Piece>
   }
 }
 
-std::vector<BodyLine> BodyOf(const HeadlessView& page, int width, int& chosenLast) {
+// The scrolled part: the step's text, a blank line and the visible options.
+// chosen gets the first and last line of the chosen option, or -1.
+std::vector<BodyLine> ScrolledOf(const HeadlessView& page, int width, std::pair<int, int>& chosen) {
   std::vector<BodyLine> body;
-  for (std::string& line : Wrap(Printable(page.phase), width))
-    body.push_back({0, std::move(line), Style::kHeading, {}});
   for (std::string& line : Wrap(Printable(page.text), width))
     body.push_back({0, std::move(line), Style::kText, {}});
-  chosenLast = -1;
+  chosen = {-1, -1};
   bool first = true;
   for (int k = 0; k < kOptionCount; ++k) {
     if (!page.options[k].visible) continue;
     if (first) body.push_back({});
     first = false;
-    const bool chosen = page.selected == k;
-    const Style style = chosen ? Style::kChosenOption : Style::kOption;
+    const bool isChosen = page.selected == k;
+    const Style style = isChosen ? Style::kChosenOption : Style::kOption;
     const Target target{Target::Kind::kOption, k};
     std::vector<std::string> lines =
         Wrap(Printable(page.options[k].caption), width - kOptionIndent - kMarkWidth);
     if (lines.empty()) lines.emplace_back();
+    if (isChosen) chosen.first = static_cast<int>(body.size());
     for (size_t i = 0; i < lines.size(); ++i) {
-      std::string mark = i > 0 ? "    " : chosen ? "(*) " : "( ) ";
+      std::string mark = i > 0 ? "    " : isChosen ? "(*) " : "( ) ";
       body.push_back({kOptionIndent, mark + lines[i], style, target});
     }
-    if (chosen) chosenLast = static_cast<int>(body.size()) - 1;
+    if (isChosen) chosen.second = static_cast<int>(body.size()) - 1;
   }
   return body;
 }
@@ -108,9 +114,11 @@ std::vector<Piece> TooSmall(const HeadlessView& page, int width, int height) {
 
 constexpr int kBodyTop = 2;
 
-// Rows of the top part when the bottom part starts at buttonsTop.
-int RoomAbove(int buttonsTop) {
-  return buttonsTop - 2 - 1 - kBodyTop;
+// Rows of the top part when the bottom part starts at buttonsTop: above Set
+// defaults and a blank row when it shows, otherwise down to a blank row over
+// the buttons.
+int RoomAbove(int buttonsTop, bool defaults = true) {
+  return buttonsTop - (defaults ? 2 + 1 : 1) - kBodyTop;
 }
 
 std::vector<Piece> ButtonsOf(const HeadlessView& page, int inner) {
@@ -145,24 +153,59 @@ int LayOutBottom(const HeadlessView& page, int inner, int height, std::vector<Pi
   return buttonsTop;
 }
 
-// The top part: heading, text and options, scrolled to show the chosen
-// option when they do not fit in room rows.
-void LayOutBody(const HeadlessView& page, int inner, int room, std::vector<Piece>& pieces) {
-  int chosenLast = -1;
-  std::vector<BodyLine> body = BodyOf(page, inner, chosenLast);
-  int first = 0;
-  if (static_cast<int>(body.size()) > room && chosenLast >= room) first = chosenLast - room + 1;
-  for (int i = first; i < static_cast<int>(body.size()) && i - first < room; ++i) {
-    BodyLine& line = body[i];
-    if (line.text.empty()) continue;
-    pieces.push_back({kBodyTop + i - first, kMargin + line.column, std::move(line.text), line.style,
-                      line.target});
+// Which lines of the scrolled part show in room rows, and whether a line
+// says there is more above or below them. Scroll is kept within the part;
+// when asked, it moves just enough to show the chosen option.
+struct Shown {
+  int first = 0, count = 0;
+  bool above = false, below = false;
+};
+
+Shown Fit(int lines, int room, std::pair<int, int> chosen, Scroll& scroll) {
+  // Too few rows to spare two for the notes: the lines alone.
+  const int notes = room >= 3 ? 1 : 0;
+  const int maxFirst = std::max(0, lines <= room ? 0 : lines - room + notes);
+  int first = scroll.first;
+  if (scroll.showChosen && chosen.first >= 0) {
+    const int view = std::max(1, room - 2 * notes);
+    if (chosen.second >= first + view) first = chosen.second - view + 1;
+    if (chosen.first < first) first = chosen.first;
   }
+  Shown shown;
+  shown.first = std::clamp(first, 0, maxFirst);
+  shown.above = notes && shown.first > 0;
+  shown.count = room - shown.above;
+  shown.below = notes && shown.first + shown.count < lines;
+  shown.count = std::min(shown.count - shown.below, lines - shown.first);
+  scroll = {shown.first, false, std::max(0, shown.count)};
+  return shown;
+}
+
+// The top part: the heading, which stays, then the text and options,
+// scrolled when they do not fit in room rows.
+void LayOutBody(const HeadlessView& page, int inner, int room, Scroll& scroll,
+                std::vector<Piece>& pieces) {
+  int row = kBodyTop;
+  for (std::string& line : Wrap(Printable(page.phase), inner))
+    if (row < kBodyTop + room)
+      pieces.push_back({row++, kMargin, std::move(line), Style::kHeading, {}});
+  std::pair<int, int> chosen;
+  std::vector<BodyLine> body = ScrolledOf(page, inner, chosen);
+  const Shown shown = Fit(static_cast<int>(body.size()), room - (row - kBodyTop), chosen, scroll);
+  if (shown.above)
+    pieces.push_back({row++, kMargin, kMoreAbove, Style::kHint, {Target::Kind::kPageUp}});
+  for (int i = shown.first; i < shown.first + shown.count; ++i, ++row) {
+    BodyLine& line = body[i];
+    if (!line.text.empty())
+      pieces.push_back({row, kMargin + line.column, std::move(line.text), line.style, line.target});
+  }
+  if (shown.below)
+    pieces.push_back({row, kMargin, kMoreBelow, Style::kHint, {Target::Kind::kPageDown}});
 }
 
 }  // namespace
 
-std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height) {
+std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height, Scroll& scroll) {
   if (width < kMinWidth || height < kMinHeight) return TooSmall(page, width, height);
   const int inner = width - 2 * kMargin;
   std::vector<Piece> pieces;
@@ -170,8 +213,13 @@ std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height) {
   caption.resize(static_cast<size_t>(width), ' ');
   pieces.push_back({0, 0, caption, Style::kCaption, {}});
   const int buttonsTop = LayOutBottom(page, inner, height, pieces);
-  LayOutBody(page, inner, std::max(0, RoomAbove(buttonsTop)), pieces);
+  LayOutBody(page, inner, std::max(0, RoomAbove(buttonsTop, page.defaultsVisible)), scroll, pieces);
   return pieces;
+}
+
+std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height) {
+  Scroll top;
+  return LayOutPage(page, width, height, top);
 }
 
 Target TargetAt(const std::vector<Piece>& pieces, int row, int column) {

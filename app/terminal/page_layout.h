@@ -2,9 +2,10 @@
 // caption bar, the heading, the step's text wrapped to the width and the
 // visible options at the top; Set defaults, the buttons and a line of key
 // hints stay at the bottom, where they keep their place from page to page.
-// When the top part is taller than its room it scrolls to keep the chosen
-// option in view. Plain text in, pieces out: tested without a terminal, and
-// drawn by Screen.
+// When the text and options are taller than their room they scroll under the
+// heading, which stays, and a line above or below them says that there is
+// more and which key shows it. Plain text in, pieces out: tested without a
+// terminal, and drawn by Screen.
 #pragma once
 
 #include <string>
@@ -33,7 +34,19 @@ enum class Style {
 
 // What a click on a piece presses.
 struct Target {
-  enum class Kind { kNone, kOption, kDefaults, kBack, kNext, kExit };
+  enum class Kind {
+    kNone,
+    kOption,
+    kDefaults,
+    kBack,
+    kNext,
+    kExit,
+    // Scrolling the text and options: a page up or down, to the top or end.
+    kPageUp,
+    kPageDown,
+    kTop,
+    kEnd,
+  };
   Kind kind = Kind::kNone;
   int option = -1;
   bool operator==(const Target&) const = default;
@@ -49,6 +62,15 @@ struct Piece {
   Target target;
 };
 
+// Where the scrolled part of a page (its text and options) stands.
+struct Scroll {
+  int first = 0;            // its first line shown; kept within the page by the layout
+  bool showChosen = false;  // bring the chosen option into view at the next layout
+  int rows = 0;             // set by the layout: how many of its lines are shown
+};
+
+std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height, Scroll& scroll);
+// The page from its top.
 std::vector<Piece> LayOutPage(const HeadlessView& page, int width, int height);
 
 // The piece a click at row and column lands on, or none.

@@ -1,5 +1,6 @@
 #include "app/terminal/run.h"
 
+#include <climits>
 #include <string>
 
 #include "app/terminal/keys.h"
@@ -21,6 +22,28 @@ struct WarningOnPage {
   ~WarningOnPage() { pickstep::SetWarningHandler({}); }
 };
 
+// Lines the wheel scrolls a notch.
+constexpr int kWheelLines = 3;
+
+void Scroll(TerminalView& view, Target::Kind kind) {
+  switch (kind) {
+    case Target::Kind::kPageUp:
+      view.ScrollPage(-1);
+      break;
+    case Target::Kind::kPageDown:
+      view.ScrollPage(1);
+      break;
+    case Target::Kind::kTop:
+      view.ScrollTo(0);
+      break;
+    case Target::Kind::kEnd:
+      view.ScrollTo(INT_MAX / 2);  // the layout stops it at the last line
+      break;
+    default:
+      break;
+  }
+}
+
 void Press(TerminalView& view, const Target& target) {
   switch (target.kind) {
     case Target::Kind::kNone:
@@ -30,6 +53,7 @@ void Press(TerminalView& view, const Target& target) {
           !view.options[target.option].visible)
         break;
       view.SetOptionSelected(target.option);
+      view.ShowChosen();
       Wizard::OptionClicked(target.option);
       break;
     case Target::Kind::kDefaults:
@@ -43,6 +67,9 @@ void Press(TerminalView& view, const Target& target) {
       break;
     case Target::Kind::kExit:
       Wizard::ExitClicked(view);
+      break;
+    default:
+      Scroll(view, target.kind);
       break;
   }
 }
@@ -71,6 +98,9 @@ int RunWizard() {
         break;
       case Input::Kind::kKey:
         Press(view, TargetForKey(view, input.key));
+        break;
+      case Input::Kind::kWheel:
+        view.ScrollBy(input.key * kWheelLines);
         break;
     }
   }

@@ -21,6 +21,9 @@ constexpr int kReadTimeoutMs = 200;
 // its default of a second makes Escape feel dead.
 constexpr int kEscapeDelayMs = 25;
 constexpr int kMessageWidth = 60;
+// The wheel reaches ncurses as presses of buttons 4 and 5.
+constexpr mmask_t kWheelUp = BUTTON4_PRESSED;
+constexpr mmask_t kWheelDown = BUTTON5_PRESSED;
 
 volatile sig_atomic_t interrupted = 0;
 
@@ -130,7 +133,7 @@ Screen::Screen() {
   wtimeout(stdscr, kReadTimeoutMs);
   if (pickstep::Environment("ESCDELAY").empty()) set_escdelay(kEscapeDelayMs);
   mouseinterval(0);
-  mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+  mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED | kWheelUp | kWheelDown, nullptr);
   // https://no-color.org: a NO_COLOR that is set and not empty turns colour off.
   colours_ = has_colors() && pickstep::Environment("NO_COLOR").empty();
   if (colours_) {
@@ -176,8 +179,11 @@ Input Screen::Read() {
     if (key == KEY_RESIZE) return {Input::Kind::kResize};
     if (key != KEY_MOUSE) return {Input::Kind::kKey, key};
     MEVENT event;
-    if (getmouse(&event) == OK && (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)))
+    if (getmouse(&event) != OK) continue;
+    if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))
       return {Input::Kind::kClick, 0, event.y, event.x};
+    if (event.bstate & kWheelUp) return {Input::Kind::kWheel, -1};
+    if (event.bstate & kWheelDown) return {Input::Kind::kWheel, 1};
   }
 }
 

@@ -18,9 +18,9 @@ namespace terminal {
 struct MessageBox;
 
 struct Input {
-  enum class Kind { kKey, kClick, kResize, kInterrupt };
+  enum class Kind { kKey, kClick, kWheel, kResize, kInterrupt };
   Kind kind = Kind::kKey;
-  int key = 0;              // an ncurses key code, for kKey
+  int key = 0;              // an ncurses key code, for kKey; -1 up or +1 down for kWheel
   int row = 0, column = 0;  // for kClick
 };
 

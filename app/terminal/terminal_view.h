@@ -3,6 +3,8 @@
 // the terminal's loop draws it again after every input.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "app/headless_view.h"
@@ -20,11 +22,23 @@ class TerminalView : public HeadlessView {
     Paint();
   }
 
+  // A new page starts at its top.
+  void PageShown() override { scroll_ = {}; }
+
   // Lays the page out for the terminal's present size and draws it.
   void Paint() {
-    pieces_ = LayOutPage(*this, screen_.width(), screen_.height());
+    pieces_ = LayOutPage(*this, screen_.width(), screen_.height(), scroll_);
     screen_.Draw(pieces_);
   }
+
+  // Scrolls the text and options by lines (up when negative); the layout
+  // keeps them within the page.
+  void ScrollBy(int lines) { scroll_.first += lines; }
+  // A page of them up (-1) or down (+1), keeping one line in view.
+  void ScrollPage(int direction) { ScrollBy(direction * std::max(1, scroll_.rows - 1)); }
+  void ScrollTo(int line) { scroll_.first = line; }
+  // The next drawing brings the chosen option into view.
+  void ShowChosen() { scroll_.showChosen = true; }
 
   // What a click at row and column of the page last drawn presses.
   Target TargetAt(int row, int column) const { return terminal::TargetAt(pieces_, row, column); }
@@ -32,6 +46,7 @@ class TerminalView : public HeadlessView {
  private:
   Screen& screen_;
   std::vector<Piece> pieces_;
+  Scroll scroll_;
 };
 
 }  // namespace terminal

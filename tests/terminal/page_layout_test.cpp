@@ -95,20 +95,67 @@ TEST(LayOutPageTest, ALongCaptionWrapsUnderItsOwnText) {
   EXPECT_EQ(rows[7], "   (*) Every 5 minutes");
 }
 
-TEST(LayOutPageTest, ATallPageScrollsToShowTheChosenOption) {
+// A page taller than the terminal starts at its top under the heading, which
+// stays; the text and options scroll, with a line that says there is more.
+TEST(LayOutPageTest, ATallPageScrollsUnderItsHeading) {
   HeadlessView page = Page();
-  page.text = std::string(200, 'x');
+  page.text = "Words " + std::string(100, 'x') + " end.";  // 5 lines at 30 columns
   page.selected = 3;
-  Lines rows = Rows(LayOutPage(page, 30, kMinHeight), 30, kMinHeight);
-  // The key hints give their rows up, which leaves three above Set defaults.
-  EXPECT_EQ(rows[kMinHeight - 2], " [ << Back ]  [ Next >> ]");
-  EXPECT_EQ(rows[kMinHeight - 1], " [ Exit ]");
-  EXPECT_EQ(rows[2], "   ( ) Every 5 minutes");
-  EXPECT_EQ(rows[4], "   (*) Never");
-  // With no chosen option in view, the page shows its top.
-  page.selected = 4;
-  rows = Rows(LayOutPage(page, 30, kMinHeight), 30, kMinHeight);
+  // Rows 2 to 8 are the top part, the heading on row 2; Set defaults is on 10.
+  constexpr int kHeight = 14;
+  Scroll scroll;
+  Lines rows = Rows(LayOutPage(page, 30, kHeight, scroll), 30, kHeight);
   EXPECT_EQ(rows[2], " Step 2/4:");
+  EXPECT_EQ(rows[3], " Words");
+  EXPECT_EQ(rows[7], " xxxxxxxxxxxxxxxx end.");
+  EXPECT_EQ(rows[8], " v more below: PgDn");
+  EXPECT_EQ(rows[10], "   [ Set defaults ]");
+  EXPECT_EQ(scroll.rows, 5);
+
+  scroll.first += scroll.rows - 1;  // a page down keeps its last line in view
+  rows = Rows(LayOutPage(page, 30, kHeight, scroll), 30, kHeight);
+  EXPECT_EQ(rows[2], " Step 2/4:");
+  EXPECT_EQ(rows[3], " ^ more above: PgUp");
+  EXPECT_EQ(rows[4], " xxxxxxxxxxxxxxxx end.");
+  EXPECT_EQ(rows[6], "   ( ) Every minute");
+  EXPECT_EQ(rows[8], " v more below: PgDn");
+
+  scroll.first = 1000;  // End: the last line shows, and nothing is below it
+  rows = Rows(LayOutPage(page, 30, kHeight, scroll), 30, kHeight);
+  EXPECT_EQ(rows[3], " ^ more above: PgUp");
+  EXPECT_EQ(rows[8], "   (*) Never");
+  EXPECT_EQ(scroll.first + scroll.rows, 10);  // 5 lines of text, a blank, 4 options
+}
+
+// A choice made by key brings the chosen option into view; a click on a
+// "more" line scrolls.
+TEST(LayOutPageTest, TheChosenOptionIsBroughtIntoViewWhenAsked) {
+  HeadlessView page = Page();
+  page.text = "Words " + std::string(100, 'x') + " end.";
+  page.selected = 3;
+  Scroll scroll{0, true};
+  auto pieces = LayOutPage(page, 30, 14, scroll);
+  Lines rows = Rows(pieces, 30, 14);
+  EXPECT_EQ(rows[8], "   (*) Never");
+  EXPECT_EQ(TargetAt(pieces, 3, 3), Target{Target::Kind::kPageUp});
+  page.selected = 0;
+  scroll.showChosen = true;
+  rows = Rows(LayOutPage(page, 30, 14, scroll), 30, 14);
+  EXPECT_EQ(rows[5], "   (*) Every minute");
+  EXPECT_EQ(TargetAt(LayOutPage(page, 30, 14), 8, 3), Target{Target::Kind::kPageDown});
+}
+
+// The smallest terminal: the buttons take their rows, and the rows left show
+// the heading and the start of the text, not empty rows.
+TEST(LayOutPageTest, TheSmallestTerminalShowsTheHeadingAndTheText) {
+  HeadlessView page = Page();
+  page.defaultsVisible = false;
+  Lines rows = Rows(LayOutPage(page, kMinWidth, kMinHeight), kMinWidth, kMinHeight);
+  EXPECT_EQ(rows[2], " Step 2/4:");
+  EXPECT_EQ(rows[3], " How often should the");
+  EXPECT_EQ(rows[5], " save your work by");
+  EXPECT_EQ(rows[6], " v more below: PgDn");
+  EXPECT_EQ(rows[8], " [ << Back ]");
 }
 
 TEST(LayOutPageTest, ATooSmallTerminalAsksToBeLarger) {
@@ -136,6 +183,10 @@ TEST(KeysTest, EachKeyPressesItsControl) {
       {'d', {Target::Kind::kDefaults}},
       {27, {Target::Kind::kExit}},
       {'q', {Target::Kind::kExit}},
+      {KEY_PPAGE, {Target::Kind::kPageUp}},
+      {KEY_NPAGE, {Target::Kind::kPageDown}},
+      {KEY_HOME, {Target::Kind::kTop}},
+      {KEY_END, {Target::Kind::kEnd}},
       {'x', {}},
       {' ', {}},
   };

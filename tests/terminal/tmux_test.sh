@@ -259,6 +259,57 @@ case_unreachable_display() {
     fail "standard error: $(<"$scratch/stderr")"
 }
 
+# wheel DIRECTION: a notch of the mouse wheel, up or down, as a terminal
+# reports it (buttons 4 and 5: 64 and 65, plus 32).
+wheel() {
+  local button
+  [[ $1 == up ]] && button=60 || button=61
+  keys -H 1b 5b 4d "$button" 30 30
+}
+
+# A step text far taller than the terminal: the heading and the first words
+# show, the rest scrolls with PgDn, PgUp, Home, End and the wheel, and a line
+# says when there is more.
+case_scrolling() {
+  need_tmux
+  local words="" i
+  for i in $(seq 1 250); do words+="word$i "; done
+  printf 'Text1=%sthe end.\r\nFile1=Sample.cfg\r\nProperty1=Language\r\nOptionA1=English\r\nEffectA1=EN\r\nOptionB1=Dutch\r\nEffectB1=NL\r\nDefault1=A\r\n' \
+    "$words" >long.txt
+  start 80 24 -- --terminal long.txt
+  shows "Step 0/1:"
+  keys Enter
+  shows "Step 1/1:"
+  shows " word1 word2 word3"
+  shows "v more below: PgDn"
+  keys NPage
+  shows "^ more above: PgUp"
+  shows "Step 1/1:"
+  if screen | grep -q " word1 word2"; then fail "PgDn did not scroll"; fi
+  keys End
+  shows "(*) English"
+  shows "the end."
+  keys Home
+  shows " word1 word2 word3"
+  wheel down
+  shows "^ more above: PgUp"
+  wheel up
+  shows " word1 word2 word3"
+  keys Down # a choice by key brings the chosen option into view
+  shows "(*) Dutch"
+  bank_is NL "" "" ""
+  keys q
+  ended 3
+  # The example at the smallest size shows its question from its first word.
+  start 24 10 -- --terminal
+  shows "Introduction:"
+  keys Enter
+  shows "Step 1/4:"
+  shows " Which language"
+  keys q
+  ended 3
+}
+
 # --answers preselects each answer the first time its step is shown; the
 # steps it leaves out get their defaults, and a choice made later stands.
 case_answers() {
