@@ -17,6 +17,7 @@ struct State {
   // How the run went, for the program's exit status (Wizard::ExitStatus).
   bool Finished = false;     // closed by Next on the last page
   bool WriteFailed = false;  // a choice could not be written
+  int32_t FailedStep = -1;   // the step whose failed write the page shows, or -1
 };
 
 State& state();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <string_view>
 
 // Thrown when the wizard unloads, to end the running handler at once.
@@ -19,9 +20,10 @@ void ReportSwallowed(std::string_view action, const std::exception& failure);
 // Writes the warnings of an action (platform/warnings.h) to standard error.
 void ReportWarnings(std::string_view action);
 
-// Runs action; returns false when it failed.
+// Runs action; returns false when it failed, with the failure's text in
+// failureText when one is given.
 template <class Action>
-bool Guarded(std::string_view what, Action&& action) {
+bool Guarded(std::string_view what, Action&& action, std::string* failureText = nullptr) {
   try {
     action();
     ReportWarnings(what);
@@ -31,6 +33,7 @@ bool Guarded(std::string_view what, Action&& action) {
   } catch (const std::exception& failure) {
     ReportWarnings(what);
     ReportSwallowed(what, failure);
+    if (failureText) *failureText = failure.what();
     return false;
   }
 }

@@ -30,6 +30,7 @@ class HeadlessView : public WizardView {
   void SetOptionVisible(int i, bool v) override { options.at(i).visible = v; }
   void SetOptionSelected(int i) override { selected = i; }
   bool IsOptionSelected(int i) const override { return selected == i; }
+  void ShowFailure(const std::string& t) override { failure = t; }
   void Close() override { closed = true; }
 
   std::string caption = "TALV Project";
@@ -42,5 +43,6 @@ class HeadlessView : public WizardView {
   std::string defaultsTag;
   std::array<Option, kOptionCount> options{};
   int selected = 0;
+  std::string failure;  // a choice not written, as the page says it
   bool closed = false;
 };

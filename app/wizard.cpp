@@ -43,7 +43,17 @@ std::string StepDigits() {
   Unload(view);
 }
 
-void OptionChoice(int index) {
+// What the page says of a choice that was not written: the step and the
+// host's reason (the whole failure, path and all, is on standard error).
+std::string NotSavedText(const std::string& failure) {
+  const size_t path = failure.rfind("]: ");
+  const std::string reason = path == std::string::npos ? failure : failure.substr(path + 3);
+  return "Not saved (step " + StepDigits() + "): " + reason;
+}
+
+// Writes the option's effect; the page shows a failure at once, and a later
+// write of the same step that succeeds takes it away.
+void OptionChoice(WizardView& view, int index) {
   auto& d = Declarations::state();
   std::string effect;
   // Without its effect the choice writes nothing: an empty value would remove
@@ -52,14 +62,23 @@ void OptionChoice(int index) {
         effect = pickstep::Query(d.ScriptPath, "Effect" + Letter(index) + StepDigits());
       }))
     return;
-  if (!Guarded("write option effect",
-               [&] { pickstep::Set(d.TargetFile, d.TargetProperty, effect); }))
-    d.WriteFailed = true;
+  std::string failure;
+  if (Guarded(
+          "write option effect", [&] { pickstep::Set(d.TargetFile, d.TargetProperty, effect); },
+          &failure)) {
+    if (d.FailedStep != d.CurrentStep) return;
+    d.FailedStep = -1;
+    view.ShowFailure("");
+    return;
+  }
+  d.WriteFailed = true;
+  d.FailedStep = d.CurrentStep;
+  view.ShowFailure(NotSavedText(failure));
 }
 
 void SelectOption(WizardView& view, int index) {
   view.SetOptionSelected(index);
-  OptionChoice(index);
+  OptionChoice(view, index);
 }
 
 void SetDefaults(WizardView& view) {
@@ -203,7 +222,7 @@ void Prog(WizardView& view, int16_t& delta) {
   bool introduction = false;
   if (d.CurrentStep > 0) {
     for (int k = 0; k < kOptionCount; ++k)
-      if (view.IsOptionSelected(k)) OptionChoice(k);
+      if (view.IsOptionSelected(k)) OptionChoice(view, k);
   } else if (d.CurrentStep == -1) {
     introduction = true;
   }
@@ -248,6 +267,7 @@ void Load(WizardView& view) {
     Declarations::state().ScriptPath = ChooseScript();
     Declarations::state().CurrentStep = -1;
     Declarations::state().Finished = Declarations::state().WriteFailed = false;
+    Declarations::state().FailedStep = -1;
     int16_t delta = 0;
     Prog(view, delta);
   });
@@ -272,8 +292,8 @@ void ExitClicked(WizardView& view) {
   Handle([&] { Unload(view); });
 }
 
-void OptionClicked(int index) {
-  Handle([&] { OptionChoice(index); });
+void OptionClicked(WizardView& view, int index) {
+  Handle([&] { OptionChoice(view, index); });
 }
 
 void DefaultsClicked(WizardView& view) {

@@ -39,7 +39,7 @@ void Prog(WizardView& view, int16_t& delta);
 void NextClicked(WizardView& view);
 void BackClicked(WizardView& view);
 void ExitClicked(WizardView& view);
-void OptionClicked(int index);
+void OptionClicked(WizardView& view, int index);
 void DefaultsClicked(WizardView& view);
 // The window is going away by other means (its close box): unregisters.
 void Unloading();

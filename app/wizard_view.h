@@ -29,6 +29,9 @@ class WizardView {
   // Selects the option (the group deselects the others); runs no action.
   virtual void SetOptionSelected(int index) = 0;
   virtual bool IsOptionSelected(int index) const = 0;
+  // A choice that could not be written, said on the page until the step is
+  // written again; empty clears it.
+  virtual void ShowFailure(const std::string& text) = 0;
   // A page is complete: its heading, text and options are set and the
   // option that stands is selected. The window puts its focus there.
   virtual void PageShown() {}

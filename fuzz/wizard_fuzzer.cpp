@@ -79,7 +79,7 @@ void Click(HeadlessView& view, uint8_t click) {
       int index = click / 9 % kOptionCount;
       // What the window does on a click: select, then run the choice.
       view.SetOptionSelected(index);
-      Wizard::OptionClicked(index);
+      Wizard::OptionClicked(view, index);
     }
   }
 }

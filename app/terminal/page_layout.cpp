@@ -150,6 +150,13 @@ int LayOutBottom(const HeadlessView& page, int inner, int height, std::vector<Pi
   if (page.defaultsVisible)
     pieces.push_back({buttonsTop - 2, kMargin + kOptionIndent, "[ Set defaults ]", Style::kButton,
                       Target{Target::Kind::kDefaults}});
+  // A choice not written is said on the row above the buttons, cut to it.
+  if (!page.failure.empty())
+    pieces.push_back({buttonsTop - 1,
+                      kMargin,
+                      Printable(page.failure).substr(0, static_cast<size_t>(inner)),
+                      Style::kFailure,
+                      {}});
   return buttonsTop;
 }
 

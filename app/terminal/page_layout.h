@@ -30,6 +30,7 @@ enum class Style {
   kDefaultButton,  // Next, which Enter presses
   kDisabledButton,
   kHint,
+  kFailure,  // a choice that was not written
 };
 
 // What a click on a piece presses.

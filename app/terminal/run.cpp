@@ -54,7 +54,7 @@ void Press(TerminalView& view, const Target& target) {
         break;
       view.SetOptionSelected(target.option);
       view.ShowChosen();
-      Wizard::OptionClicked(target.option);
+      Wizard::OptionClicked(view, target.option);
       break;
     case Target::Kind::kDefaults:
       if (view.defaultsVisible) Wizard::DefaultsClicked(view);

@@ -50,7 +50,13 @@ void ReleaseSignals() {
     sigaction(kSignals[i], &previous_actions[i], nullptr);
 }
 
-enum ColourPair : short { kCaptionPair = 1, kHeadingPair, kChosenPair, kDefaultButtonPair };
+enum ColourPair : short {
+  kCaptionPair = 1,
+  kHeadingPair,
+  kChosenPair,
+  kDefaultButtonPair,
+  kFailurePair
+};
 
 attr_t AttributesOf(Style style, bool colours) {
   switch (style) {
@@ -62,6 +68,8 @@ attr_t AttributesOf(Style style, bool colours) {
       return A_BOLD | (colours ? COLOR_PAIR(kChosenPair) : 0);
     case Style::kDefaultButton:
       return A_BOLD | (colours ? COLOR_PAIR(kDefaultButtonPair) : 0);
+    case Style::kFailure:
+      return A_BOLD | (colours ? COLOR_PAIR(kFailurePair) : A_REVERSE);
     case Style::kDisabledButton:
     case Style::kHint:
       return A_DIM;
@@ -143,6 +151,7 @@ Screen::Screen() {
     init_pair(kHeadingPair, COLOR_CYAN, -1);
     init_pair(kChosenPair, COLOR_GREEN, -1);
     init_pair(kDefaultButtonPair, COLOR_YELLOW, -1);
+    init_pair(kFailurePair, COLOR_RED, -1);
   }
 }
 

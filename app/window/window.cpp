@@ -1,11 +1,13 @@
 #include "app/window/window.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -142,6 +144,13 @@ void Window::MakeLabels(QFrame* frame) {
   SetLabelCaption(lText_, lText_->text());
   lPhase_->setAccessibleDescription(QStringLiteral("Page heading"));
   lText_->setAccessibleDescription(QStringLiteral("Page text"));
+  // Below Set defaults, above the buttons: room the page leaves free.
+  lFailure_ = MakeLabel(frame, "lFailure", "", TwipsRect(120, 4470, 3615, 315));
+  QPalette alarm = lFailure_->palette();
+  alarm.setColor(QPalette::WindowText, Qt::darkRed);
+  lFailure_->setPalette(alarm);
+  lFailure_->setAccessibleDescription(QStringLiteral("A choice that was not saved"));
+  lFailure_->hide();
 }
 
 void Window::MakeOptions(QFrame* frame) {
@@ -158,7 +167,8 @@ void Window::MakeOptions(QFrame* frame) {
                                          .arg(QChar(u'A' + k)));
     connect(option, &QAbstractButton::toggled, this, [this] { UpdateOptionTabStop(); });
     // clicked comes from the user only; the engine's selections stay silent.
-    connect(option, &QAbstractButton::clicked, this, [k] { Wizard::OptionClicked(k); });
+    connect(option, &QAbstractButton::clicked, this,
+            [this, k] { Wizard::OptionClicked(*this, k); });
     xOption_[k] = option;
   }
   xOption_[0]->setChecked(true);
@@ -313,6 +323,20 @@ QRadioButton* Window::OptionTabStop() const {
   for (QRadioButton* option : xOption_)
     if (!stop && !option->isHidden()) stop = option;
   return stop;
+}
+
+void Window::ShowFailure(const std::string& text) {
+  const QString whole = FromAnsi(text);
+  const QString shown =
+      lFailure_->fontMetrics().elidedText(whole, Qt::ElideMiddle, lFailure_->width());
+  lFailure_->setText(shown);
+  lFailure_->setToolTip(shown == whole ? QString() : whole);
+  lFailure_->setAccessibleName(whole);
+  lFailure_->setVisible(!whole.isEmpty());
+  if (whole.isEmpty()) return;
+  // A screen reader says it at once, as it would a message box.
+  QAccessibleEvent alert(lFailure_, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 void Window::PageShown() {

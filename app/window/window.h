@@ -43,6 +43,7 @@ class Window : public QWidget, public WizardView {
   void SetOptionVisible(int index, bool visible) override;
   void SetOptionSelected(int index) override;
   bool IsOptionSelected(int index) const override;
+  void ShowFailure(const std::string& text) override;
   void PageShown() override;
   void Close() override;
 
@@ -72,6 +73,7 @@ class Window : public QWidget, public WizardView {
 
   QLabel* lPhase_;
   QLabel* lText_;
+  QLabel* lFailure_;  // a choice not written, between Set defaults and the buttons
   std::array<QRadioButton*, kOptionCount> xOption_;
   QPushButton* xDefaults_;
   QPushButton* xBack_;

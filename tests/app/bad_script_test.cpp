@@ -99,6 +99,14 @@ TEST_F(BadScriptTest, AFileNamingAFolderWritesNothingAndIsReported) {
   }
   EXPECT_TRUE(fs::is_empty(Host("prog/folder")));
   EXPECT_TRUE(fs::is_empty(Host("drives/c/mapped")));
+  // The page says so at once, with the host's reason; a write of the step
+  // that succeeds takes it away.
+  EXPECT_TRUE(std::regex_match(view.failure, std::regex(R"(Not saved \(step 2\): .+)")))
+      << view.failure;
+  fs::remove(Host("drives/c/mapped"));
+  Wizard::OptionClicked(view, 0);
+  EXPECT_EQ(view.failure, "");
+  EXPECT_EQ(ReadHostFile("drives/c/mapped"), "P=1\r\n");
   // A choice not written outweighs a finished run in the exit status.
   Wizard::NextClicked(view);
   EXPECT_TRUE(view.closed);

@@ -82,7 +82,7 @@ TEST_F(WizardTest, WalkingThroughAllStepsWritesEachChoice) {
   EXPECT_EQ(view.defaultsTag, "B");
   EXPECT_EQ(Target(), "Colour=blue\r\n");
   view.SetOptionSelected(0);
-  Wizard::OptionClicked(0);
+  Wizard::OptionClicked(view, 0);
   EXPECT_EQ(Target(), "Colour=red \r\n");  // written in place, padded to its room
   Wizard::NextClicked(view);
   EXPECT_EQ(view.phase, "Step 2/3:");
@@ -95,7 +95,7 @@ TEST_F(WizardTest, WalkingThroughAllStepsWritesEachChoice) {
   // No default and no value: the selection of the previous page stays.
   EXPECT_EQ(view.selected, 2);
   view.SetOptionSelected(1);
-  Wizard::OptionClicked(1);
+  Wizard::OptionClicked(view, 1);
   Wizard::NextClicked(view);
   EXPECT_TRUE(view.closed);
   EXPECT_EQ(Target(), "Colour=red \r\nSize=L\r\nMode=safe\r\n");
@@ -109,12 +109,12 @@ TEST_F(WizardTest, AnAnswerIsChosenTheFirstTimeItsStepIsShown) {
   EXPECT_EQ(view.selected, 0);
   EXPECT_EQ(Target(), "Colour=red \r\n");
   view.SetOptionSelected(1);
-  Wizard::OptionClicked(1);
+  Wizard::OptionClicked(view, 1);
   Wizard::NextClicked(view);
   EXPECT_EQ(view.selected, 0);
   EXPECT_EQ(Target(), "Colour=blue\r\nSize=S\r\n");
   view.SetOptionSelected(2);
-  Wizard::OptionClicked(2);
+  Wizard::OptionClicked(view, 2);
   // Coming back to either step, the user's choice stands.
   Wizard::BackClicked(view);
   EXPECT_EQ(view.selected, 1);

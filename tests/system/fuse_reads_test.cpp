@@ -402,7 +402,7 @@ std::string WalkWizard(const std::string& script) {
       pages += view.phase + "|" + view.text + "|" + std::to_string(view.selected) + "\n";
       if (view.options[0].visible) {
         view.SetOptionSelected(0);
-        Wizard::OptionClicked(0);
+        Wizard::OptionClicked(view, 0);
       }
       Wizard::NextClicked(view);
     }

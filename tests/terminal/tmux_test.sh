@@ -379,8 +379,11 @@ case_failures() {
   shows "(*) S"
   keys Down
   shows "(*) XL"
+  # The page says at once that the choice was not saved.
+  shows "Not saved (step 1): "
   keys Enter
   shows "Step 2/2:"
+  shows "Not saved (step 1): "
   if screen | grep -q "pickstep:"; then fail "a failure was written over the page"; fi
   keys Enter
   shows "pickstep: write option effect:"

@@ -1,5 +1,7 @@
 // Drives the real window: a wizard script in a scratch folder, real clicks on
 // the buttons, and the captions, states and databank contents read back.
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
@@ -58,6 +60,7 @@ class WindowTest : public QObject {
   void wizardEnds();
   void bundledExampleWalksThroughWithItsDefaults();
   void aLongOptionCaptionIsElidedAndWholeInItsTooltip();
+  void aChoiceNotWrittenIsSaidOnThePage();
 
  private:
   template <class T = QWidget>
@@ -335,6 +338,24 @@ void WindowTest::aLongOptionCaptionIsElidedAndWholeInItsTooltip() {
   QCOMPARE(longOne->accessibleName(), whole);
   QCOMPARE(Option(1)->text(), QStringLiteral("Short"));
   QVERIFY(Option(1)->toolTip().isEmpty());
+}
+
+// A target the store cannot write (a pipe): the page says so under the options at
+// once, not only standard error after the window has closed.
+void WindowTest::aChoiceNotWrittenIsSaidOnThePage() {
+  LoadScript();
+  auto* failure = Control<QLabel>(QStringLiteral("lFailure"));
+  QVERIFY(failure->isHidden());
+  // A pipe where the target was: the store refuses to write it.
+  const QString target = world_->HostPath(QString::fromLatin1(kTarget));
+  QFile::remove(target);
+  QCOMPARE(mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+  Click(QStringLiteral("xNext"));
+  QVERIFY(!failure->isHidden());
+  QVERIFY2(failure->text().startsWith(QStringLiteral("Not saved (step 1): ")),
+           qPrintable(failure->text()));
+  QCOMPARE(failure->accessibleName().isEmpty(), false);
+  QVERIFY(failure->geometry().bottom() < Control(QStringLiteral("xNext"))->geometry().top());
 }
 
 QTEST_MAIN(WindowTest)

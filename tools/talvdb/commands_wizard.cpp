@@ -93,7 +93,7 @@ Result RunWizard(Args& a) {
     auto choice = choices.find(Declarations::state().CurrentStep);
     if (choice != choices.end() && view.options[choice->second].visible) {
       view.SetOptionSelected(choice->second);
-      Wizard::OptionClicked(choice->second);
+      Wizard::OptionClicked(view, choice->second);
       pages.back().chose = static_cast<char>('A' + choice->second);
     }
     Wizard::NextClicked(view);
