@@ -120,4 +120,32 @@ std::optional<int> TakeAnswer(int32_t step) {
   return option;
 }
 
+void SaveAnswersOnClose(std::string path) {
+  Declarations::state().SaveAnswersPath = std::move(path);
+}
+
+void NoteChoice(int32_t step, int option) {
+  Declarations::state().Chosen[step] = option;
+}
+
+std::string AnswersText(const Answers& chosen, std::string_view scriptPath) {
+  std::string text = "# Answers for the wizard script " + std::string(scriptPath) +
+                     "\n# Replay: pickstep --answers FILE SCRIPT, or talvdb wizard SCRIPT "
+                     "--answers FILE\n";
+  const ScriptSteps steps = StepsOf(scriptPath);
+  for (const auto& [step, option] : chosen) {
+    const Answer a{step, option};
+    if (Mismatch(a, steps, scriptPath).empty())
+      text += std::to_string(step) + "=" + Letter(option) + "\n";
+  }
+  return text;
+}
+
+void SaveChosenAnswers() {
+  const auto& d = Declarations::state();
+  if (d.SaveAnswersPath.empty()) return;
+  pickstep::OperationScope operation("SaveAnswers");
+  pickstep::WriteTextFile(d.SaveAnswersPath, AnswersText(d.Chosen, d.ScriptPath));
+}
+
 }  // namespace Wizard

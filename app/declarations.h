@@ -14,6 +14,10 @@ struct State {
   std::string TargetProperty;
   // Answers given in advance that no page has used yet: step, option (answers.h).
   std::map<int32_t, int> PendingAnswers;
+  // The option chosen last on each step shown, and where to save them when
+  // the wizard closes (empty: nowhere); answers.h.
+  std::map<int32_t, int> Chosen;
+  std::string SaveAnswersPath;
   // How the run went, for the program's exit status (Wizard::ExitStatus).
   bool Finished = false;     // closed by Next on the last page
   bool WriteFailed = false;  // a choice could not be written

@@ -2,6 +2,25 @@
 
 #include <stdexcept>
 
+namespace {
+
+// Reads "NAME FILE" or "NAME=FILE" at words[i] into file, moving i past a
+// separate FILE; false when words[i] is another option.
+bool TakesFile(const std::vector<std::string>& words, size_t& i, const std::string& name,
+               std::string& file) {
+  const std::string& word = words[i];
+  if (word == name)
+    file = ++i < words.size() ? words[i] : "";
+  else if (word.rfind(name + "=", 0) == 0)
+    file = word.substr(name.size() + 1);
+  else
+    return false;
+  if (file.empty()) throw std::invalid_argument(name + " needs a FILE");
+  return true;
+}
+
+}  // namespace
+
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& words) {
   LaunchOptions options;
   size_t i = 0;
@@ -15,10 +34,8 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& words) {
       options.terminal = true;
     } else if (word == "--help") {
       options.help = true;
-    } else if (word == "--answers" || word.rfind("--answers=", 0) == 0) {
-      options.answersFile = word == "--answers" ? (++i < words.size() ? words[i] : "")
-                                                : word.substr(word.find('=') + 1);
-      if (options.answersFile.empty()) throw std::invalid_argument("--answers needs a FILE");
+    } else if (TakesFile(words, i, "--answers", options.answersFile) ||
+               TakesFile(words, i, "--save-answers", options.saveAnswersFile)) {
     } else {
       throw std::invalid_argument("unknown option " + word);
     }

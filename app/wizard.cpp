@@ -55,6 +55,7 @@ std::string NotSavedText(const std::string& failure) {
 // write of the same step that succeeds takes it away.
 void OptionChoice(WizardView& view, int index) {
   auto& d = Declarations::state();
+  NoteChoice(d.CurrentStep, index);
   std::string effect;
   // Without its effect the choice writes nothing: an empty value would remove
   // the target's present value.
@@ -186,6 +187,16 @@ void ChooseAnswer(WizardView& view) {
   if (answer) Guarded("choose answer", [&] { SelectOption(view, *answer); });
 }
 
+// The state of a run, fresh for each Load (talvdb runs several in a batch).
+void StartRun() {
+  auto& d = Declarations::state();
+  d.ScriptPath = ChooseScript();
+  d.CurrentStep = -1;
+  d.Finished = d.WriteFailed = false;
+  d.FailedStep = -1;
+  d.Chosen.clear();
+}
+
 // Runs a handler, ending quietly when the wizard closes inside it.
 template <class Handler>
 void Handle(Handler&& handler) {
@@ -264,10 +275,7 @@ void Load(WizardView& view) {
     Guarded("record author", [] { pickstep::SetAppInfo(kAppName, "Author", "Quellbrook"); });
     view.SetCaption(kTitle);
     if (!view.IsMinimised()) view.ShowAndPaint();
-    Declarations::state().ScriptPath = ChooseScript();
-    Declarations::state().CurrentStep = -1;
-    Declarations::state().Finished = Declarations::state().WriteFailed = false;
-    Declarations::state().FailedStep = -1;
+    StartRun();
     int16_t delta = 0;
     Prog(view, delta);
   });
@@ -302,6 +310,8 @@ void DefaultsClicked(WizardView& view) {
 
 void Unloading() {
   Guarded("unregister application", [] { pickstep::UnregisterApplication(kAppName); });
+  if (!Guarded("save answers", [] { SaveChosenAnswers(); }))
+    Declarations::state().WriteFailed = true;
 }
 
 }  // namespace Wizard

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "platform/staged_file.h"
 #include "platform/warnings.h"
 
 namespace pickstep {
@@ -50,6 +51,12 @@ std::vector<std::string> ReadLines(std::string_view path) {
   std::vector<std::string> lines;
   for (std::string_view line; reader.Next(line);) lines.emplace_back(line);
   return lines;
+}
+
+void WriteTextFile(std::string_view path, std::string_view text) {
+  platform::StagedFile fresh(path);
+  fresh.Write(text);
+  fresh.Replace();
 }
 
 std::vector<std::string> TakeWarnings() {

@@ -54,7 +54,10 @@ constexpr const char* kHelp =
     "\nPages through a wizard script (Default.txt in the program's directory when\n"
     "SCRIPT names no file) and writes each choice into its databank.\n\n"
     "  --terminal      show the wizard in this terminal, even with a display\n"
-    "  --answers FILE  preselect the choices of FILE, one STEP=LETTER a line\n";
+    "  --answers FILE  preselect the choices of FILE, one STEP=LETTER a line\n"
+    "  --save-answers FILE\n"
+    "                  when the wizard closes, write the choices made to FILE in the\n"
+    "                  form --answers reads, to repeat them elsewhere\n";
 
 // The answers of FILE, checked against the script before anything is shown;
 // false (with the reason on standard error) for a file that cannot be taken.
@@ -131,5 +134,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!options.answersFile.empty() && !PreselectAnswersOf(options.answersFile)) return 1;
+  Wizard::SaveAnswersOnClose(pickstep::Utf8ToAnsi(options.saveAnswersFile));
   return RunFrontEnd(options, argv);
 }

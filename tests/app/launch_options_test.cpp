@@ -33,11 +33,22 @@ TEST(LaunchOptionsTest, OptionsComeFirstAndTheRestNamesTheScript) {
     EXPECT_EQ(options.script, c.script);
   }
   EXPECT_TRUE(ParseLaunchOptions({"--help"}).help);
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--save-answers", "out.txt", "s.txt"}, {"--save-answers=out.txt", "s.txt"}}) {
+    LaunchOptions options = ParseLaunchOptions(words);
+    EXPECT_EQ(options.saveAnswersFile, "out.txt") << words[0];
+    EXPECT_EQ(options.script, "s.txt") << words[0];
+  }
 }
 
 TEST(LaunchOptionsTest, UnknownOptionsAndAMissingFileAreRefused) {
-  for (std::vector<std::string> words : std::vector<std::vector<std::string>>{
-           {"--termnal"}, {"--answers"}, {"--answers="}, {"--terminal", "--x", "s.txt"}})
+  for (std::vector<std::string> words :
+       std::vector<std::vector<std::string>>{{"--termnal"},
+                                             {"--answers"},
+                                             {"--answers="},
+                                             {"--save-answers"},
+                                             {"--save-answers="},
+                                             {"--terminal", "--x", "s.txt"}})
     EXPECT_THROW(ParseLaunchOptions(words), std::invalid_argument) << words[0];
 }
 

@@ -310,6 +310,42 @@ case_scrolling() {
   ended 3
 }
 
+# The choices of an interactive run saved with --save-answers, replayed on a
+# fresh databank by talvdb wizard and by pickstep: the same databank.
+case_save_answers() {
+  need_tmux
+  start 80 24 -- --terminal --save-answers saved.txt
+  screen_is 80x24/intro
+  keys Enter
+  shows "(*) English"
+  keys Down Down # Deutsch
+  shows "(*) Deutsch"
+  keys Enter
+  shows "Step 2/4:"
+  keys Up
+  shows "(*) Every minute"
+  keys Enter Enter
+  shows "Step 4/4:"
+  keys Down
+  shows "(*) Never"
+  keys Enter
+  ended 0
+  bank_is DE 1 Errors Never
+  cp "$scratch/prog/Sample.cfg" "$scratch/set.cfg"
+  grep -qF "# Answers for the wizard script" saved.txt || fail "saved.txt: $(<saved.txt)"
+  [[ $(grep -v '^#' saved.txt) == $'1=C\n2=A\n3=B\n4=C' ]] || fail "saved.txt: $(<saved.txt)"
+  : >"$scratch/prog/Sample.cfg"
+  "$bin/talvdb" wizard "$scratch/prog/Default.txt" --answers saved.txt >"$scratch/ignored" ||
+    fail "talvdb wizard --answers saved.txt ends with $?"
+  cmp -s "$scratch/prog/Sample.cfg" "$scratch/set.cfg" || fail "the replay by talvdb set: $(bank)"
+  : >"$scratch/prog/Sample.cfg"
+  start 80 24 -- --terminal --answers saved.txt
+  screen_is 80x24/intro
+  keys Enter Enter Enter Enter Enter
+  ended 0
+  cmp -s "$scratch/prog/Sample.cfg" "$scratch/set.cfg" || fail "the replay by pickstep set: $(bank)"
+}
+
 # --answers preselects each answer the first time its step is shown; the
 # steps it leaves out get their defaults, and a choice made later stands.
 case_answers() {

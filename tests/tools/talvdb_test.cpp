@@ -207,6 +207,34 @@ TEST_F(TalvdbTest, HeadlessWizardSaysWhenAChoiceWasNotWritten) {
   EXPECT_NE(out.find("\"status\":4"), std::string::npos) << out;
 }
 
+// A run's choices saved, then replayed on a fresh databank: the same file.
+TEST_F(TalvdbTest, HeadlessWizardSavesItsChoicesForAReplay) {
+  WriteHostFile("work/w.txt",
+                "Intro=Hi\r\nText1=Colour?\r\nFile1=Sample.cfg\r\nProperty1=Colour\r\n"
+                "OptionA1=Red\r\nEffectA1=red\r\nOptionB1=Blue\r\nEffectB1=blue\r\nDefault1=A\r\n"
+                "Text2=Size?\r\nFile2=Sample.cfg\r\nProperty2=Size\r\nOptionA2=S\r\n"
+                "EffectA2=s\r\nOptionB2=L\r\nEffectB2=l\r\nDefault2=B\r\n");
+  WriteDatabank("Sample.cfg", "");
+  std::string out;
+  ASSERT_EQ(RunTalvdb({"wizard", "w.txt", "1=B", "--save-answers", "saved.txt"}, &out), 0);
+  const std::string set = ReadDatabank("Sample.cfg");
+  EXPECT_EQ(set, "Colour=blue\r\nSize=l\r\n");
+  const std::string saved = ReadHostFile("work/saved.txt");
+  EXPECT_TRUE(saved.starts_with("# Answers for the wizard script ")) << saved;
+  EXPECT_NE(saved.find("w.txt\n"), std::string::npos) << saved;
+  EXPECT_TRUE(saved.ends_with("\n1=B\n2=B\n")) << saved;
+
+  WriteDatabank("Sample.cfg", "");
+  ASSERT_EQ(RunTalvdb({"wizard", "w.txt", "--answers=saved.txt"}, &out), 0);
+  EXPECT_EQ(ReadDatabank("Sample.cfg"), set);
+  // A pipe is never written: the run says so with the status of a failed write.
+  ASSERT_EQ(mkfifo(Host("work/pipe").c_str(), 0600), 0);
+  std::string err;
+  EXPECT_EQ(RunTalvdb({"wizard", "w.txt", "--save-answers", "pipe"}, &out, "", &err), 4);
+  EXPECT_NE(err.find("talvdb: save answers: SaveAnswers: "), std::string::npos) << err;
+  EXPECT_EQ(RunTalvdb({"wizard", "w.txt", "--save-answers"}), 2);
+}
+
 TEST_F(TalvdbTest, HeadlessWizardTakesAnswersFromAFile) {
   WriteHostFile("work/w.txt",
                 "Text1=Colour?\r\nFile1=Sample.cfg\r\nProperty1=Colour\r\nOptionA1=Red\r\n"

@@ -61,6 +61,7 @@ class WindowTest : public QObject {
   void bundledExampleWalksThroughWithItsDefaults();
   void aLongOptionCaptionIsElidedAndWholeInItsTooltip();
   void aChoiceNotWrittenIsSaidOnThePage();
+  void theChoicesAreSavedWhenTheWindowCloses();
 
  private:
   template <class T = QWidget>
@@ -356,6 +357,25 @@ void WindowTest::aChoiceNotWrittenIsSaidOnThePage() {
            qPrintable(failure->text()));
   QCOMPARE(failure->accessibleName().isEmpty(), false);
   QVERIFY(failure->geometry().bottom() < Control(QStringLiteral("xNext"))->geometry().top());
+}
+
+// --save-answers: the last choice of each step shown, written as the window
+// closes by its close box; steps not reached are not in it.
+void WindowTest::theChoicesAreSavedWhenTheWindowCloses() {
+  Wizard::SaveAnswersOnClose("saved.txt");
+  LoadScript();
+  Click(QStringLiteral("xNext"));
+  Click(QStringLiteral("xOption0"));  // Red
+  Click(QStringLiteral("xOption2"));  // Blue, the last word
+  Click(QStringLiteral("xNext"));     // step 2 takes its default, A
+  window_->close();
+  QVERIFY(window_->IsUnloaded());
+  QFile saved(world_->HostPath(QStringLiteral("work/saved.txt")));
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  const QByteArray text = saved.readAll();
+  QVERIFY2(text.startsWith("# Answers for the wizard script C:\\Wizard.txt\n"), text.constData());
+  QVERIFY2(text.endsWith("\n1=C\n2=A\n"), text.constData());
+  QCOMPARE(Wizard::ExitStatus(), Wizard::kExitCancelled);
 }
 
 QTEST_MAIN(WindowTest)

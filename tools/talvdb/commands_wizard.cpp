@@ -1,5 +1,7 @@
 // talvdb wizard: the step engine without a window, never waiting for input.
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "app/answers.h"
 #include "app/declarations.h"
@@ -38,34 +40,51 @@ class RunningAsWizard {
   std::string commandLine_;
 };
 
-// The choices of the command line after SCRIPT, over those of an answers
-// file given with --answers, which is checked against the script first.
-Wizard::Answers ParseChoices(const Args& a) {
-  Wizard::Answers fromFile, choices;
-  bool haveFile = false;
+// What follows SCRIPT: choices, an answers file given with --answers (its
+// choices count where the command line names none; it is checked against
+// the script first), and a file for --save-answers.
+struct WizardArgs {
+  Wizard::Answers choices;
+  std::string saveTo;
+};
+
+// "--NAME FILE" or "--NAME=FILE" at a[i]: the FILE, moving i past it; nothing
+// for another word.
+std::optional<std::string> FileOption(const Args& a, size_t& i, const std::string& name) {
+  std::string file;
+  if (a[i] == name) {
+    if (i + 1 == a.size()) throw UsageError{name + " needs a FILE"};
+    file = a[++i];
+  } else if (a[i].rfind(name + "=", 0) == 0) {
+    file = a[i].substr(name.size() + 1);
+  } else {
+    return std::nullopt;
+  }
+  if (file.empty()) throw UsageError{name + " needs a FILE"};
+  return file;
+}
+
+WizardArgs ParseWizardArgs(const Args& a) {
+  WizardArgs parsed;
+  std::optional<std::string> answersFile;
   for (size_t i = 1; i < a.size(); ++i) {
-    std::string file;
-    if (a[i] == "--answers") {
-      if (i + 1 == a.size()) throw UsageError{"--answers needs a FILE"};
-      file = a[++i];
-    } else if (a[i].rfind("--answers=", 0) == 0) {
-      file = a[i].substr(10);
+    if (auto file = FileOption(a, i, "--answers")) {
+      if (answersFile) throw UsageError{"only one --answers FILE"};
+      answersFile = file;
+    } else if (auto saveTo = FileOption(a, i, "--save-answers")) {
+      parsed.saveTo = *saveTo;
     } else {
       try {
         Wizard::Answer choice = Wizard::ParseAnswer(a[i]);
-        choices[choice.step] = choice.option;
+        parsed.choices[choice.step] = choice.option;
       } catch (const std::invalid_argument& e) {
         throw UsageError{std::string(e.what()) + ": " + pickstep::AnsiToUtf8(a[i])};
       }
-      continue;
     }
-    if (haveFile) throw UsageError{"only one --answers FILE"};
-    if (file.empty()) throw UsageError{"--answers needs a FILE"};
-    haveFile = true;
-    fromFile = Wizard::ReadAnswers(file, Wizard::ChooseScript());
   }
-  choices.merge(fromFile);  // keeps the command line's choice of a step
-  return choices;
+  // The command line's choice of a step stays.
+  if (answersFile) parsed.choices.merge(Wizard::ReadAnswers(*answersFile, Wizard::ChooseScript()));
+  return parsed;
 }
 
 // The page the view shows: heading, text and the visible options.
@@ -83,7 +102,9 @@ Result RunWizard(Args& a) {
   RunningAsWizard registered;
   SetReportLabel("talvdb");
   pickstep::SetCommandLine(pickstep::AnsiToUtf8(a[0]));
-  Wizard::Answers choices = ParseChoices(a);
+  const WizardArgs parsed = ParseWizardArgs(a);
+  const Wizard::Answers& choices = parsed.choices;
+  Wizard::SaveAnswersOnClose(parsed.saveTo);
   HeadlessView view;
   Wizard::Load(view);
   std::vector<WizardPage> pages;
@@ -104,11 +125,12 @@ Result RunWizard(Args& a) {
 }
 
 const Registrar kWizardCommands{
-    {"wizard", "SCRIPT [--answers FILE] [STEP=LETTER]...",
+    {"wizard", "SCRIPT [--answers FILE] [--save-answers FILE] [STEP=LETTER]...",
      "Runs the wizard without a window: prints each page, chooses the given letters (from FILE, "
      "one STEP=LETTER a line, then the command line's) and presses Next until the wizard "
-     "closes; with no choices, defaults fill empty properties and present values stay. In a "
-     "batch the pages are a list of objects (phase, text, options, chose).",
+     "closes; with no choices, defaults fill empty properties and present values stay. "
+     "--save-answers writes the choice of every step shown to FILE, in the form --answers "
+     "reads. In a batch the pages are a list of objects (phase, text, options, chose).",
      1, SIZE_MAX, RunWizard},
 };
 

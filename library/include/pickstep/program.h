@@ -44,6 +44,10 @@ PICKSTEP_API std::string FullPath(std::string_view path);
 // The lines of a text file, without their line ends. A FIFO, device or
 // folder is refused, never opened to wait or read without end.
 PICKSTEP_API std::vector<std::string> ReadLines(std::string_view path);
+// Writes a text file whole: the text goes to a new file beside it that then
+// takes its name, so a reader finds the former file or the whole new one. A
+// FIFO, device or folder there is refused and left as it is.
+PICKSTEP_API void WriteTextFile(std::string_view path, std::string_view text);
 // The warnings gathered since the last call (a log line that could not be
 // written, a left-over file removed), oldest first; taking them clears them.
 PICKSTEP_API std::vector<std::string> TakeWarnings();
