@@ -21,8 +21,10 @@ void ReportSwallowed(std::string_view action, const std::exception& failure) {
   std::cerr << Label() << ": " << action << ": " << pickstep::AnsiToUtf8(failure.what()) << '\n';
 }
 
+void ReportWarning(std::string_view action, std::string_view warning) {
+  std::cerr << Label() << ": " << action << ": warning: " << pickstep::AnsiToUtf8(warning) << '\n';
+}
+
 void ReportWarnings(std::string_view action) {
-  for (const std::string& warning : pickstep::TakeWarnings())
-    std::cerr << Label() << ": " << action << ": warning: " << pickstep::AnsiToUtf8(warning)
-              << '\n';
+  for (const std::string& warning : pickstep::TakeWarnings()) ReportWarning(action, warning);
 }

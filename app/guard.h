@@ -17,6 +17,8 @@ struct WizardClosed {};
 void SetReportLabel(std::string_view label);
 // Writes a swallowed failure to standard error.
 void ReportSwallowed(std::string_view action, const std::exception& failure);
+// Writes one warning of an action to standard error, as the store's are.
+void ReportWarning(std::string_view action, std::string_view warning);
 // Writes the warnings of an action (platform/warnings.h) to standard error.
 void ReportWarnings(std::string_view action);
 

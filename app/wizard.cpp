@@ -190,7 +190,13 @@ void ChooseAnswer(WizardView& view) {
 // The state of a run, fresh for each Load (talvdb runs several in a batch).
 void StartRun() {
   auto& d = Declarations::state();
+  const std::string named = pickstep::CommandLine();
   d.ScriptPath = ChooseScript();
+  // The example stands in for a mistyped name: said once, as the start
+  // goes on as it always has.
+  if (!pickstep::Trim(named).empty() && !ExistingScript(named))
+    ReportWarning("choose wizard script", "the script " + named + " was not found; the example " +
+                                              d.ScriptPath + " is shown instead");
   d.CurrentStep = -1;
   d.Finished = d.WriteFailed = false;
   d.FailedStep = -1;
@@ -214,18 +220,22 @@ int ExitStatus() {
   return d.Finished ? kExitFinished : kExitCancelled;
 }
 
-std::string ChooseScript() {
-  std::string commandLine = pickstep::CommandLine();
+std::optional<std::string> ExistingScript(std::string_view named) {
   bool exists = false;
   Guarded("find wizard script", [&] {
     pickstep::OperationScope operation("Load");
-    exists = pickstep::FileExists(commandLine);
+    exists = pickstep::FileExists(named);
   });
-  if (!exists) return pickstep::ProgramDirectory() + "\\Default.txt";
+  if (!exists) return std::nullopt;
   // A script found relative to the working directory is named by its full
   // path: the store would otherwise look for the name in the program's folder.
-  if (commandLine.find(':') == std::string::npos) return pickstep::FullPath(commandLine);
-  return commandLine;
+  if (named.find(':') == std::string::npos) return pickstep::FullPath(named);
+  return std::string(named);
+}
+
+std::string ChooseScript() {
+  return ExistingScript(pickstep::CommandLine())
+      .value_or(pickstep::ProgramDirectory() + "\\Default.txt");
 }
 
 void Prog(WizardView& view, int16_t& delta) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/wizard_view.h"
 
@@ -22,6 +24,11 @@ constexpr int kExitFinished = 0;
 constexpr int kExitCancelled = 3;
 constexpr int kExitWriteFailed = 4;
 int ExitStatus();
+
+// The path the store reads for a script named as on the command line, when
+// that file exists (a name found in the working directory as its full
+// path); nothing otherwise.
+std::optional<std::string> ExistingScript(std::string_view named);
 
 // The script the command line names, when that file exists (a name found in
 // the working directory as its full path); otherwise Default.txt in the

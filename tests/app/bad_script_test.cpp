@@ -47,6 +47,28 @@ class BadScriptTest : public ScratchTest {
   std::streambuf* previous_ = nullptr;
 };
 
+// A mistyped script name: the example is shown, as always, and the user is
+// told so once; an empty command line asks for the example and hears nothing.
+TEST_F(BadScriptTest, AScriptNotFoundIsAWarningOnce) {
+  WriteDatabank("Default.txt", "Intro=The example\r\nText1=a\r\n");
+  previous_ = std::cerr.rdbuf(reports_.rdbuf());
+  platform::SetCommandLine("scirpt.txt");
+  Wizard::Load(view);
+  Wizard::NextClicked(view);
+  EXPECT_EQ(view.phase, "Step 1/1:");
+  const std::vector<std::string> reports = Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0],
+            "pickstep: choose wizard script: warning: the script scirpt.txt was not "
+            "found; the example " +
+                ProgramDir() + "\\Default.txt is shown instead");
+  reports_.str("");
+  view = HeadlessView{};
+  platform::SetCommandLine("");
+  Wizard::Load(view);
+  EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(BadScriptTest, StepsAfterAGapAreNotShown) {
   WriteHostFile("prog/t.cfg", "");
   Load("Text1=one\r\nFile1=t.cfg\r\nProperty1=P\r\nText3=three\r\nText4=four\r\n");

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -233,6 +234,36 @@ TEST_F(TalvdbTest, HeadlessWizardSavesItsChoicesForAReplay) {
   EXPECT_EQ(RunTalvdb({"wizard", "w.txt", "--save-answers", "pipe"}, &out, "", &err), 4);
   EXPECT_NE(err.find("talvdb: save answers: SaveAnswers: "), std::string::npos) << err;
   EXPECT_EQ(RunTalvdb({"wizard", "w.txt", "--save-answers"}), 2);
+}
+
+// check-script lists what the wizard passes over, and says so by its status.
+TEST_F(TalvdbTest, CheckScriptListsMistakesAndExitsOneForThem) {
+  WriteHostFile("work/good.txt", "Intro=Hi\r\n");
+  WriteHostFile("work/bad.txt", "Text1=a\r\nOptionF1=x\r\n");
+  std::string out;
+  EXPECT_EQ(RunTalvdb({"check-script", "good.txt"}, &out), 0);
+  EXPECT_EQ(out, "good.txt: no mistakes found\n");
+  EXPECT_EQ(RunTalvdb({"check-script", "bad.txt"}, &out), 1);
+  EXPECT_EQ(out,
+            "bad.txt: step 1, OptionF1: a step shows options A to E only; this is never used\n");
+  EXPECT_EQ(RunTalvdb({"check-script", "gone.txt"}, &out), 1);
+  EXPECT_TRUE(out.starts_with("gone.txt: the script gone.txt does not exist")) << out;
+}
+
+// A script that exists but cannot be read stops the run at once with one
+// error, instead of paging to the bound; a missing one is a warning, once.
+TEST_F(TalvdbTest, HeadlessWizardStopsAtAnUnreadableScript) {
+  ASSERT_EQ(mkfifo(Host("work/pipe.txt").c_str(), 0600), 0);
+  std::string out, err;
+  EXPECT_EQ(RunTalvdb({"wizard", "pipe.txt"}, &out, "", &err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(err.starts_with("talvdb: wizard: the script cannot be read: LineCount: ")) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(RunTalvdb({"wizard", "missing.txt"}, &out, "", &err), 0);
+  EXPECT_EQ(err,
+            "talvdb: choose wizard script: warning: the script missing.txt was not found; "
+            "the example " +
+                ProgramDir() + "\\Default.txt is shown instead\n");
 }
 
 TEST_F(TalvdbTest, HeadlessWizardTakesAnswersFromAFile) {

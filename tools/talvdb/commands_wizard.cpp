@@ -8,7 +8,9 @@
 #include "app/guard.h"
 #include "app/headless_view.h"
 #include "app/wizard.h"
+#include "pickstep/databank.h"
 #include "pickstep/program.h"
+#include "pickstep/store.h"
 #include "pickstep/text.h"
 #include "tools/talvdb/command.h"
 
@@ -87,6 +89,18 @@ WizardArgs ParseWizardArgs(const Args& a) {
   return parsed;
 }
 
+// A script that exists but cannot be read (a pipe, a file the user may not
+// read) would give no page and no end: every page would fail the same way.
+// A missing one is the empty script, whose one page ends the run.
+void RefuseUnreadable(const std::string& script) {
+  if (!pickstep::FileExists(pickstep::ResolveDatabankPath(script))) return;
+  try {
+    pickstep::LineCount(script);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("wizard: the script cannot be read: " + std::string(e.what()));
+  }
+}
+
 // The page the view shows: heading, text and the visible options.
 WizardPage PageOf(const HeadlessView& view) {
   WizardPage page{view.phase, view.text, {}};
@@ -105,6 +119,7 @@ Result RunWizard(Args& a) {
   const WizardArgs parsed = ParseWizardArgs(a);
   const Wizard::Answers& choices = parsed.choices;
   Wizard::SaveAnswersOnClose(parsed.saveTo);
+  RefuseUnreadable(Wizard::ChooseScript());
   HeadlessView view;
   Wizard::Load(view);
   std::vector<WizardPage> pages;
