@@ -150,8 +150,7 @@ timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
 sleep 0.5
 xdotool key Return # Begin, the default button
 wait_page 1
-xdotool key shift+Tab shift+Tab shift+Tab # Back, Set defaults, then the selected option
-xdotool key Down
+xdotool key Down # the page starts with the focus on its selected option
 wait_value Language DE
 xdotool key Right
 wait_value Language FI

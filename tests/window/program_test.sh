@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# pickstep's window as the system ends it: a signal, or a display that goes
-# away or cannot be reached. The registry must say afterwards that the wizard
-# no longer runs, and the program must end with the status of a cancelled
-# wizard (3), not abort. Usage: ending_test.sh BIN_DIR CASE, CASE one of the
-# case_* functions; exits 77 (skipped) when a tool it needs is missing.
+# pickstep's window as a program: ended by a signal or by a display that
+# goes away, where the registry must say afterwards that the wizard no
+# longer runs and the program must end with the status of a cancelled
+# wizard (3), not abort; and driven by keys on an X display with xdotool.
+# Usage: program_test.sh BIN_DIR CASE, CASE one of the case_* functions;
+# exits 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 name=$2
@@ -67,19 +68,54 @@ need() {
   }
 }
 
-case_display_lost() {
+# start_x: an X server of the test's own in $display, its process in $xvfb.
+start_x() {
   need Xvfb
-  local display=:$((200 + $$ % 500))
+  display=:$((200 + $$ % 500))
   Xvfb "$display" -nolisten tcp 2>"$scratch/xvfb.log" &
-  local xvfb=$!
+  xvfb=$!
   children+=("$xvfb")
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
+  for _ in $(seq 50); do
+    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
+    sleep 0.1
+  done
+}
+
+case_display_lost() {
+  start_x
   DISPLAY=$display "$bin/pickstep" 2>"$scratch/stderr" &
   local pid=$!
   children+=("$pid")
   wait_running || return 0
   kill "$xvfb"
   expect_end "$pid" "lost display"
+}
+
+# value KEY: the example's databank value.
+value() { "$bin/talvdb" query Sample.cfg "$1"; }
+
+# Begin, Down, Enter on the real window: the page starts with the focus on
+# its selected option, so Down chooses the next language and Enter goes on.
+case_keys() {
+  start_x
+  need xdotool
+  DISPLAY=$display "$bin/pickstep" 2>"$scratch/stderr" &
+  local pid=$!
+  children+=("$pid")
+  wait_running || return 0
+  local wid
+  wid=$(DISPLAY=$display timeout 30 xdotool search --sync --name '^TALV Pickstep v100$' | head -n 1)
+  DISPLAY=$display timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+  sleep 0.5
+  DISPLAY=$display xdotool key Return # Begin
+  for _ in $(seq 50); do [[ $(value Language) == EN ]] && break; sleep 0.1; done
+  DISPLAY=$display xdotool key Down Return
+  for _ in $(seq 50); do [[ $(value "Autosave minutes") == 5 ]] && break; sleep 0.1; done
+  [[ $(value Language) == NL ]] || fail "Down on step 1 chose \"$(value Language)\", not NL"
+  [[ $(value "Autosave minutes") == 5 ]] || fail "Enter did not go on to step 2"
+  [[ $(running) == True ]] || fail "the wizard ended"
+  DISPLAY=$display xdotool key Escape
+  expect_end "$pid" "Escape"
 }
 
 "case_$name"
