@@ -46,7 +46,12 @@ int RunWindow(char** argv) {
   pickstep::SetEventYieldHandler([] { QCoreApplication::processEvents(); });
   CloseOnSignals closeOnSignals(window);
   Wizard::Load(window);
-  if (!window.IsUnloaded()) app.exec();
+  // A signal during the start (the STATUS registry's waits let it through)
+  // closed the window before the registration: record the end again.
+  if (window.IsUnloaded())
+    Wizard::Unloading();
+  else
+    app.exec();
   return Wizard::ExitStatus();
 }
 
