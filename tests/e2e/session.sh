@@ -84,9 +84,12 @@ start_wizard() {
   [[ -n $wid ]] || fail "no window id"
   wait_for "the introduction" 10 "grep -q 'Query \[Intro\]' '$log' 2>/dev/null"
 }
+# wait_closed STATUS: the wizard ends with STATUS (0 finished, 3 cancelled).
 wait_closed() {
   wait_for "the wizard to end" 15 "! kill -0 $pid 2>/dev/null"
-  wait "$pid" || fail "pickstep exited with status $?"
+  local status=0
+  wait "$pid" || status=$?
+  [[ $status == "$1" ]] || fail "pickstep exited with status $status, not $1"
 }
 registry() {
   local status_path
@@ -139,7 +142,7 @@ wait_value "Update check" Never
 shot 4-update-check
 
 click "$xNext" # Finnish
-wait_closed
+wait_closed 0
 [[ $(registry running) == No ]] || fail "the registry does not show Pickstep stopped"
 say "first run done in $((SECONDS - started))s"
 
@@ -159,7 +162,7 @@ xdotool key Return # Next, from the options
 wait_page 2
 [[ $(value "Autosave minutes") == 15 ]] || fail "step 2 lost its value"
 xdotool key Escape
-wait_closed
+wait_closed 3
 [[ $(value Language) == FI ]] || fail "leaving step 1 did not keep FI"
 [[ $(registry running) == No ]] || fail "Escape did not unregister the wizard"
 say "second run done in $((SECONDS - started))s"
