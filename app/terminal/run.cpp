@@ -57,6 +57,7 @@ void Press(TerminalView& view, const Target& target) {
       Wizard::OptionClicked(view, target.option);
       break;
     case Target::Kind::kDefaults:
+      view.ShowChosen();
       if (view.defaultsVisible) Wizard::DefaultsClicked(view);
       break;
     case Target::Kind::kBack:
