@@ -68,17 +68,23 @@ need() {
   }
 }
 
-# start_x: an X server of the test's own in $display, its process in $xvfb.
+# start_x: an X server of the test's own on a free display, which Xvfb
+# chooses and names; the display in $display, its process in $xvfb.
 start_x() {
   need Xvfb
-  display=:$((200 + $$ % 500))
-  Xvfb "$display" -nolisten tcp 2>"$scratch/xvfb.log" &
+  : >"$scratch/display"
+  Xvfb -displayfd 3 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   xvfb=$!
   children+=("$xvfb")
-  for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
+  for _ in $(seq 100); do
+    [[ -s $scratch/display ]] && break
     sleep 0.1
   done
+  [[ -s $scratch/display ]] || {
+    fail "Xvfb did not start: $(<"$scratch/xvfb.log")"
+    exit 1
+  }
+  display=:$(head -1 "$scratch/display")
 }
 
 case_display_lost() {
