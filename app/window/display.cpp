@@ -16,24 +16,26 @@ bool WaylandSocketPresent(const std::string& name) {
   return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-bool X11Reachable() {
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool reached = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return reached;
-}
-
 }  // namespace
 
-std::string UnreachableDisplay() {
+DisplayCheck::DisplayCheck() {
   const std::string platform = pickstep::Environment("QT_QPA_PLATFORM");
   if (!platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0)
-    return "";
+    return;
   const std::string wayland = pickstep::Environment("WAYLAND_DISPLAY");
-  if (!wayland.empty() && platform.rfind("xcb", 0) != 0 && WaylandSocketPresent(wayland)) return "";
+  if (!wayland.empty() && platform.rfind("xcb", 0) != 0 && WaylandSocketPresent(wayland)) return;
   const std::string x11 = pickstep::Environment("DISPLAY");
-  if (!x11.empty() && X11Reachable()) return "";
-  if (!x11.empty()) return "the display " + x11 + " cannot be reached";
-  if (!wayland.empty()) return "the Wayland display " + wayland + " cannot be reached";
-  return "there is no display";
+  if (!x11.empty()) {
+    x11_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x11_) == 0) return;
+    unreachable_ = "the display " + x11 + " cannot be reached";
+  } else if (!wayland.empty()) {
+    unreachable_ = "the Wayland display " + wayland + " cannot be reached";
+  } else {
+    unreachable_ = "there is no display";
+  }
+}
+
+DisplayCheck::~DisplayCheck() {
+  if (x11_) xcb_disconnect(x11_);
 }

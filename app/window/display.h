@@ -5,6 +5,25 @@
 
 #include <string>
 
-// Why the display that the environment names cannot be reached; empty when
-// it can, and when an explicit Qt platform (offscreen, vnc, ...) needs none.
-std::string UnreachableDisplay();
+struct xcb_connection_t;
+
+class DisplayCheck {
+ public:
+  // Looks at the display that the environment names; an explicit Qt
+  // platform (offscreen, vnc, ...) needs none.
+  DisplayCheck();
+  // The connection made to look stays open until here: an X server whose
+  // last client leaves resets itself and refuses connections meanwhile, so
+  // closing it at once could fail the connection Qt makes next (Xvfb with
+  // no other client does so).
+  ~DisplayCheck();
+  DisplayCheck(const DisplayCheck&) = delete;
+  DisplayCheck& operator=(const DisplayCheck&) = delete;
+
+  // Why the display cannot be reached; empty when it can.
+  const std::string& unreachable() const { return unreachable_; }
+
+ private:
+  xcb_connection_t* x11_ = nullptr;
+  std::string unreachable_;
+};

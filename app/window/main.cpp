@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -96,10 +97,14 @@ int RunTerminal() {
 }
 
 int RunFrontEnd(const LaunchOptions& options, char** argv) {
-  // Qt aborts when it cannot reach the display: it is asked first.
-  const std::string noDisplay = options.terminal   ? std::string()
-                                : DisplayPresent() ? UnreachableDisplay()
-                                                   : "there is no display";
+  // Qt aborts when it cannot reach the display: it is asked first, over a
+  // connection that stays open while the wizard runs.
+  std::optional<DisplayCheck> display;
+  std::string noDisplay;
+  if (!options.terminal) {
+    if (DisplayPresent()) display.emplace();
+    noDisplay = display ? display->unreachable() : "there is no display";
+  }
   const bool onTerminal = platform::StandardStreamsOnTerminal();
   switch (ChooseFrontEnd(options.terminal, noDisplay.empty(), onTerminal)) {
     case FrontEnd::kWindow:

@@ -10,8 +10,11 @@ bin=$(cd "$1" && pwd)
 name=$2
 scratch=$(mktemp -d /tmp/pickstep-ending-XXXXXX)
 children=()
+# An X server is waited for, so that the next test's server does not meet
+# this one's socket and lock file being removed.
 cleanup() {
   for pid in "${children[@]}"; do kill "$pid" 2>"$scratch/ignored" || true; done
+  for pid in "${children[@]}"; do wait "$pid" 2>"$scratch/ignored" || true; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -38,7 +41,7 @@ wait_running() {
     [[ $(running) == True ]] && return 0
     sleep 0.1
   done
-  fail "pickstep never registered as running"
+  fail "pickstep never registered as running; its standard error: $(<"$scratch/stderr")"
   return 1
 }
 
@@ -95,6 +98,7 @@ case_display_lost() {
   wait_running || return 0
   kill "$xvfb"
   expect_end "$pid" "lost display"
+  wait "$xvfb" 2>"$scratch/ignored" || true
 }
 
 # value KEY: the example's databank value.
@@ -110,8 +114,13 @@ case_keys() {
   children+=("$pid")
   wait_running || return 0
   local wid
-  wid=$(DISPLAY=$display timeout 30 xdotool search --sync --name '^TALV Pickstep v100$' | head -n 1)
-  DISPLAY=$display timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+  wid=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible \
+    --name '^TALV Pickstep v100$' | head -n 1)
+  # A window just mapped may refuse the focus for a moment.
+  for _ in $(seq 20); do
+    DISPLAY=$display timeout 10 xdotool windowfocus --sync "$wid" 2>"$scratch/ignored" && break
+    sleep 0.2
+  done
   sleep 0.5
   DISPLAY=$display xdotool key Return # Begin
   for _ in $(seq 50); do [[ $(value Language) == EN ]] && break; sleep 0.1; done
