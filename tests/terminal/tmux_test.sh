@@ -247,6 +247,18 @@ case_walk_40x20() {
   no_errors
 }
 
+# A script named that does not exist: the example, as always, and a warning
+# once the page is gone.
+case_missing_script() {
+  need_tmux
+  start 80 24 -- --terminal setpu.txt
+  screen_is 80x24/intro
+  keys q
+  ended 3
+  [[ $(<"$scratch/stderr") == "pickstep: choose wizard script: warning: the script setpu.txt was not found; the example "*"Default.txt is shown instead" ]] ||
+    fail "standard error: $(<"$scratch/stderr")"
+}
+
 # A display that cannot be reached, on a terminal: the terminal front end,
 # with a word on why.
 case_unreachable_display() {
