@@ -196,7 +196,7 @@ void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::st
   platform::OperationScope operation("SimpleAddSerial");
   std::string path = ResolveDatabankPath(databank);
   std::string key = MemberKey(TrimView(prefix), number);
-  RefuseLineBreaks(path, key, value);
+  RefuseUnreadable(path, key, value);
   std::optional<DatabankLock> lock;
   LockIfExists(lock, databank);
   int fileNumber = ReplaceEntry(databank, key, value);

@@ -43,6 +43,12 @@ struct State {
   std::string commandLine;
   std::string programName;
   std::string programDirOverride;
+  // argv[0] made full against the working folder when the program started:
+  // the script, when an interpreter runs the program.
+  std::string programArgumentHost;
+  // What the program said starts it again, recorded by the registry instead
+  // of its executable; empty for none.
+  std::string launchCommand;
 
   // The last drive path converted to a host path, with the drive root it was
   // converted under: one store operation converts its databank's path often.

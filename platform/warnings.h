@@ -1,8 +1,10 @@
 // Warnings: what went wrong without making an operation fail, such as a log
 // line that could not be written after the data was, or a folder that could
-// not be flushed after a file took its name. They are kept until the program
-// that runs the operations takes them: talvdb prints them to standard error
-// or adds them to its batch answer, the window writes them to standard error.
+// not be flushed after a file took its name, or a wait of the registry that
+// gave up. They are kept until the program that runs the operations takes
+// them: talvdb prints them to standard error or adds them to its batch
+// answer, the window writes them to standard error. The store itself never
+// writes to standard error: it is its host program's.
 #pragma once
 
 #include <string>

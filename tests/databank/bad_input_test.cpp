@@ -149,7 +149,10 @@ TEST_F(BadInputTest, SetOnOddBytesKeepsEveryOtherEntry) {
   }
 }
 
-TEST_F(BadInputTest, LineBreaksInKeysOrValuesAreRefusedAndWriteNothing) {
+// A key holding "=" would read back as the key before it, with the rest in
+// its value (so writing one key would change another); CR or LF would make
+// extra lines. Each is refused as an argument before anything is written.
+TEST_F(BadInputTest, KeysAndValuesThatWouldReadBackOtherwiseAreRefusedAndWriteNothing) {
   const std::string before = "a=1\r\nb=2\r\n";
   struct Refused {
     std::string key, value;
@@ -159,18 +162,28 @@ TEST_F(BadInputTest, LineBreaksInKeysOrValuesAreRefusedAndWriteNothing) {
                                                {"k", "v\rb=planted"},
                                                {"b=planted\r\nk", "v"},
                                                {"a", "\r\n"},
-                                               {"k\n", ""}}) {
+                                               {"k\n", ""},
+                                               {"a=b", "c"},
+                                               {"b=", "planted"},
+                                               {"=b", "x"},
+                                               {"a=b", ""}}) {
     SCOPED_TRACE(c.key + "|" + c.value);
     WriteDatabank("cfg.txt", before);
     ExpectFailure([&] { Set(c.key, c.value); }, "Set", "cfg.txt");
+    EXPECT_THROW(Set(c.key, c.value), platform::ArgumentRefused);
     EXPECT_EQ(ReadDatabank("cfg.txt"), before);
   }
   std::string value = "x\r\nb=planted";
   ExpectFailure([&] { Data::AppendSerial("cfg.txt", "Item", value); }, "AppendSerial", "cfg.txt");
   ExpectFailure([&] { Data::SimpleAddSerial("cfg.txt", "Item", value, 7); }, "SimpleAddSerial",
                 "cfg.txt");
+  std::string plain = "x";
+  EXPECT_THROW(Data::AppendSerial("cfg.txt", "a=It", plain), platform::ArgumentRefused);
+  EXPECT_THROW(Data::SimpleAddSerial("cfg.txt", "a=It", plain, 1), platform::ArgumentRefused);
+  EXPECT_THROW(Data::RemoveEntry("cfg.txt", "a=1"), platform::ArgumentRefused);
   EXPECT_EQ(ReadDatabank("cfg.txt"), before);
   EXPECT_EQ(Data::Query("cfg.txt", "b"), "2");
+  EXPECT_EQ(Data::Query("cfg.txt", "a=b"), "");  // no line can hold that key
 }
 
 TEST_F(BadInputTest, ASingleLineOf64MiB) {

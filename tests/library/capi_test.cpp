@@ -90,8 +90,10 @@ void ExpectEachNullRefused(const char* name, int (*call)(Args...), std::tuple<Ar
       char* ignored = nullptr;  // a failure first, so the message below is this call's own
       ASSERT_EQ(pickstep_utf8_to_ansi("\xe6\x97\xa5", &ignored), PICKSTEP_FAILED);
       EXPECT_EQ(std::apply(call, args), PICKSTEP_BAD_ARGUMENT);
-      EXPECT_NE(std::string(pickstep_last_error()).find("NULL"), std::string::npos)
-          << pickstep_last_error();
+      // The message names the function and the argument.
+      std::string message = pickstep_last_error();
+      EXPECT_EQ(message.rfind(std::string(name) + ": the argument ", 0), 0u) << message;
+      EXPECT_NE(message.find(" is NULL"), std::string::npos) << message;
     }
   };
   [&]<size_t... I>(std::index_sequence<I...>) {
@@ -141,17 +143,72 @@ TEST_F(CapiTest, ANullTextOrResultPointerIsRefusedAndNothingIsWritten) {
   ExpectEachNullRefused("pickstep_is_running", pickstep_is_running, {"A", &running});
   ExpectEachNullRefused("pickstep_set_app_info", pickstep_set_app_info, {"A", "Author", "v"});
   ExpectEachNullRefused("pickstep_get_app_info", pickstep_get_app_info, {"A", "Author", &text});
+  ExpectEachNullRefused("pickstep_set_launch_command", pickstep_set_launch_command, {"x"});
+  ExpectEachNullRefused("pickstep_command_line", pickstep_command_line, {&text});
+  ExpectEachNullRefused("pickstep_set_command_line", pickstep_set_command_line, {"x"});
+  ExpectEachNullRefused("pickstep_program_directory", pickstep_program_directory, {&text});
+  ExpectEachNullRefused("pickstep_set_program_directory", pickstep_set_program_directory, {"x"});
+  ExpectEachNullRefused("pickstep_environment", pickstep_environment, {"TALV", &text});
+  ExpectEachNullRefused("pickstep_file_exists", pickstep_file_exists, {d, &running});
+  ExpectEachNullRefused("pickstep_full_path", pickstep_full_path, {d, &text});
+  char** lines = nullptr;
+  ExpectEachNullRefused("pickstep_read_lines", pickstep_read_lines, {d, &lines, &number});
+  float seconds = -7;
+  double since = -7;
+  ExpectEachNullRefused("pickstep_seconds_since_midnight", pickstep_seconds_since_midnight,
+                        {&seconds});
+  ExpectEachNullRefused("pickstep_seconds_since", pickstep_seconds_since, {0.0f, &since});
+  ExpectEachNullRefused("pickstep_trim", pickstep_trim, {" a ", &text});
+  ExpectEachNullRefused("pickstep_upper", pickstep_upper, {"a", &text});
+  ExpectEachNullRefused("pickstep_same_key", pickstep_same_key, {"a", "A", &running});
+  ExpectEachNullRefused("pickstep_escape_malformed_utf8", pickstep_escape_malformed_utf8,
+                        {"a", &text});
+  ExpectEachNullRefused("pickstep_resolve_databank_path", pickstep_resolve_databank_path,
+                        {d, &text});
+  ExpectEachNullRefused("pickstep_key_of_line", pickstep_key_of_line, {"a=b", &text});
+  ExpectEachNullRefused("pickstep_value_of_line", pickstep_value_of_line, {"a=b", &text});
+  ExpectEachNullRefused("pickstep_forget_cached", pickstep_forget_cached, {d});
+  ExpectEachNullRefused("pickstep_allocate_swap", pickstep_allocate_swap, {d, &text});
+  ExpectEachNullRefused("pickstep_free_numbered_name", pickstep_free_numbered_name,
+                        {"C:\\", &text});
+  ExpectEachNullRefused("pickstep_number_after_letters", pickstep_number_after_letters,
+                        {"Text12", &number});
+  ExpectEachNullRefused("pickstep_resolve_interface_path", pickstep_resolve_interface_path,
+                        {"Q.ifc", &text});
+  ExpectEachNullRefused("pickstep_interface_swap_name", pickstep_interface_swap_name,
+                        {"Q.ifc", &text});
+  ExpectEachNullRefused("pickstep_prepend_source", pickstep_prepend_source, {"1", "b", &text});
+  ExpectEachNullRefused("pickstep_strip_entry_text", pickstep_strip_entry_text, {"t", &text});
+  ExpectEachNullRefused("pickstep_parse_source", pickstep_parse_source, {"t", &text, &second});
+  ExpectEachNullRefused("pickstep_write_log", pickstep_write_log, {"Own", "line"});
+  ExpectEachNullRefused("pickstep_write_status_log", pickstep_write_status_log, {"line"});
+  ExpectEachNullRefused("pickstep_get_local_id", pickstep_get_local_id, {&text});
+  ExpectEachNullRefused("pickstep_get_pulse", pickstep_get_pulse, {&number});
+  ExpectEachNullRefused("pickstep_get_run_time", pickstep_get_run_time, {"A", &text});
+  ExpectEachNullRefused("pickstep_get_run_date", pickstep_get_run_date, {"A", &text});
+  ExpectEachNullRefused("pickstep_get_run_path", pickstep_get_run_path, {"A", &text});
+  ExpectEachNullRefused("pickstep_is_installed", pickstep_is_installed, {"A", &running});
+  ExpectEachNullRefused("pickstep_run_application", pickstep_run_application, {"A", 1});
+  ExpectEachNullRefused("pickstep_ensure_running", pickstep_ensure_running, {"A", 1});
+  pickstep_compaction compaction = {7, 7, 7};
+  ExpectEachNullRefused("pickstep_compact_status_databank", pickstep_compact_status_databank,
+                        {&compaction});
 
   // An argument list is texts too: a NULL among them, or a negative count.
   char* holed[] = {program, nullptr, program};
   EXPECT_EQ(pickstep_start_program(3, holed), PICKSTEP_BAD_ARGUMENT);
   EXPECT_EQ(pickstep_start_program(-1, argv), PICKSTEP_BAD_ARGUMENT);
+  EXPECT_STREQ(pickstep_last_error(), "pickstep_start_program: the argument argc is negative");
 
   EXPECT_EQ(text, untouched);
   EXPECT_EQ(second, untouched);
   EXPECT_STREQ(untouched, "untouched");
   EXPECT_EQ(number, -7);
   EXPECT_EQ(running, -7);
+  EXPECT_EQ(lines, nullptr);
+  EXPECT_EQ(seconds, -7);
+  EXPECT_EQ(since, -7);
+  EXPECT_EQ(compaction.before, 7u);
   EXPECT_EQ(Files(), std::vector<std::string>{});
 }
 
@@ -161,16 +218,21 @@ TEST_F(CapiTest, AStoreFailureIsACodeAndAMessageNamingTheOperationAndThePath) {
   struct Case {
     const char* what;
     std::function<int()> call;
+    int code;
     const char* operation;  // the message begins with it
     std::string path;       // and names this path
   } cases[] = {
       {"a databank in a folder that does not exist",
        [] { return pickstep_set("C:\\No such folder\\Sample.cfg", "Colour", "Red"); },
-       "Set: ", "C:\\No such folder\\Sample.cfg"},
+       PICKSTEP_NOT_FOUND, "Set: ", "C:\\No such folder\\Sample.cfg"},
       {"a key holding a line feed", [] { return pickstep_set("Sample.cfg", "Col\nour", "Red"); },
-       "Set: ", ProgramDir() + "\\Sample.cfg"},
+       PICKSTEP_BAD_ARGUMENT, "Set: ", ProgramDir() + "\\Sample.cfg"},
+      {"a key holding \"=\"", [] { return pickstep_set("Sample.cfg", "a=b", "c"); },
+       PICKSTEP_BAD_ARGUMENT, "Set: ", ProgramDir() + "\\Sample.cfg"},
+      {"an application name holding \"=\"", [] { return pickstep_register_application("A=B"); },
+       PICKSTEP_BAD_ARGUMENT, "RegisterApplication: ", "A=B"},
       {"a FIFO where a databank is expected",
-       [] { return pickstep_set("Pipe.cfg", "Colour", "Red"); },
+       [] { return pickstep_set("Pipe.cfg", "Colour", "Red"); }, PICKSTEP_FAILED,
        "Set: ", ProgramDir() + "\\Pipe.cfg"},
       {"the lines of a missing databank",
        [] {
@@ -179,11 +241,19 @@ TEST_F(CapiTest, AStoreFailureIsACodeAndAMessageNamingTheOperationAndThePath) {
          EXPECT_EQ(count, -7);
          return code;
        },
-       "LineCount: ", ProgramDir() + "\\Missing.cfg"},
+       PICKSTEP_NOT_FOUND, "LineCount: ", ProgramDir() + "\\Missing.cfg"},
+      {"the entry of a missing interface file",
+       [] {
+         char* text = nullptr;
+         int code = pickstep_read_entry("Missing.ifc", &text);
+         EXPECT_EQ(text, nullptr);
+         return code;
+       },
+       PICKSTEP_NOT_FOUND, "ReadEntry: ", "Missing.ifc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.call(), PICKSTEP_FAILED);
+    EXPECT_EQ(c.call(), c.code);
     std::string message = pickstep_last_error();
     EXPECT_EQ(message.rfind(c.operation, 0), 0u) << message;
     EXPECT_NE(message.find(c.path), std::string::npos) << message;
@@ -194,7 +264,7 @@ TEST_F(CapiTest, AStoreFailureIsACodeAndAMessageNamingTheOperationAndThePath) {
 }
 
 TEST_F(CapiTest, TheLastErrorIsEachThreadsOwn) {
-  ASSERT_EQ(pickstep_set("Sample.cfg", "Col\nour", "Red"), PICKSTEP_FAILED);
+  ASSERT_EQ(pickstep_set("Sample.cfg", "Col\nour", "Red"), PICKSTEP_BAD_ARGUMENT);
   const char* mine = pickstep_last_error();
   const std::string before = mine;
 

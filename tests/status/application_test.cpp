@@ -7,6 +7,7 @@
 
 #include "databank/query.h"
 #include "platform/paths.h"
+#include "platform/warnings.h"
 #include "status/registry.h"
 #include "tests/status/registry_fixture.h"
 
@@ -132,10 +133,12 @@ TEST_F(StatusApplicationTest, EnsureRunningGivesUpAtItsBound) {
   WriteStatus("Tool path=" + Talvdb() + " clear-caches\r\nTool running=No\r\n");
   testing::internal::CaptureStderr();
   STATUS::EnsureRunning("Tool", 6);
-  std::string error = testing::internal::GetCapturedStderr();
-  EXPECT_NE(error.find("[Tool] did not register as running within 3 seconds; going on."),
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::vector<std::string> warnings = platform::TakeWarnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("[Tool] did not register as running within 3 seconds; going on."),
             std::string::npos)
-      << error;
+      << warnings[0];
   Lines log = StatusLog();
   EXPECT_EQ(log.back(), " App still not running after 3 seconds, giving up");
   EXPECT_EQ(std::count(log.begin(), log.end(), "Determined if [Tool] is running as [False]"), 5);
