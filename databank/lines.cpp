@@ -99,7 +99,7 @@ text::TextPair QueryByLineNumber(std::string_view databank, int32_t number) {
   // Before the look whose signature the caches keep.
   const int64_t lookedAt = platform::LookTime();
   platform::FileInfo info = platform::Stat(path);
-  platform::RefuseSpecialFile(info, "open for reading", path);
+  platform::RefuseNotRegular(info, "open for reading", path);
   if (!info.IsFile() || info.length == 0) return {};
   // Taken before reading: a file changed while it is read then leaves a
   // cache entry that never matches, instead of one that is trusted.

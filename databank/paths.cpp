@@ -95,4 +95,10 @@ std::string ValueOfLine(std::string_view line) {
   return text::Trim(line.substr(eq + 1));
 }
 
+bool DatabankExists(const std::string& path) {
+  platform::FileInfo info = platform::Stat(path);
+  platform::RefuseNotRegular(info, "open", path);
+  return info.exists();
+}
+
 }  // namespace Data

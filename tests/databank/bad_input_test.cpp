@@ -23,6 +23,7 @@
 #include "app/headless_view.h"
 #include "app/modules.h"
 #include "app/wizard.h"
+#include "databank/lifestate.h"
 #include "databank/lines.h"
 #include "databank/query.h"
 #include "databank/serial.h"
@@ -235,17 +236,31 @@ TEST_F(BadInputTest, ADatabankOfOneMillionLines) {
   EXPECT_EQ(Data::Query("big.txt", "k999999"), "v999999");
 }
 
+// A folder is no databank: every call that names one fails alike, the
+// readers as the writers, and the folder is left as it was.
 TEST_F(BadInputTest, AFolderWhereADatabankIsExpected) {
   fs::create_directories(Host("prog/cfg.txt"));
-  EXPECT_EQ(Data::Query("cfg.txt", "a"), "");
-  EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), 1);
-  EXPECT_EQ(Data::QueryByLineNumber("cfg.txt", 1), text::TextPair{});
-  EXPECT_EQ(Data::FindEntry("cfg.txt", "x"), "");
-  ExpectFailure([] { Data::LineCount("cfg.txt"); }, "LineCount", "cfg.txt", "Is a directory");
-  ExpectFailure([&] { Set("a", "1"); }, "Set", "cfg.txt");
-  ExpectFailure([&] { Data::RemoveEntry("cfg.txt", "a"); }, "RemoveEntry", "cfg.txt");
-  ExpectFailure([] { Data::SimpleAddSerial("cfg.txt", "Item", "x", 1); }, "SimpleAddSerial",
-                "cfg.txt");
+  std::string x = "x";
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"Query", [] { Data::Query("cfg.txt", "a"); }},
+      {"CountSeries", [] { Data::CountSeries("cfg.txt", "Item"); }},
+      {"QueryByLineNumber", [] { Data::QueryByLineNumber("cfg.txt", 1); }},
+      {"FindEntry", [] { Data::FindEntry("cfg.txt", "x"); }},
+      {"FindSerial", [] { Data::FindSerial("cfg.txt", "Item", "x"); }},
+      {"LineCount", [] { Data::LineCount("cfg.txt"); }},
+      {"Set", [&] { Set("a", "1"); }},
+      {"RemoveEntry", [] { Data::RemoveEntry("cfg.txt", "a"); }},
+      {"SimpleAddSerial", [] { Data::SimpleAddSerial("cfg.txt", "Item", "x", 1); }},
+      {"AppendSerial", [&] { Data::AppendSerial("cfg.txt", "Item", x); }},
+      {"RemoveSerial", [] { Data::RemoveSerial("cfg.txt", "Item", "x"); }},
+      {"RemoveAllSerials", [] { Data::RemoveAllSerials("cfg.txt", "Item"); }},
+      {"CreateDatabank", [] { Data::CreateDatabank("cfg.txt"); }},
+      {"DeleteDatabank", [] { Data::DeleteDatabank("cfg.txt"); }},
+  };
+  for (const auto& [operation, call] : calls) {
+    SCOPED_TRACE(operation);
+    ExpectFailure(call, operation, "cfg.txt");
+  }
   EXPECT_TRUE(fs::is_directory(Host("prog/cfg.txt")));
   EXPECT_TRUE(fs::is_empty(Host("prog/cfg.txt")));
 }
