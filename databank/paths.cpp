@@ -85,7 +85,7 @@ const std::string& ResolvedDatabankPath(std::string_view name) {
 
 std::string KeyOfLine(std::string_view line) {
   size_t eq = line.find('=');
-  if (eq == std::string_view::npos) platform::Fail("KeyOfLine", "", "the line holds no \"=\"");
+  if (eq == std::string_view::npos) platform::Refuse("KeyOfLine", "", "the line holds no \"=\"");
   return text::Trim(line.substr(0, eq));
 }
 

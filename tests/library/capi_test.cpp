@@ -263,6 +263,17 @@ TEST_F(CapiTest, AStoreFailureIsACodeAndAMessageNamingTheOperationAndThePath) {
   EXPECT_TRUE(fs::is_fifo(Host("prog/Pipe.cfg")));
 }
 
+// A huge name makes no huge message: each part of it is cut to a bound.
+TEST_F(CapiTest, AFailuresMessageIsBoundedWhateverTheNamesLength) {
+  const std::string name(1 << 20, 'n');
+  int32_t count = -1;
+  EXPECT_NE(pickstep_line_count(name.c_str(), &count), PICKSTEP_OK);
+  std::string message = pickstep_last_error();
+  EXPECT_LT(message.size(), 4096u);
+  EXPECT_EQ(message.rfind("LineCount: ", 0), 0u) << message;
+  EXPECT_NE(message.find(" bytes)"), std::string::npos) << message;
+}
+
 TEST_F(CapiTest, TheLastErrorIsEachThreadsOwn) {
   ASSERT_EQ(pickstep_set("Sample.cfg", "Col\nour", "Red"), PICKSTEP_BAD_ARGUMENT);
   const char* mine = pickstep_last_error();
@@ -410,6 +421,123 @@ TEST_F(CapiTest, LoggingAndItsWarningsWorkThroughC) {
   fs::remove(Host("prog/Database_IO.log"));
   ASSERT_EQ(pickstep_set("Sample.cfg", "Colour", "Green"), PICKSTEP_OK);
   EXPECT_FALSE(HostFileExists("prog/Database_IO.log"));
+}
+
+TEST_F(CapiTest, TheRestOfTheStoreWorksThroughC) {
+  char* text = nullptr;
+  ASSERT_EQ(pickstep_resolve_databank_path("Sample.cfg", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), ProgramDir() + "\\Sample.cfg");
+  ASSERT_EQ(pickstep_key_of_line(" Colour = Blue = Green ", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), "Colour");
+  ASSERT_EQ(pickstep_value_of_line(" Colour = Blue = Green ", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), "Blue = Green");
+  EXPECT_EQ(pickstep_key_of_line("no equals sign", &text), PICKSTEP_BAD_ARGUMENT);
+  int32_t number = -1;
+  ASSERT_EQ(pickstep_number_after_letters("Text12", &number), PICKSTEP_OK);
+  EXPECT_EQ(number, 12);
+  ASSERT_EQ(pickstep_trim("  a b  ", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), "a b");
+  ASSERT_EQ(pickstep_upper("gr\xf6\xdf"
+                           "e",
+                           &text),
+            PICKSTEP_OK);
+  EXPECT_EQ(Take(text),
+            "GR\xd6\xdf"
+            "E");
+  int same = -1;
+  ASSERT_EQ(pickstep_same_key(" colour", "COLOUR ", &same), PICKSTEP_OK);
+  EXPECT_EQ(same, 1);
+  ASSERT_EQ(pickstep_escape_malformed_utf8("a\xff", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), "a\\xFF");
+
+  // After a write behind the store's back, the caches are emptied.
+  ASSERT_EQ(pickstep_set("Sample.cfg", "Colour", "Blue"), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_init_databank_access(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_clear_caches(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_forget_cached("Colour"), PICKSTEP_OK);
+  EXPECT_EQ(Query("Sample.cfg", "Colour"), "Blue");
+
+  int exists = -1;
+  ASSERT_EQ(pickstep_file_exists((ProgramDir() + "\\Sample.cfg").c_str(), &exists), PICKSTEP_OK);
+  EXPECT_EQ(exists, 1);
+  char** lines = nullptr;
+  int32_t count = -1;
+  ASSERT_EQ(pickstep_read_lines((ProgramDir() + "\\Sample.cfg").c_str(), &lines, &count),
+            PICKSTEP_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(lines[0], "Colour=Blue");
+  pickstep_free_lines(lines, count);
+  EXPECT_EQ(pickstep_read_lines((ProgramDir() + "\\Missing.txt").c_str(), &lines, &count),
+            PICKSTEP_NOT_FOUND);
+}
+
+TEST_F(CapiTest, TheProgramAndItsLogsWorkThroughC) {
+  char* text = nullptr;
+  ASSERT_EQ(pickstep_program_directory(&text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), ProgramDir());
+  ASSERT_EQ(pickstep_set_command_line("Other.txt"), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_command_line(&text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), "Other.txt");
+  ASSERT_EQ(pickstep_environment("TALV_PROGRAM_DIR", &text), PICKSTEP_OK);
+  EXPECT_NE(Take(text), "");
+  ASSERT_EQ(pickstep_check_host(), PICKSTEP_OK);
+  float midnight = -1;
+  double since = -1;
+  ASSERT_EQ(pickstep_seconds_since_midnight(&midnight), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_sleep_seconds(0.01), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_seconds_since(midnight, &since), PICKSTEP_OK);
+  EXPECT_GE(since, 0.0);
+
+  ASSERT_EQ(pickstep_reset_databank_log(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_reset_interface_log(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_reset_status_log(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_write_status_log("from C"), PICKSTEP_OK);
+  EXPECT_NE(ReadHostFile("prog/STATUS.log").find("from C"), std::string::npos);
+  ASSERT_EQ(pickstep_write_log("Own.log", "mine"), PICKSTEP_OK);
+  EXPECT_NE(ReadHostFile("prog/Own.log").find("mine"), std::string::npos);
+  ASSERT_EQ(pickstep_set_logging(0), PICKSTEP_OK);
+}
+
+TEST_F(CapiTest, EntryTextsWorkThroughC) {
+  char* text = nullptr;
+  ASSERT_EQ(pickstep_prepend_source("5.6.7.8", "Apples=3", &text), PICKSTEP_OK);
+  const std::string entry = Take(text);
+  EXPECT_EQ(entry, "SET SOURCE = 5.6.7.8\r\nApples=3");
+  ASSERT_EQ(pickstep_strip_entry_text(("\r\n" + entry + "\r\n").c_str(), &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), entry);
+  char *source = nullptr, *body = nullptr;
+  ASSERT_EQ(pickstep_parse_source(entry.c_str(), &source, &body), PICKSTEP_OK);
+  EXPECT_EQ(Take(source), "5.6.7.8");
+  EXPECT_EQ(Take(body), "Apples=3");
+  ASSERT_EQ(pickstep_init_interface_access(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_resolve_interface_path("Orders.ifc", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), ProgramDir() + "\\Orders.ifc");
+}
+
+// A warning for the user reaches the C handler with its data; without one it
+// is kept for pickstep_take_warnings, and nothing reaches standard error.
+TEST_F(CapiTest, WarningsReachTheCHandlerOrAreKept) {
+  std::string filler;
+  for (int i = 0; i < 1000; ++i)
+    filler += "Filler" + std::to_string(i) + "=" + std::string(30, '0') + "\r\n";
+  WriteHostFile("tmp/STATUS", "Vorrel path=C:\\No such\\Vorrel.EXE\r\n" + filler);
+  struct Shown {
+    std::vector<std::string> titles;
+  } shown;
+  auto handler = [](const char* title, const char*, void* data) {
+    static_cast<Shown*>(data)->titles.emplace_back(title);
+  };
+  ASSERT_EQ(pickstep_set_warning_handler(handler, &shown), PICKSTEP_OK);
+  testing::internal::CaptureStderr();
+  EXPECT_NE(pickstep_status_init(), PICKSTEP_OK);  // the maintenance program cannot start
+  EXPECT_EQ(shown.titles, std::vector<std::string>{"TALV STATUS subsystem"});
+
+  ASSERT_EQ(pickstep_set_warning_handler(nullptr, nullptr), PICKSTEP_OK);
+  EXPECT_NE(pickstep_status_init(), PICKSTEP_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  char* warnings = nullptr;
+  ASSERT_EQ(pickstep_take_warnings(&warnings), PICKSTEP_OK);
+  EXPECT_EQ(Take(warnings).rfind("TALV STATUS subsystem: The STATUS databank size", 0), 0u);
 }
 
 TEST_F(CapiTest, TextsConvertBetweenUtf8AndWindows1252BothWays) {
