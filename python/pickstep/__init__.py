@@ -190,7 +190,8 @@ _CALLS = {
 }
 for _name, _kinds in _CALLS.items():
     globals()[_name] = _bind(_name, _kinds)
-__all__ += list(_CALLS)
+# pickstep.set, never a bare set: "from pickstep import *" leaves the builtin.
+__all__ += [name for name in _CALLS if name != "set"]
 
 
 def version():
