@@ -37,4 +37,6 @@ if [[ -n ${PICKSTEP_LIBRARY:-} ]]; then
   fi
 fi
 cd "$scratch/work"
+# No byte-compiled files beside the module: an installed one is the package's.
+export PYTHONDONTWRITEBYTECODE=1
 "$python" -m pytest -q -p no:cacheprovider "$here"
