@@ -92,6 +92,28 @@ TEST_F(StatusApplicationTest, RunApplicationStartsTheRegisteredCommandLine) {
   EXPECT_EQ(AwaitHostFile("drives/c/Out"), "Key=a; b $HOME `x` | y\r\n");
 }
 
+// A registered script is run as the user, as the program is: one that other
+// users may change is refused, and nothing starts.
+TEST_F(StatusApplicationTest, AScriptOthersMayChangeIsNotStarted) {
+  WriteHostFile("home/tools/run.py", "");
+  const std::string script = Host("home/tools/run.py").string();
+  WriteStatus("Tool path=" + Talvdb() + " \"" + script + "\"\r\n");
+  std::filesystem::permissions(script, std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::add);
+  try {
+    STATUS::RunApplication("Tool", 6);
+    ADD_FAILURE() << "started";
+  } catch (const platform::Failure& refused) {
+    EXPECT_NE(std::string(refused.what()).find("not trusted: the script"), std::string::npos)
+        << refused.what();
+  }
+  EXPECT_NE(StatusLog().back().find("Refused to run application [Tool]"), std::string::npos);
+  std::filesystem::permissions(script, std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  STATUS::RunApplication("Tool", 6);
+  EXPECT_NE(StatusLog().back().find("Running application [Tool]"), std::string::npos);
+}
+
 TEST_F(StatusApplicationTest, AProgramThatCannotBeStartedFailsBeforeTheLogLine) {
   for (const char* path : {"C:\\Nowhere\\App.EXE", "   "}) {
     SCOPED_TRACE(path);
