@@ -71,6 +71,7 @@ struct State {
   std::map<std::pair<uint64_t, uint64_t>, int> lockedFiles;
   // Warnings not yet taken (warnings.h).
   std::vector<std::string> warnings;
+  uint64_t warningsDropped = 0;  // the oldest, beyond kMaxKeptWarnings
   // Which groups are found to be a user's private groups (user.h), by the
   // user id in the upper half of the key and the group id in the lower.
   std::map<uint64_t, bool> privateGroups;

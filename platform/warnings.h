@@ -7,14 +7,20 @@
 // writes to standard error: it is its host program's.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
+// A program that never takes its warnings keeps at most this many: the
+// newest, and a count of the ones dropped before them.
+inline constexpr size_t kMaxKeptWarnings = 1000;
+
 void Warn(std::string_view text);
-// The warnings since the last call, oldest first.
+// The warnings since the last call, oldest first; when some were dropped,
+// a first line says how many.
 std::vector<std::string> TakeWarnings();
 
 }  // namespace platform

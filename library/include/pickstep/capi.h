@@ -98,7 +98,8 @@ PICKSTEP_API int pickstep_full_path(const char* path, char** full);
  * is refused; a missing file is PICKSTEP_NOT_FOUND. */
 PICKSTEP_API int pickstep_read_lines(const char* path, char*** lines, int32_t* count);
 /* The warnings kept since the last call, oldest first, one per line, each
- * ending "\n"; "" for none. The library never writes to standard error: a
+ * ending "\n"; "" for none. At most the newest 1000 are kept, after a line
+ * that counts the ones dropped. The library never writes to standard error: a
  * warning goes to the handler of pickstep_set_warning_handler when it is one
  * for the user, else it is kept here. */
 PICKSTEP_API int pickstep_take_warnings(char** warnings);

@@ -53,7 +53,9 @@ PICKSTEP_API std::vector<std::string> ReadLines(std::string_view path);
 // The warnings gathered since the last call (a log line that could not be
 // written, a left-over file removed, a wait of the registry that gave up, a
 // warning for the user while no handler is set, registry.h), oldest first;
-// taking them clears them. The library never writes to standard error.
+// taking them clears them. A program that never takes them keeps the newest
+// 1000, after a line that counts the ones dropped. The library never writes
+// to standard error.
 PICKSTEP_API std::vector<std::string> TakeWarnings();
 
 // Seconds since midnight, local time, as the log lines stamp them.
