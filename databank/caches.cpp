@@ -24,7 +24,7 @@ FileSignature KeptSignature(std::string_view path, const platform::FileInfo& inf
 
 FileSignature TakeFileSignature(std::string_view path) {
   platform::FileInfo info = platform::Stat(path);
-  if (!info.exists()) platform::Fail("take file signature", path, "File not found");
+  if (!info.exists()) platform::FailNotFound("take file signature", path);
   return SignatureOf(info);
 }
 

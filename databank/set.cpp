@@ -364,7 +364,7 @@ Outcome SetLogged(std::string_view databank, std::string_view key, std::string& 
   if (TrimView(databank).empty() || TrimView(key).empty()) return out;
   std::string path = ResolveDatabankPath(databank);
   if (path.empty() || path.back() == '\\') return out;
-  RefuseLineBreaks(path, key, value);
+  RefuseUnreadable(path, key, value);
   if (!TrimView(value).empty() && AnsweredByWriteCache(path, key, value)) return out;
 
   out = WriteLocked(databank, path, key, value, following, onlyIntoMissing);
@@ -375,12 +375,15 @@ Outcome SetLogged(std::string_view databank, std::string_view key, std::string& 
 
 }  // namespace
 
-void RefuseLineBreaks(std::string_view path, std::string_view key, std::string_view value) {
+void RefuseUnreadable(std::string_view path, std::string_view key, std::string_view value) {
   constexpr std::string_view kBreaks = "\r\n";
   if (key.find_first_of(kBreaks) != std::string_view::npos)
-    platform::Fail("write", path, "the key holds a line break");
+    platform::Refuse("write", path, "the key holds a line break");
+  if (key.find('=') != std::string_view::npos)
+    platform::Refuse("write", path,
+                     "the key " + std::string(key) + " holds \"=\", where a key ends");
   if (value.find_first_of(kBreaks) != std::string_view::npos)
-    platform::Fail("write", path, "the value of key " + std::string(key) + " holds a line break");
+    platform::Refuse("write", path, "the value of key " + std::string(key) + " holds a line break");
 }
 
 void Set(std::string_view databank, std::string_view key, std::string& value) {

@@ -92,14 +92,54 @@ std::string FirstEntry(platform::LineReader& in) {
 }
 
 // The lock of the file that holds the name now, made empty first when
-// create is set and the file is missing.
-platform::FileLock LockEntryFile(const std::string& path, bool create) {
+// create is set and the file is missing; created tells whether it was.
+platform::FileLock LockEntryFile(const std::string& path, bool create, bool* created = nullptr) {
   for (;;) {
     platform::FileLock lock = platform::LockCurrentFile(path);
     if (lock.held()) return lock;
     if (!create) platform::FailErrno("open for reading", path, ENOENT);
     platform::AppendFile made(path);
     made.Close();
+    if (created) *created = true;
+  }
+}
+
+// The header line and the text, in one piece.
+std::string EntryBlock(std::string_view entry) {
+  std::string block(kHeader);
+  block += Log::TimeStamp();
+  block += kLineEnd;
+  block += entry;
+  block += kLineEnd;
+  return block;
+}
+
+// Removes the file this call made when it is still the empty file under the
+// name: a write that failed leaves no file that was not there before. Done
+// under the lock, so no peer has written to it; a failure to remove it is
+// passed over, as the write's own failure is what the caller hears of.
+void RemoveIfMadeEmpty(const std::string& path, const platform::FileLock& lock) noexcept {
+  try {
+    platform::FileInfo now = platform::Stat(path);
+    if (now.length == 0 && now.device == lock.device() && now.inode == lock.inode())
+      platform::DeleteFile(path);
+  } catch (...) {
+  }
+}
+
+// Appends the block to the interface file, under its lock: the entry goes
+// into the file that a deleter leaves under the name, never into one it is
+// about to replace.
+void AppendBlock(const std::string& path, std::string_view block, int& fileNumber) {
+  bool created = false;
+  platform::FileLock lock = LockEntryFile(path, true, &created);
+  try {
+    platform::FileLock rewritten;
+    Data::AppendWhole(
+        path, block, [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &fileNumber);
+  } catch (...) {
+    if (created) RemoveIfMadeEmpty(path, lock);
+    throw;
   }
 }
 
@@ -109,22 +149,12 @@ void WriteEntry(std::string& name, std::string_view entry) {
   platform::OperationScope operation("WriteEntry");
   if (text::TrimView(entry).empty() || text::TrimView(name).empty()) return;
   name = ResolveInterfacePath(name);
+  // Header and text in one piece, whole or not at all: peers that read
+  // without the lock never find a header whose text is still to come. Made
+  // before the file is touched, so a text too large for memory leaves none.
+  const std::string block = EntryBlock(entry);
   int fileNumber = 0;
-  {
-    // Held while appending, so the entry goes into the file that a deleter
-    // leaves under the name, never into one it is about to replace.
-    platform::FileLock lock = LockEntryFile(name, true);
-    // Header and text in one piece, whole or not at all: peers that read
-    // without the lock never find a header whose text is still to come.
-    std::string block(kHeader);
-    block += Log::TimeStamp();
-    block += kLineEnd;
-    block += entry;
-    block += kLineEnd;
-    platform::FileLock rewritten;
-    Data::AppendWhole(
-        name, block, [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &fileNumber);
-  }
+  AppendBlock(name, block, fileNumber);
   if (!state().InterfaceLogOn) return;
   std::string message = "Wrote down (" + name + "," + FileNumberText(fileNumber) + "):";
   message += kLineEnd;

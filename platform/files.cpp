@@ -92,6 +92,10 @@ void RefuseSpecialFile(const FileInfo& info, std::string_view action, std::strin
     FailNotRegular(action, path, info.kind);
 }
 
+void RefuseNotRegular(const FileInfo& info, std::string_view action, std::string_view path) {
+  if (info.exists() && !info.isRegular()) FailNotRegular(action, path, info.kind);
+}
+
 namespace {
 
 // One open of a file that must be a regular file, in the steps it takes.
@@ -128,7 +132,6 @@ class RegularOpen {
   HostFile Result(const char* action, FileInfo* info, Absent absent) {
     if (fd_ < 0) {
       if (absent != Absent::kFail && Missing()) return HostFile();
-      if (absent == Absent::kStayClosedForFolder && error_ == EISDIR) return HostFile();
       if (writing_ && error_ == ELOOP) RefuseForeignName(path_, action);
       FailOpen(action, path_, error_);
     }
@@ -136,7 +139,6 @@ class RegularOpen {
     FileInfo opened(file.Stat());
     if (!opened.isRegular()) {
       file.Abandon();
-      if (absent == Absent::kStayClosedForFolder && opened.isDirectory()) return HostFile();
       FailNotRegular(action, path_, opened.kind);
     }
     if (writing_ && (opened.owner != env_.UserId() || opened.links > 1) && InSharedFolder(host_))
@@ -297,9 +299,8 @@ FileNumber::~FileNumber() {
 }
 
 LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
-  owned_ =
-      OpenRegular(path, kOpenRead, "open for reading", &info_,
-                  missing == Missing::kStayClosed ? Absent::kStayClosedForFolder : Absent::kFail);
+  owned_ = OpenRegular(path, kOpenRead, "open for reading", &info_,
+                       missing == Missing::kStayClosed ? Absent::kStayClosed : Absent::kFail);
   fd_ = owned_.fd();
   if (fd_ < 0) {
     eof_ = true;

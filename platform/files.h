@@ -35,6 +35,9 @@ std::string KindName(FileKind kind);
 // Fails, naming action and path, when info is a FIFO, socket or device: a
 // look that would take one for an empty file refuses it instead.
 void RefuseSpecialFile(const FileInfo& info, std::string_view action, std::string_view path);
+// Fails likewise for a folder too: where a file the caller names must be a
+// regular file or nothing (a databank).
+void RefuseNotRegular(const FileInfo& info, std::string_view action, std::string_view path);
 
 // One look at a file's metadata, following links. A missing file is no failure.
 FileInfo Stat(std::string_view path);
@@ -72,8 +75,7 @@ void SetFlushEveryWrite(bool flush);
 // What OpenRegular gives for a path that names no file.
 enum class Absent {
   kFail,
-  kStayClosed,           // nothing at path: a closed file; a folder fails
-  kStayClosedForFolder,  // nothing or a folder at path: a closed file
+  kStayClosed,  // nothing at path: a closed file; a folder fails
 };
 
 // Opens the regular file at path, looked for without regard to letter case
@@ -112,9 +114,10 @@ class LineReader {
   enum class Missing { kFail, kStayClosed };
 
   // Opens the file and holds its shared lock while it is open (file_lock.h).
-  // With kStayClosed, a path that names no file (nothing,
-  // or a folder) leaves the reader closed, reading no lines, instead of
-  // failing; the caller learns it from isOpen() without a look of its own.
+  // With kStayClosed, a path that names nothing leaves the reader closed,
+  // reading no lines, instead of failing; the caller learns it from isOpen()
+  // without a look of its own. A folder is refused as any file that is not
+  // a regular file is.
   explicit LineReader(std::string_view path, Missing missing = Missing::kFail);
   // Reads the file that lock holds through the lock's own open, which stays
   // open: a writer holding a databank's lock reads it without opening it

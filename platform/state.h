@@ -43,6 +43,12 @@ struct State {
   std::string commandLine;
   std::string programName;
   std::string programDirOverride;
+  // argv[0] made full against the working folder when the program started:
+  // the script, when an interpreter runs the program.
+  std::string programArgumentHost;
+  // What the program said starts it again, recorded by the registry instead
+  // of its executable; empty for none.
+  std::string launchCommand;
 
   // The last drive path converted to a host path, with the drive root it was
   // converted under: one store operation converts its databank's path often.
@@ -65,6 +71,7 @@ struct State {
   std::map<std::pair<uint64_t, uint64_t>, int> lockedFiles;
   // Warnings not yet taken (warnings.h).
   std::vector<std::string> warnings;
+  uint64_t warningsDropped = 0;  // the oldest, beyond kMaxKeptWarnings
   // Which groups are found to be a user's private groups (user.h), by the
   // user id in the upper half of the key and the group id in the lower.
   std::map<uint64_t, bool> privateGroups;

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool tmux
   fuse3 libfuse3-dev
   desktop-file-utils appstream lintian groff-base pkg-config python3
+  python3-pytest abigail-tools
   e2fsprogs
 )
 netfs_packages=(openssh-server openssh-client sshfs fuse3)

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <thread>
@@ -12,9 +14,11 @@
 #include "interface/entries.h"
 #include "interface/state.h"
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/failure.h"
 #include "status/entry_text.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -60,6 +64,26 @@ TEST_F(EntriesTest, ATextWithItsSourceComesBackThroughTheQueue) {
     EXPECT_EQ(pair.first, c.sourceBack) << c.body;
     EXPECT_EQ(pair.second, c.bodyBack) << c.body;
     EXPECT_EQ(Queue(), "") << c.body;
+  }
+}
+
+// A write that fails leaves no file that was not there before: not for a
+// failed write of the entry, nor for a text too large for memory (made
+// before the file is touched).
+TEST_F(EntriesTest, AFailedWriteLeavesNoNewEmptyFile) {
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "the file existed" : "the file was missing");
+    if (existed) WriteHostFile("prog/Q.txt", "");
+    test::FaultEnv host(platform::CurrentEnv());
+    // The disk is full when the entry goes out.
+    host.before = [&host](const std::string& call, const std::string& path) {
+      if (call == "write" && path.ends_with("/Q.txt")) host.FailAt(host.calls(), ENOSPC);
+    };
+    platform::UseEnv(&host);
+    std::string name = "Q.txt";
+    EXPECT_THROW(File::WriteEntry(name, "lost"), platform::Failure);
+    platform::UseEnv(nullptr);
+    EXPECT_EQ(HostFileExists("prog/Q.txt"), existed);
   }
 }
 

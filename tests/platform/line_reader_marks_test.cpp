@@ -121,13 +121,16 @@ TEST_F(LineReaderMarksTest, ACrLfSplitByABlockEdgeIsOneLineEnd) {
 
 TEST_F(LineReaderMarksTest, AReaderThatMayStayClosedReadsNothingFromNoFile) {
   WriteHostFile("drives/c/folder/x", "");
-  for (const char* path : {"C:\\missing", "C:\\folder", "C:\\nofolder\\x"}) {
+  for (const char* path : {"C:\\missing", "C:\\nofolder\\x"}) {
     platform::LineReader reader(path, platform::LineReader::Missing::kStayClosed);
     std::string_view line;
     EXPECT_FALSE(reader.isOpen()) << path;
     EXPECT_FALSE(reader.Next(line)) << path;
   }
   EXPECT_THROW(platform::LineReader("C:\\missing"), platform::Failure);
+  // A folder is refused, never read as an empty file.
+  EXPECT_THROW(platform::LineReader("C:\\folder", platform::LineReader::Missing::kStayClosed),
+               platform::Failure);
   Write("k=v\r\n");
   platform::LineReader reader("C:\\f", platform::LineReader::Missing::kStayClosed);
   EXPECT_TRUE(reader.isOpen());
