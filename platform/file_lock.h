@@ -56,8 +56,6 @@ class FileLock {
   // Adds the lock file that excludes other machines; released after the
   // open, so the last write is closed before another machine may begin.
   void HoldAlso(NetworkLock network) { network_ = std::move(network); }
-  // Tells other machines that the holder is still at work (network_lock.h).
-  void Refresh() { network_.Refresh(); }
   void Release();
 
  private:

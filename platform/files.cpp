@@ -15,6 +15,7 @@
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
+#include "platform/lease.h"
 #include "platform/paths.h"
 #include "platform/shared_folder.h"
 #include "platform/state.h"
@@ -622,6 +623,7 @@ AppendFile::AppendFile(std::string_view path)
 
 void AppendFile::Write(std::string_view text) {
   if (text.empty()) return;
+  KeepLeasesFresh();
   const uint64_t before = file_.Stat().length;
   size_t written = 0;
   if (int error = file_.TryWrite(text, -1, written)) {
@@ -661,6 +663,7 @@ size_t ByteFile::ReadAt(uint64_t offset, char* data, size_t size) {
 }
 
 void ByteFile::WriteAt(uint64_t offset, std::string_view data) {
+  KeepLeasesFresh();
   std::string former(data.size(), '\0');
   former.resize(ReadAt(offset, former.data(), former.size()));
   size_t written = 0;

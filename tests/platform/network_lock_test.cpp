@@ -1,8 +1,9 @@
 // Exclusion between machines on a network file system: the lock file beside
 // a file, how a lock file or a swap claim left by a writer that died is
 // told from a live one's (by this machine's lock, or by its age on the file
-// system's own clock), and the placing of a new file where the file system
-// gives no second names.
+// system's own clock), how a holder keeps its lock file and claims fresh and
+// fails once one was taken from it, and the placing of a new file where the
+// file system gives no second names.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/claim_file.h"
 #include "platform/env.h"
@@ -20,6 +22,7 @@
 #include "platform/staged_file.h"
 #include "platform/state.h"
 #include "platform/warnings.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -87,6 +90,17 @@ class NetworkLockTest : public ScratchTest {
 
   NetworkHost host_;
 };
+
+// A file's age in seconds by the real clock, and setting it.
+int64_t AgeOf(const std::string& host) {
+  struct stat info {};
+  EXPECT_EQ(stat(host.c_str(), &info), 0) << host;
+  return time(nullptr) - info.st_mtim.tv_sec;
+}
+void MakeOld(const std::string& host, int seconds) {
+  const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+}
 
 TEST_F(NetworkLockTest, AWriterOnANetworkFileSystemHoldsALockFileNamingItsMachine) {
   {
@@ -223,6 +237,81 @@ TEST_F(NetworkLockTest, ANewFileIsPlacedWithoutSecondNames) {
         << failure.reason();
   }
   EXPECT_FALSE(HostFileExists("prog/other.cfg"));
+}
+
+TEST_F(NetworkLockTest, AHolderRenewsItsLockFilesAndFailsOnceOneWasTaken) {
+  struct Case {
+    const char* what;
+    const char* relative;  // the lock file or claim, under the scratch world
+    std::string othersRecord;
+    std::function<std::function<void()>()> take;  // gives its release
+  };
+  const Case cases[] = {
+      {"a databank's lock file", "prog/db.cfg.lock", "Locked by process 7 on beta since 9\r\n",
+       [this] {
+         auto lock = std::make_shared<platform::FileLock>(platform::LockFile(Db()));
+         EXPECT_TRUE(lock->acrossMachines());
+         return [lock] { lock->Release(); };
+       }},
+      {"a swap claim", "tmp/db.swp", "Held by process 7 on beta for [x]\r\n",
+       [this] {
+         auto claim = std::make_shared<platform::ClaimFile>(
+             platform::ClaimFile::Take(TempDir() + "\\db.swp", "test"));
+         EXPECT_TRUE(claim->held());
+         return [claim] { claim->Remove(); };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ResetState();
+    platform::UseEnv(&host_);
+    test::UseFakeClock(platform::Now());
+    const std::string host = Host(c.relative).string();
+    const std::function<void()> release = c.take();
+    const std::string record = ReadHostFile(c.relative);
+    MakeOld(host, 20);
+    test::AdvanceFakeClock(platform::kLeaseRenewSeconds - 1);
+    platform::KeepLeasesFresh();
+    EXPECT_GE(AgeOf(host), 19);  // not due yet
+    test::AdvanceFakeClock(2);
+    // A step of the holder's work: a write to the file it guards.
+    platform::ByteFile(Db()).WriteAt(0, "A=2");
+    EXPECT_LE(AgeOf(host), 1);
+    EXPECT_EQ(ReadHostFile(c.relative), record);
+
+    // It stands still past the bound; another machine breaks it and holds it.
+    ASSERT_EQ(unlink(host.c_str()), 0);
+    WriteHostFile(c.relative, c.othersRecord);
+    test::AdvanceFakeClock(platform::kStaleLockSeconds + 1);
+    try {
+      platform::ByteFile(Db()).WriteAt(0, "A=3");
+      ADD_FAILURE() << "written under a lost lock";
+    } catch (const platform::Failure& failure) {
+      EXPECT_EQ(failure.action(), "lock");
+      EXPECT_NE(failure.reason().find("another process broke it"), std::string::npos)
+          << failure.reason();
+    }
+    EXPECT_EQ(ReadDatabank("db.cfg"), "A=2\r\n");
+    EXPECT_THROW(platform::KeepLeasesFresh(), platform::Failure);  // and at every step after
+    release();
+    EXPECT_EQ(ReadHostFile(c.relative), c.othersRecord);  // the new holder's stays
+    ASSERT_EQ(unlink(host.c_str()), 0);
+    WriteDatabank("db.cfg", "A=1\r\n");
+    test::UseRealClock();
+  }
+}
+
+TEST_F(NetworkLockTest, ALockFileRenewedWhileABreakerLooksIsPutBack) {
+  const std::string record = "Locked by process 7 on beta since 9\r\n";
+  LeaveLockFile(record, 90);
+  platform::HostStat judged;
+  ASSERT_EQ(platform::CurrentEnv().StatPath(LockHost(), false, judged), 0);
+  MakeOld(LockHost(), 0);  // its holder renews it
+  platform::BreakLeftBehind(LockHost(), record, judged);
+  EXPECT_EQ(ReadHostFile("prog/db.cfg.lock"), record);
+  ASSERT_EQ(platform::CurrentEnv().StatPath(LockHost(), false, judged), 0);
+  platform::BreakLeftBehind(LockHost(), record, judged);  // unchanged since the look
+  EXPECT_FALSE(HostFileExists("prog/db.cfg.lock"));
 }
 
 }  // namespace
