@@ -78,6 +78,9 @@ FileLock LockFile(std::string_view path);
 // signature, so what the reader keeps under info is never trusted for a
 // content older than the one it read.
 void LockForReading(const HostFile& file, const FileInfo& info);
+// The lock of the file at path on a network file system for a writer that
+// holds its lock file (network) already, as the maker of a new file does.
+FileLock LockFileUnder(std::string_view path, NetworkLock network);
 // Whether path names the very file that lock holds.
 bool NamesLockedFile(std::string_view path, const FileLock& lock);
 // The lock of the file that path names now: a writer that replaces the file

@@ -618,15 +618,33 @@ void LineReader::TakeRest(std::string& text) {
   });
 }
 
+namespace {
+
+// Under a lock file the writer alone appends, at the end the server shows:
+// SMB through FUSE cannot open a file for appending at all, and an NFS
+// client appends at the end it keeps, which may be old.
+bool AppendsAtKnownEnd(std::string_view path) {
+  return HoldsLockFileOf(path);
+}
+
+}  // namespace
+
 AppendFile::AppendFile(std::string_view path)
-    : file_(OpenRegular(path, kOpenAppend | kOpenCreate, "open for appending")) {}
+    : file_(OpenRegular(path, (AppendsAtKnownEnd(path) ? kOpenWrite : kOpenAppend) | kOpenCreate,
+                        "open for appending")),
+      atKnownEnd_(AppendsAtKnownEnd(path)) {}
+
+uint64_t AppendFile::Length() const {
+  if (atKnownEnd_) (void)CurrentEnv().Revalidate(file_.fd());
+  return file_.Stat().length;
+}
 
 void AppendFile::Write(std::string_view text) {
   if (text.empty()) return;
   KeepLeasesFresh();
-  const uint64_t before = file_.Stat().length;
+  const uint64_t before = Length();
   size_t written = 0;
-  if (int error = file_.TryWrite(text, -1, written)) {
+  if (int error = file_.TryWrite(text, atKnownEnd_ ? static_cast<int64_t>(before) : -1, written)) {
     // Cut back what went out, when nobody appended after it meanwhile.
     HostStat now;
     if (written > 0 && CurrentEnv().StatOpen(file_.fd(), now) == 0 &&

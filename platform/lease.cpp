@@ -63,6 +63,14 @@ void Lease::Lose(const std::string& why) {
   Fail("lock", path_, why + ": nothing more is written under it");
 }
 
+bool HoldsLockFileOf(std::string_view path) {
+  const auto& leases = state().leases;
+  if (leases.empty()) return false;
+  const std::string lockFile = std::string(path) + std::string(kLockFileSuffix);
+  return std::any_of(leases.begin(), leases.end(),
+                     [&](const Lease* lease) { return lease->path() == lockFile; });
+}
+
 void KeepLeasesFresh() {
   const auto& leases = state().leases;
   if (leases.empty()) return;

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -45,6 +46,7 @@ class Lease {
   // Whether the holder may remove the file under the name: surely held, or
   // its record is still there.
   bool MayRemove(int64_t now) const;
+  const std::string& path() const { return path_; }
 
  private:
   [[noreturn]] void Lose(const std::string& why);
@@ -63,5 +65,7 @@ class Lease {
 // a lock, it costs a look at the clock while a lease is held and nothing
 // otherwise.
 void KeepLeasesFresh();
+// Whether this process holds the lock file of the file at path.
+bool HoldsLockFileOf(std::string_view path);
 
 }  // namespace platform

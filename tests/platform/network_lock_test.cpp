@@ -49,6 +49,7 @@ class NetworkHost : public platform::EnvWrapper {
     return EnvWrapper::Rename(from, to, replace);
   }
   int Open(const std::string& path, unsigned flags, int& fd) override {
+    if (noAppendingOpens && (flags & platform::kOpenAppend)) return EIO;
     if (missingOpens > 0 && path.ends_with("/db.cfg")) {
       --missingOpens;
       return ENOENT;
@@ -63,6 +64,7 @@ class NetworkHost : public platform::EnvWrapper {
   bool noExclusiveRename = false;
   bool noLinks = false;
   bool renameOverBusy = false;
+  bool noAppendingOpens = false;  // SMB through FUSE
   int missingOpens = 0;  // opens of db.cfg that find no file, as in another's rename
   int sleeps = 0;
   std::function<void()> onSleep;
@@ -312,6 +314,21 @@ TEST_F(NetworkLockTest, ALockFileRenewedWhileABreakerLooksIsPutBack) {
   ASSERT_EQ(platform::CurrentEnv().StatPath(LockHost(), false, judged), 0);
   platform::BreakLeftBehind(LockHost(), record, judged);  // unchanged since the look
   EXPECT_FALSE(HostFileExists("prog/db.cfg.lock"));
+}
+
+TEST_F(NetworkLockTest, UnderALockFileAnAppendGoesToTheEndWithoutAnAppendingOpen) {
+  host_.noAppendingOpens = true;
+  {
+    platform::FileLock lock = platform::LockFile(Db());
+    ASSERT_TRUE(lock.acrossMachines());
+    platform::AppendFile file(Db());
+    file.Write("B=2\r\n");
+    file.Write("C=3\r\n");
+    file.Close();
+  }
+  EXPECT_EQ(ReadDatabank("db.cfg"), "A=1\r\nB=2\r\nC=3\r\n");
+  // Without the lock file an append is the host's appending open.
+  EXPECT_THROW(platform::AppendFile{Db()}, platform::Failure);
 }
 
 }  // namespace
