@@ -65,7 +65,7 @@ class NetworkHost : public platform::EnvWrapper {
   bool noLinks = false;
   bool renameOverBusy = false;
   bool noAppendingOpens = false;  // SMB through FUSE
-  int missingOpens = 0;  // opens of db.cfg that find no file, as in another's rename
+  int missingOpens = 0;           // opens of db.cfg that find no file, as in another's rename
   int sleeps = 0;
   std::function<void()> onSleep;
 };
