@@ -16,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/file_lock.h"
 #include "platform/lease.h"
+#include "platform/network_lock.h"
 #include "platform/paths.h"
 #include "platform/shared_folder.h"
 #include "platform/state.h"
@@ -124,6 +125,7 @@ class RegularOpen {
         error_ = OpenHost(flags_);
       }
     }
+    if (fd_ < 0 && Missing() && !writing_) LookAgainDuringRename();
   }
 
   HostFile Result(const char* action, FileInfo* info, Absent absent) {
@@ -148,6 +150,21 @@ class RegularOpen {
 
  private:
   bool Missing() const { return error_ == ENOENT || error_ == ENOTDIR; }
+
+  // A writer that replaces the file holds its lock file until the new file
+  // has the name: a reader that finds the name missing beside a lock file
+  // looks again for a while, so it never takes a file in another machine's
+  // two-step rename for absent. Only the missing file costs the look.
+  void LookAgainDuringRename() {
+    double waited = 0;
+    double pause = 0.001;
+    while (Missing() && waited < kRenameWaitSeconds && LockFileBeside(host_)) {
+      env_.Sleep(pause);
+      waited += pause;
+      pause = std::min(pause * 2, 0.02);
+      error_ = OpenHost(flags_);
+    }
+  }
 
   // A write follows no link at the last name unless the folder is one that
   // no other user may write (shared_folder.h); the folder is looked at only

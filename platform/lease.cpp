@@ -71,6 +71,12 @@ bool HoldsLockFileOf(std::string_view path) {
                      [&](const Lease* lease) { return lease->path() == lockFile; });
 }
 
+bool HoldsLockFileAt(const std::string& lockFile) {
+  const auto& leases = state().leases;
+  return std::any_of(leases.begin(), leases.end(),
+                     [&](const Lease* lease) { return lease->host() == lockFile; });
+}
+
 void KeepLeasesFresh() {
   const auto& leases = state().leases;
   if (leases.empty()) return;

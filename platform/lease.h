@@ -47,6 +47,7 @@ class Lease {
   // its record is still there.
   bool MayRemove(int64_t now) const;
   const std::string& path() const { return path_; }
+  const std::string& host() const { return host_; }
 
  private:
   [[noreturn]] void Lose(const std::string& why);
@@ -65,7 +66,9 @@ class Lease {
 // a lock, it costs a look at the clock while a lease is held and nothing
 // otherwise.
 void KeepLeasesFresh();
-// Whether this process holds the lock file of the file at path.
+// Whether this process holds the lock file of the file at path, or the lock
+// file at the host path lockFile.
 bool HoldsLockFileOf(std::string_view path);
+bool HoldsLockFileAt(const std::string& lockFile);
 
 }  // namespace platform

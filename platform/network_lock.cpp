@@ -122,6 +122,12 @@ Verdict Judge(const std::string& host, std::string_view path) {
 
 }  // namespace
 
+bool LockFileBeside(const std::string& host) {
+  const std::string lockFile = host + std::string(kLockFileSuffix);
+  HostStat stat;
+  return CurrentEnv().StatPath(lockFile, false, stat) == 0 && !HoldsLockFileAt(lockFile);
+}
+
 bool SharedBetweenMachines(FileSystemKind kind) {
   return kind == FileSystemKind::kFuse || kind == FileSystemKind::kNfs ||
          kind == FileSystemKind::kSmb;

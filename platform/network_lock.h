@@ -72,6 +72,14 @@ bool DueForAgeLook(const std::string& host, const HostStat& stat);
 // it as "Operation not permitted".
 int ExistsAsReason(int error, const std::string& host);
 
+// Whether a file found missing at host (a host path) may be in the middle of
+// another writer's replacing rename, which some network file systems make in
+// two steps (FUSE moves a file open on the renaming machine to a hidden name
+// first): a lock file is beside it, and not one this process holds.
+bool LockFileBeside(const std::string& host);
+// How long a reader looks again for a file missing beside a lock file.
+inline constexpr double kRenameWaitSeconds = 2.0;
+
 // The record at the head of the open file: a lock file's or a claim's.
 std::string ReadRecord(int fd);
 // Breaks the lock file or claim at host, judged left behind while it held

@@ -165,6 +165,12 @@ write_smb_config() {
   printcap name = /dev/null
   disable spoolss = yes
   map to guest = never
+  # smbnetfs (libsmbclient) answers no oplock break while a request of its
+  # own waits: a second open of a file would hang until the server gives up.
+  oplocks = no
+  level2 oplocks = no
+  kernel oplocks = no
+  smb2 leases = no
 [share]
   path = $bed/export
   read only = no

@@ -41,7 +41,7 @@ class NetworkHost : public platform::EnvWrapper {
   void Sleep(double seconds) override {
     ++sleeps;
     if (onSleep) onSleep();
-    EnvWrapper::Sleep(seconds);
+    if (!sleepsTakeNoTime) EnvWrapper::Sleep(seconds);
   }
   int Rename(const std::string& from, const std::string& to, bool replace) override {
     if (!replace && noExclusiveRename) return EINVAL;
@@ -65,7 +65,8 @@ class NetworkHost : public platform::EnvWrapper {
   bool noLinks = false;
   bool renameOverBusy = false;
   bool noAppendingOpens = false;  // SMB through FUSE
-  int missingOpens = 0;           // opens of db.cfg that find no file, as in another's rename
+  bool sleepsTakeNoTime = false;
+  int missingOpens = 0;  // opens of db.cfg that find no file, as in another's rename
   int sleeps = 0;
   std::function<void()> onSleep;
 };
@@ -329,6 +330,31 @@ TEST_F(NetworkLockTest, UnderALockFileAnAppendGoesToTheEndWithoutAnAppendingOpen
   EXPECT_EQ(ReadDatabank("db.cfg"), "A=1\r\nB=2\r\nC=3\r\n");
   // Without the lock file an append is the host's appending open.
   EXPECT_THROW(platform::AppendFile{Db()}, platform::Failure);
+}
+
+TEST_F(NetworkLockTest, AReaderLooksAgainForAFileMissingBesideALockFile) {
+  struct Case {
+    const char* what;
+    bool lockFile;
+    int missingOpens;
+    bool found;
+  };
+  const Case cases[] = {
+      {"in another machine's two-step rename", true, 3, true},
+      {"missing, no writer at work", false, 1, false},
+      {"missing for longer than a rename takes", true, 100000, false},
+  };
+  host_.sleepsTakeNoTime = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.lockFile) WriteHostFile("prog/db.cfg.lock", "Locked by process 7 on beta since 9\r\n");
+    host_.missingOpens = c.missingOpens;
+    host_.sleeps = 0;
+    platform::LineReader reader(Db(), platform::LineReader::Missing::kStayClosed);
+    EXPECT_EQ(reader.isOpen(), c.found);
+    EXPECT_EQ(host_.sleeps > 0, c.lockFile);
+    if (c.lockFile) ASSERT_EQ(unlink(LockHost().c_str()), 0);
+  }
 }
 
 }  // namespace
