@@ -109,6 +109,8 @@ Verdict Judge(const std::string& host, std::string_view path) {
     const int locked = env.Lock(fd, LockRequest::kTry);
     if (locked == EWOULDBLOCK) return Verdict::kHeld;
     if (locked == 0) {
+      // Closed first: SMB renames no open file.
+      file.Abandon();
       BreakLeftBehind(host, record, stat);
       return Verdict::kGone;
     }
