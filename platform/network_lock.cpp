@@ -24,6 +24,8 @@ constexpr double kLongestPollSeconds = 0.05;
 // A refusal to create the lock file while no file has its name is taken for
 // a lock file released in between this many times before it counts.
 constexpr int kMostRefusals = 100;
+constexpr int kBusyRemoveTries = 20;
+constexpr double kBusyRemovePauseSeconds = 0.005;
 
 std::string OwnName(const std::string& host, std::string_view what) {
   Env& env = CurrentEnv();
@@ -62,6 +64,19 @@ void PutBack(const std::string& aside, const std::string& host) {
   if (error == EINVAL && env.Link(aside, host) == 0) error = env.Remove(aside);
   if (error != 0)
     Warn("lock [" + host + "]: a lock file taken by mistake stays at [" + aside + "]");
+}
+
+// Removes a file just closed. SMB removes no open file, and FUSE tells the
+// file system of a close only after it returns: a refusal as busy is tried
+// again for a little while.
+int RemoveClosed(const std::string& host) {
+  Env& env = CurrentEnv();
+  int error = env.Remove(host);
+  for (int tries = 0; error == EBUSY && tries < kBusyRemoveTries; ++tries) {
+    env.Sleep(kBusyRemovePauseSeconds);
+    error = env.Remove(host);
+  }
+  return error;
 }
 
 }  // namespace
@@ -256,13 +271,13 @@ void NetworkLock::Release() {
   int error = env.Rename(host_, aside, true);
   if (error == 0) {
     file_.Abandon();
-    error = env.Remove(aside);
+    error = RemoveClosed(aside);
   } else {
     error = env.Remove(host_);
     file_.Abandon();
     // A file system that hides a removed open file may fail to: once more,
     // closed.
-    if (error != 0 && error != ENOENT) error = env.Remove(host_);
+    if (error != 0 && error != ENOENT) error = RemoveClosed(host_);
   }
   if (error != 0 && error != ENOENT)
     Warn("delete [" + path_ + std::string(kLockFileSuffix) + "]: " + ReasonOf(error));
