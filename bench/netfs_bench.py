@@ -8,16 +8,19 @@ store's and the file system's, without a process start per write. A set
 writes keys of its machine's own in turn, each value as long as the one
 before, so every set after a key's first is written in place.
 
-    netfs_bench.py [-n N] [--fs sshfs|smb] [--talvdb PATH] [--bed DIR]
+    netfs_bench.py [-n N] [--repeats R] [--fs sshfs|smb] [--talvdb PATH] [--bed DIR]
 
 Prints one markdown table: per row the time per write from one machine, per
 write of each machine when two write at once, the writes per second of both
-together, and the same writes on the local disk. Needs root and /dev/fuse.
+together, and the same writes on the local disk; each the median of R runs
+(on fresh databanks), as a shared machine's figures vary from run to run.
+Needs root and /dev/fuse.
 """
 
 import argparse
 import json
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -70,23 +73,27 @@ class Bench:
             failed += sum(1 for line in out.splitlines() if "error" in json.loads(line))
         return seconds, failed
 
-    def row(self, kind, where):
+    def row(self, kind, where, run):
         n = self.args.n
         folder = f"{self.share}/db" if where == "share" else f"{self.local}/db"
         zfolder = "Z:" + folder.replace("/", "\\")
-        alone, failed1 = self.timed([(1, commands(kind, 1, n, f"{zfolder}\\{kind}-1.cfg"))])
+        name = f"{zfolder}\\{kind}-{run}"
+        alone, failed1 = self.timed([(1, commands(kind, 1, n, f"{name}-1.cfg"))])
         if where != "share":
             return alone / n, failed1
-        both, failed2 = self.timed([(m, commands(kind, m, n, f"{zfolder}\\{kind}-2.cfg"))
-                                    for m in (1, 2)])
+        both, failed2 = self.timed([(m, commands(kind, m, n, f"{name}-2.cfg")) for m in (1, 2)])
         return alone / n, both / n, 2 * n / both, failed1 + failed2
 
     def run(self):
         rows = []
         for kind in ["append-serial", "set"]:
-            local, local_failed = self.row(kind, "local")
-            alone, each, rate, failed = self.row(kind, "share")
-            rows.append((kind, alone, each, rate, local, failed + local_failed))
+            runs = []
+            for run in range(self.args.repeats):
+                local, local_failed = self.row(kind, "local", run)
+                alone, each, rate, failed = self.row(kind, "share", run)
+                runs.append((alone, each, rate, local, failed + local_failed))
+            medians = [statistics.median(r[i] for r in runs) for i in range(4)]
+            rows.append((kind, *medians, sum(r[4] for r in runs)))
         return rows
 
 
@@ -98,6 +105,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("-n", type=int, default=300, help="writes per machine and row")
+    parser.add_argument("--repeats", type=int, default=5, help="runs of each row")
     parser.add_argument("--fs", choices=["sshfs", "smb"], default="sshfs")
     parser.add_argument("--talvdb", default=os.path.join(HERE, "../build/bin/talvdb"))
     parser.add_argument("--bed", default="/tmp/pickstep-netbench-bed")
@@ -117,7 +125,8 @@ def main():
         rows = bench.run()
     finally:
         bench.bed("stop")
-    print(f"\n{args.fs}, {args.n} writes per machine and row, `talvdb --batch`:\n")
+    print(f"\n{args.fs}, {args.n} writes per machine and row, `talvdb --batch`, "
+          f"medians of {args.repeats} runs:\n")
     print("| row | one machine | two machines at once, each | both, writes/s | local disk "
           "| ×local | failed |")
     print("|---|--:|--:|--:|--:|--:|--:|")

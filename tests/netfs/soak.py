@@ -38,6 +38,7 @@ import re
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -440,6 +441,44 @@ class Soak:
                  f"stale {stale_live} of {rounds}")
         self.row(f"{reader} reads machine 1's write: new process", stale_new,
                  f"stale {stale_new} of {rounds}")
+        if a.fs != "smb":
+            self.read_during_rebuilds(reader)
+
+    def read_during_rebuilds(self, reader, rounds=20):
+        """Machine 1 rebuilds the databank again and again (a longer value
+        each time, so each is a rename over the file, which sshfs makes in
+        two steps); a reader on machine 2 asks all the while and must never
+        find it absent, nor an older value after a rebuild has finished."""
+        a = self.args
+        key = "Grows"
+        self.bed.run_on(1, a.temp, [a.talvdb, "set", self.seen_db, key, "g"])
+        live = self.bed.start_on(2, a.temp, [a.talvdb, "--batch"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, text=True)
+        finished, answers = [1], []
+        stop = threading.Event()
+
+        def ask_all_the_while():
+            while not stop.is_set():
+                floor = finished[-1]
+                live.stdin.write(json.dumps(["query", self.seen_db, key]) + "\n")
+                live.stdin.flush()
+                answers.append((floor, json.loads(live.stdout.readline()).get("ok")))
+
+        asker = threading.Thread(target=ask_all_the_while)
+        asker.start()
+        for r in range(2, rounds + 2):
+            self.bed.run_on(1, a.temp, [a.talvdb, "set", self.seen_db, key, "g" * r])
+            finished.append(r)
+        stop.set()
+        asker.join()
+        live.stdin.close()
+        live.wait()
+        absent = sum(1 for _, got in answers if not got)
+        older = sum(1 for floor, got in answers if got and len(got) < floor)
+        self.row(f"{reader} reads during machine 1's rebuilds: never absent", absent,
+                 f"{absent} of {len(answers)} reads found nothing, {rounds} rebuilds")
+        self.row(f"{reader} reads during machine 1's rebuilds: never older", older,
+                 f"{older} older than the last finished")
 
     def keep_files(self):
         """The machines' logs and the shared files, for a look after the bed
