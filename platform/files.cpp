@@ -658,7 +658,8 @@ uint64_t AppendFile::Length() const {
 
 void AppendFile::Write(std::string_view text) {
   if (text.empty()) return;
-  KeepLeasesFresh();
+  // A step of the writer under the lock file; a log's append is none.
+  if (atKnownEnd_) KeepLeasesFresh();
   const uint64_t before = Length();
   size_t written = 0;
   if (int error = file_.TryWrite(text, atKnownEnd_ ? static_cast<int64_t>(before) : -1, written)) {
