@@ -30,8 +30,10 @@ void Lease::KeepFresh(int64_t now) {
   size_t done = 0;
   int error = env.Write(fd_, record_.data(), record_.size(), 0, done);
   if (error == 0 && done != record_.size()) error = EIO;
-  // Flushed, so the server stamps the time now: NFS writes back later.
+  // Flushed, so the server stamps the time now: NFS writes back later. A
+  // file system that cannot flush has sent the write on already.
   if (error == 0) error = env.Sync(fd_);
+  if (error == EINVAL || error == ENOSYS || error == ENOTSUP) error = 0;
   if (error != 0) Lose("it could not be renewed: " + ReasonOf(error));
   if (!StillOurs())
     Lose("another process broke it after " + std::to_string((now - renewedNs_) / kSecondNs) +
