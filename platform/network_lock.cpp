@@ -171,6 +171,11 @@ void WarnOfNetworkFileSystem(std::string_view path, uint64_t device, FileSystemK
     text += "; it needs NFS 3 or later and close-to-open (no nocto)";
   if (kind == FileSystemKind::kSmb)
     text += "; it keeps no second names, and a file open elsewhere cannot be replaced";
+  if (kind == FileSystemKind::kFuse && MountType(device) == "fuse.smbnetfs")
+    text +=
+        "; smbnetfs creates no file exclusively, so lock files do not exclude writers on "
+        "other machines: write from one machine only; and it replaces no file, so every "
+        "rebuild fails";
   Warn(text);
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,8 @@ class NetworkHost : public platform::EnvWrapper {
   }
   int Open(const std::string& path, unsigned flags, int& fd) override {
     if (noAppendingOpens && (flags & platform::kOpenAppend)) return EIO;
+    if (path == "/proc/self/mountinfo" && !mountTable.empty())
+      return EnvWrapper::Open(mountTable, flags, fd);
     if (missingOpens > 0 && path.ends_with("/db.cfg")) {
       --missingOpens;
       return ENOENT;
@@ -66,7 +69,8 @@ class NetworkHost : public platform::EnvWrapper {
   bool renameOverBusy = false;
   bool noAppendingOpens = false;  // SMB through FUSE
   bool sleepsTakeNoTime = false;
-  int missingOpens = 0;  // opens of db.cfg that find no file, as in another's rename
+  std::string mountTable;  // a file in its place, when set
+  int missingOpens = 0;    // opens of db.cfg that find no file, as in another's rename
   int sleeps = 0;
   std::function<void()> onSleep;
 };
@@ -354,6 +358,27 @@ TEST_F(NetworkLockTest, AReaderLooksAgainForAFileMissingBesideALockFile) {
     EXPECT_EQ(reader.isOpen(), c.found);
     EXPECT_EQ(host_.sleeps > 0, c.lockFile);
     if (c.lockFile) ASSERT_EQ(unlink(LockHost().c_str()), 0);
+  }
+}
+
+TEST_F(NetworkLockTest, SmbnetfsIsWarnedOfAsExcludingNoOtherMachine) {
+  struct stat folder {};
+  ASSERT_EQ(stat(Host("prog").c_str(), &folder), 0);
+  const std::string numbers =
+      std::to_string(major(folder.st_dev)) + ":" + std::to_string(minor(folder.st_dev));
+  host_.mountTable = Host("mountinfo").string();
+  for (const char* type : {"fuse.smbnetfs", "fuse.sshfs"}) {
+    SCOPED_TRACE(type);
+    platform::ResetState();
+    platform::UseEnv(&host_);
+    WriteHostFile("mountinfo", "22 1 0:21 / /proc rw,nosuid - proc proc rw\n40 22 " + numbers +
+                                   " / /mnt rw,relatime shared:9 - " + type + " share rw\n");
+    { platform::FileLock lock = platform::LockFile(Db()); }
+    const auto warnings = platform::TakeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].find("smbnetfs creates no file exclusively") != std::string::npos,
+              std::string(type) == "fuse.smbnetfs")
+        << warnings[0];
   }
 }
 
