@@ -22,7 +22,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string>
 #include <string_view>
 
 #include "platform/files.h"
