@@ -357,7 +357,9 @@ TEST_F(NetworkLockTest, AReaderLooksAgainForAFileMissingBesideALockFile) {
     platform::LineReader reader(Db(), platform::LineReader::Missing::kStayClosed);
     EXPECT_EQ(reader.isOpen(), c.found);
     EXPECT_EQ(host_.sleeps > 0, c.lockFile);
-    if (c.lockFile) ASSERT_EQ(unlink(LockHost().c_str()), 0);
+    if (c.lockFile) {
+      ASSERT_EQ(unlink(LockHost().c_str()), 0);
+    }
   }
 }
 
