@@ -15,6 +15,8 @@
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
+#include "platform/lease.h"
+#include "platform/network_lock.h"
 #include "platform/paths.h"
 #include "platform/shared_folder.h"
 #include "platform/state.h"
@@ -127,6 +129,7 @@ class RegularOpen {
         error_ = OpenHost(flags_);
       }
     }
+    if (fd_ < 0 && Missing() && !writing_) LookAgainDuringRename();
   }
 
   HostFile Result(const char* action, FileInfo* info, Absent absent) {
@@ -149,6 +152,21 @@ class RegularOpen {
 
  private:
   bool Missing() const { return error_ == ENOENT || error_ == ENOTDIR; }
+
+  // A writer that replaces the file holds its lock file until the new file
+  // has the name: a reader that finds the name missing beside a lock file
+  // looks again for a while, so it never takes a file in another machine's
+  // two-step rename for absent. Only the missing file costs the look.
+  void LookAgainDuringRename() {
+    double waited = 0;
+    double pause = 0.001;
+    while (Missing() && waited < kRenameWaitSeconds && LockFileBeside(host_)) {
+      env_.Sleep(pause);
+      waited += pause;
+      pause = std::min(pause * 2, 0.02);
+      error_ = OpenHost(flags_);
+    }
+  }
 
   // A write follows no link at the last name unless the folder is one that
   // no other user may write (shared_folder.h); the folder is looked at only
@@ -618,14 +636,34 @@ void LineReader::TakeRest(std::string& text) {
   });
 }
 
+namespace {
+
+// Under a lock file the writer alone appends, at the end the server shows:
+// SMB through FUSE cannot open a file for appending at all, and an NFS
+// client appends at the end it keeps, which may be old.
+bool AppendsAtKnownEnd(std::string_view path) {
+  return HoldsLockFileOf(path);
+}
+
+}  // namespace
+
 AppendFile::AppendFile(std::string_view path)
-    : file_(OpenRegular(path, kOpenAppend | kOpenCreate, "open for appending")) {}
+    : file_(OpenRegular(path, (AppendsAtKnownEnd(path) ? kOpenWrite : kOpenAppend) | kOpenCreate,
+                        "open for appending")),
+      atKnownEnd_(AppendsAtKnownEnd(path)) {}
+
+uint64_t AppendFile::Length() const {
+  if (atKnownEnd_) (void)CurrentEnv().Revalidate(file_.fd());
+  return file_.Stat().length;
+}
 
 void AppendFile::Write(std::string_view text) {
   if (text.empty()) return;
-  const uint64_t before = file_.Stat().length;
+  // A step of the writer under the lock file; a log's append is none.
+  if (atKnownEnd_) KeepLeasesFresh();
+  const uint64_t before = Length();
   size_t written = 0;
-  if (int error = file_.TryWrite(text, -1, written)) {
+  if (int error = file_.TryWrite(text, atKnownEnd_ ? static_cast<int64_t>(before) : -1, written)) {
     // Cut back what went out, when nobody appended after it meanwhile.
     HostStat now;
     if (written > 0 && CurrentEnv().StatOpen(file_.fd(), now) == 0 &&
@@ -662,6 +700,7 @@ size_t ByteFile::ReadAt(uint64_t offset, char* data, size_t size) {
 }
 
 void ByteFile::WriteAt(uint64_t offset, std::string_view data) {
+  KeepLeasesFresh();
   std::string former(data.size(), '\0');
   former.resize(ReadAt(offset, former.data(), former.size()));
   size_t written = 0;

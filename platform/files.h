@@ -216,7 +216,11 @@ class LineReader {
   size_t markAt_[kMaxMarks] = {kUnknown, kUnknown, kUnknown, kUnknown};
 };
 
-// A file opened for appending (created when missing).
+// A file opened for appending (created when missing). Where this process
+// holds the file's lock file (network_lock.h), each append is written at the
+// length that the file system gives afresh, without the host's appending
+// open, which some network file systems lack or carry out from what the
+// client keeps.
 class AppendFile {
  public:
   explicit AppendFile(std::string_view path);
@@ -231,11 +235,12 @@ class AppendFile {
   void Close();
   int fileNumber() const { return number_.value(); }
   // The file's length now: where the next append begins.
-  uint64_t Length() const { return file_.Stat().length; }
+  uint64_t Length() const;
 
  private:
   FileNumber number_;
   HostFile file_;
+  bool atKnownEnd_;  // appends at the length the writer looks up
 };
 
 // A file opened for reading and writing bytes at given offsets.

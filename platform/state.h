@@ -16,6 +16,7 @@
 namespace platform {
 
 class Env;
+class Lease;
 
 // A block of memory kept from one read for the next: a large block
 // allocated afresh for every read would cost the host's page faults each time.
@@ -83,6 +84,9 @@ struct State {
   std::map<std::string, AgeLook> ageLooks;
   // The network file systems already warned about, by device number.
   std::map<uint64_t, bool> networkWarned;
+  // The lock files and claims this process holds on network file systems
+  // (lease.h).
+  std::vector<Lease*> leases;
 };
 
 State& state();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build, run and test Pickstep.
 # With --netfs, instead, what the network file system bed (tests/netfs/) needs:
-# kept apart because installing openssh-server starts a system sshd where the
-# machine's init starts services, which building and testing do not need.
+# kept apart because installing openssh-server and samba starts a system sshd
+# and smbd where the machine's init starts services, which building and
+# testing do not need (the bed runs servers of its own: sshd on a port of its
+# own, smbd in a network namespace of its own).
 set -euo pipefail
 packages=(
   build-essential cmake ccache clang-format clang-tidy
@@ -16,7 +18,7 @@ packages=(
   python3-pytest abigail-tools
   e2fsprogs
 )
-netfs_packages=(openssh-server openssh-client sshfs fuse3)
+netfs_packages=(openssh-server openssh-client sshfs fuse3 samba smbnetfs iproute2)
 for arg in "$@"; do
   case $arg in
     --netfs) packages=("${netfs_packages[@]}") ;;
