@@ -8,5 +8,6 @@ void AddQueryBenchmarks();
 void AddSetBenchmarks();
 void AddProcessBenchmarks();
 void AddBatchBenchmarks();
+void AddWizardScriptBenchmarks();
 
 }  // namespace bench

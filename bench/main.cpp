@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     bench::AddSetBenchmarks();
     bench::AddProcessBenchmarks();
     bench::AddBatchBenchmarks();
+    bench::AddWizardScriptBenchmarks();
     Progress progress;
     benchmark::RunSpecifiedBenchmarks(&progress);
     bench::PrintTable(progress, std::cout, bench::kRepetitions);

@@ -357,12 +357,12 @@ bool LineReader::Fill() {
   // A file larger than the buffer is first read in a small block, so a key
   // near its start costs little more than in a small file.
   const size_t asked =
-      consumed_ == 0 && end_ == 0 && info_.length >= capacity_ ? kFirstReadBytes : capacity_;
+      consumed_ == startAt_ && end_ == 0 && info_.length >= capacity_ ? kFirstReadBytes : capacity_;
   consumed_ += end_;
   begin_ = end_ = 0;
   size_t n = 0;
   // A borrowed open is read at explicit offsets: its position is not ours.
-  const int64_t at = borrowed_ ? static_cast<int64_t>(consumed_) : -1;
+  const int64_t at = borrowed_ || sought_ ? static_cast<int64_t>(consumed_) : -1;
   if (int error = CurrentEnv().Read(fd_, buffer_.get(), asked, at, n))
     FailErrno("read", path_, error);
   if (n == 0) {
@@ -374,6 +374,22 @@ bool LineReader::Fill() {
   std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
   lastByte_ = buffer_[end_ - 1];
   return true;
+}
+
+void LineReader::SeekTo(uint64_t offset) {
+  if (fd_ < 0) return;
+  cut_ = pendingCr_ = eof_ = false;
+  carry_.clear();
+  begin_ = end_ = nextLf_ = 0;
+  std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
+  consumed_ = startAt_ = offset;
+  sought_ = true;
+  lastByte_ = '\n';
+  size_t n = 0;
+  if (offset == 0) return;
+  if (int error = CurrentEnv().Read(fd_, &lastByte_, 1, static_cast<int64_t>(offset - 1), n))
+    FailErrno("read", path_, error);
+  if (n == 0) lastByte_ = '\n';
 }
 
 size_t LineReader::FindMark() {

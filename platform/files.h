@@ -152,6 +152,11 @@ class LineReader {
   void TakeRest(std::string& text);
   // Byte offset (from 0) where the last line returned starts.
   uint64_t lineStart() const { return lineStart_; }
+  // Goes on reading from offset, which must be the start of a line (or the
+  // file's length), as if the lines before it had been read: a scan that
+  // knows where a line stands reads from there. endedWithLineEnd() then
+  // tells of the byte before offset until more is read.
+  void SeekTo(uint64_t offset);
   // Whether the last line returned had a line end.
   bool lineEnded() const { return lineEnded_; }
   // At the end: whether the file's last byte ends a line (true when empty).
@@ -191,6 +196,8 @@ class LineReader {
   HostFile owned_;  // the reader's own open; closed when a lock's open is read
   int fd_ = -1;
   bool borrowed_ = false;  // fd_ belongs to a lock: it is read at explicit offsets
+  bool sought_ = false;    // SeekTo was called: the file is read at explicit offsets
+  uint64_t startAt_ = 0;   // where reading began
   FileInfo info_;
   std::unique_ptr<char[]> buffer_;
   size_t bufferSize_ = 0;  // as allocated; capacity_ is the part used
