@@ -9,5 +9,6 @@ void AddSetBenchmarks();
 void AddProcessBenchmarks();
 void AddBatchBenchmarks();
 void AddWizardScriptBenchmarks();
+void AddDrainBenchmarks();
 
 }  // namespace bench

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     bench::AddProcessBenchmarks();
     bench::AddBatchBenchmarks();
     bench::AddWizardScriptBenchmarks();
+    bench::AddDrainBenchmarks();
     Progress progress;
     benchmark::RunSpecifiedBenchmarks(&progress);
     bench::PrintTable(progress, std::cout, bench::kRepetitions);

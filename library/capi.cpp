@@ -10,6 +10,8 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pickstep/databank.h"
 #include "pickstep/entries.h"
@@ -73,6 +75,45 @@ char* Give(const std::string& text) {
   copy[text.size()] = '\0';
   return copy;
 }
+
+// An array of copies of texts that the caller releases with
+// pickstep_free_entries; nothing is left allocated when a copy fails.
+char** GiveAll(const std::vector<std::string>& texts) {
+  if (texts.empty()) return nullptr;
+  char** array = static_cast<char**>(std::calloc(texts.size(), sizeof(char*)));
+  if (!array) throw std::bad_alloc();
+  try {
+    for (size_t i = 0; i < texts.size(); ++i) array[i] = Give(texts[i]);
+  } catch (...) {
+    pickstep_free_entries(array, texts.size());
+    throw;
+  }
+  return array;
+}
+
+// An array of texts given back, released unless handed to the caller.
+class GivenTexts {
+ public:
+  GivenTexts() = default;
+  ~GivenTexts() { pickstep_free_entries(texts_, count_); }
+  GivenTexts(const GivenTexts&) = delete;
+  GivenTexts& operator=(const GivenTexts&) = delete;
+
+  void Take(char** texts, size_t count) {
+    pickstep_free_entries(texts_, count_);
+    texts_ = texts;
+    count_ = count;
+  }
+  size_t count() const { return count_; }
+  char** Release() {
+    count_ = 0;
+    return std::exchange(texts_, nullptr);
+  }
+
+ private:
+  char** texts_ = nullptr;
+  size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -219,6 +260,31 @@ int pickstep_read_entry(const char* name, char** text) {
 
 int pickstep_delete_top_entry(const char* name) {
   return Guard([&] { pickstep::DeleteTopEntry(name); }, {name});
+}
+
+int pickstep_take_entries(const char* name, size_t count, char*** entries, size_t* taken) {
+  return Guard(
+      [&] {
+        // The copies are made while the texts are still in the file, so a
+        // text that C cannot carry, or no memory, leaves them all there.
+        GivenTexts given;
+        pickstep::TakeEntries(name, count, [&](const std::vector<std::string>& texts) {
+          given.Take(GiveAll(texts), texts.size());
+        });
+        *taken = given.count();
+        *entries = given.Release();
+      },
+      {name, entries, taken});
+}
+
+int pickstep_take_all_entries(const char* name, char*** entries, size_t* taken) {
+  return pickstep_take_entries(name, SIZE_MAX, entries, taken);
+}
+
+void pickstep_free_entries(char** entries, size_t count) {
+  if (!entries) return;
+  for (size_t i = 0; i < count; ++i) std::free(entries[i]);
+  std::free(entries);
 }
 
 int pickstep_register_application(const char* app) {

@@ -15,6 +15,7 @@
 #ifndef PICKSTEP_CAPI_H
 #define PICKSTEP_CAPI_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "pickstep/export.h"
@@ -73,6 +74,13 @@ PICKSTEP_API int pickstep_remove_all_serials(const char* databank, const char* p
 PICKSTEP_API int pickstep_write_entry(const char* name, const char* text);
 PICKSTEP_API int pickstep_read_entry(const char* name, char** text);
 PICKSTEP_API int pickstep_delete_top_entry(const char* name);
+/* As pickstep::TakeEntries: *entries becomes an array of *taken texts, the
+ * caller's, to release with pickstep_free_entries (NULL when none). */
+PICKSTEP_API int pickstep_take_entries(const char* name, size_t count, char*** entries,
+                                       size_t* taken);
+PICKSTEP_API int pickstep_take_all_entries(const char* name, char*** entries, size_t* taken);
+/* Releases an array of texts that the library gave back and its texts. */
+PICKSTEP_API void pickstep_free_entries(char** entries, size_t count);
 
 PICKSTEP_API int pickstep_register_application(const char* app);
 PICKSTEP_API int pickstep_unregister_application(const char* app);
