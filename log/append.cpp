@@ -17,12 +17,6 @@ void Guarded(bool& failing, const std::function<void()>& write) {
   }
 }
 
-void AppendLine(std::string_view path, std::string_view line) {
-  std::string text(line);
-  text += "\r\n";
-  platform::AppendToFile(path, text);
-}
-
 void Reset(const std::string& logName, bool rotate, bool& onFlag) {
   std::string log = platform::ProgramDirectory() + "\\" + logName;
   std::string copy = log + ".x";

@@ -194,6 +194,11 @@ FileInfo Stat(std::string_view path) {
   return LookAt(path, false);
 }
 
+FileInfo StatLocated(const std::string& host, std::string_view path) {
+  HostStat stat;
+  return StatHost(host, stat, path, false) ? FileInfo(stat) : FileInfo{};
+}
+
 bool FileExists(std::string_view path) {
   // A file behind a folder that may not be searched is none of ours to use:
   // a bare name looked up in such a working folder must not fail a write
@@ -637,18 +642,21 @@ AppendFile::AppendFile(std::string_view path)
     : file_(OpenRegular(path, kOpenAppend | kOpenCreate, "open for appending")) {}
 
 void AppendFile::Write(std::string_view text) {
+  AppendWholeText(file_, text);
+}
+
+void AppendWholeText(HostFile& file, std::string_view text, std::optional<uint64_t> length) {
   if (text.empty()) return;
-  const uint64_t before = file_.Stat().length;
+  const uint64_t before = length ? *length : file.Stat().length;
   size_t written = 0;
-  if (int error = file_.TryWrite(text, -1, written)) {
+  if (int error = file.TryWrite(text, -1, written)) {
     // Cut back what went out, when nobody appended after it meanwhile.
     HostStat now;
-    if (written > 0 && CurrentEnv().StatOpen(file_.fd(), now) == 0 &&
-        now.length == before + written)
-      (void)CurrentEnv().Truncate(file_.fd(), before);
-    FailErrno("write", file_.path(), error);
+    if (written > 0 && CurrentEnv().StatOpen(file.fd(), now) == 0 && now.length == before + written)
+      (void)CurrentEnv().Truncate(file.fd(), before);
+    FailErrno("write", file.path(), error);
   }
-  if (FlushEveryWrite()) file_.Sync();
+  if (FlushEveryWrite()) file.Sync();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,9 @@ void RefuseSpecialFile(const FileInfo& info, std::string_view action, std::strin
 
 // One look at a file's metadata, following links. A missing file is no failure.
 FileInfo Stat(std::string_view path);
+// The same at a host path that LocateHostPath gave before, for a caller
+// that looks at one file again and again; path names it in failures.
+FileInfo StatLocated(const std::string& host, std::string_view path);
 // True for an existing file; a folder of that name does not count. A file
 // behind a folder that may not be searched counts as missing, not as a
 // failure.
@@ -62,6 +66,12 @@ std::string ModificationText(const FileInfo& info);
 // Appends text to a file in one open, write and close; creates the file.
 // The append is whole or nothing (see AppendFile::Write).
 void AppendToFile(std::string_view path, std::string_view text);
+// Appends text to a file open for appending, as AppendFile::Write does.
+// length, when known, is the file's length just before: a write that fails
+// part way is cut back only when the file then holds exactly length and
+// what went out, so a stale length never cuts another writer's bytes.
+void AppendWholeText(HostFile& file, std::string_view text,
+                     std::optional<uint64_t> length = std::nullopt);
 
 // Whether appends and in-place writes are flushed to the disk before they
 // count as done. Replacing a whole file always flushes; these are left to
