@@ -56,7 +56,7 @@ ScanResult Scan(platform::LineReader& reader, std::string_view key) {
   reader.HoldAtMost(platform::kHeldLineBytes);
   std::string whole;
   std::string_view line;
-  while (reader.NextHolding(marks.marks(), line)) {
+  while (marks.NextCandidate(reader, line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
     if (!eq && reader.lineCut() && text::MayBeginKey(line, wanted)) {
       whole.assign(line);

@@ -424,17 +424,49 @@ size_t LineReader::FindMark() {
 
 size_t LineReader::SkipToMark() {
   if (pendingCr_ || begin_ >= end_) return kUnknown;
-  const char* base = buffer_.get();
   const size_t mark = FindMark();
-  // The line that holds the mark starts after the last line end before it;
-  // without a mark, the block's last line may go on in the next block.
-  size_t start = mark;
+  SkipToLineOf(mark);
+  return mark;
+}
+
+void LineReader::SkipToLineOf(size_t at) {
+  // The line that holds it starts after the last line end before it;
+  // without it, the block's last line may go on in the next block.
+  const char* base = buffer_.get();
+  size_t start = at;
   while (start > begin_ && base[start - 1] != '\n' && base[start - 1] != '\r') --start;
   if (start > begin_) {
     begin_ = start;
     pendingCr_ = begin_ == end_ && base[end_ - 1] == '\r';
   }
-  return mark;
+}
+
+size_t LineReader::SkipToText(std::string_view text) {
+  if (pendingCr_ || begin_ >= end_) return kUnknown;
+  const char* base = buffer_.get();
+  const void* at = memmem(base + begin_, end_ - begin_, text.data(), text.size());
+  const size_t found = at ? static_cast<size_t>(static_cast<const char*>(at) - base) : end_;
+  SkipToLineOf(found);
+  return found;
+}
+
+bool LineReader::NextHoldingText(std::string_view text, std::string_view& line) {
+  if (text.empty()) return Next(line);
+  if (cut_) RestOfLine(nullptr);
+  const bool byLines = text.find_first_of("\r\n") != std::string_view::npos;
+  for (;;) {
+    const size_t found = byLines ? kUnknown : SkipToText(text);
+    const size_t lineAt = begin_;
+    if (!Next(line)) return false;
+    if (cut_) return true;
+    // A line taken whole from the block holds the text exactly when the
+    // text found starts in its span; a line across a block's edge is searched.
+    if (found != kUnknown && line.data() == buffer_.get() + lineAt && found < begin_) {
+      if (found - lineAt < line.size()) return true;
+      continue;
+    }
+    if (line.find(text) != std::string_view::npos) return true;
+  }
 }
 
 bool LineReader::NextHoldingByLines(std::string_view marks, std::string_view& line) {

@@ -148,6 +148,11 @@ class LineReader {
   // one of its characters, as no line without them can be the key's.
   // Without marks it is Next.
   bool NextHolding(std::string_view marks, std::string_view& line);
+  // Like Next, but passes over the lines that do not hold text, which has no
+  // CR or LF: the whole block is searched for it instead of splitting it
+  // line by line. A search for a key gives a run of its bytes that have no
+  // other case form. Cut lines are all given, as for NextHolding.
+  bool NextHoldingText(std::string_view text, std::string_view& line);
   // Lines longer than bytes are handed out cut, so that memory stays bounded
   // whatever a line's length: Next and NextHolding give the line's first
   // bytes (at least bytes of them), lineCut() says so, and the rest is passed
@@ -198,6 +203,11 @@ class LineReader {
   // or past the block's whole lines when none does; returns the mark's
   // position in the block, end_ when none, or kUnknown when it did not look.
   size_t SkipToMark();
+  // SkipToMark for the text of NextHoldingText.
+  size_t SkipToText(std::string_view text);
+  // Moves begin_ to the start of the line that holds position at of the
+  // block, or of the block's last line, which may go on in the next block.
+  void SkipToLineOf(size_t at);
   // The next position of a mark at or after begin_ in the block, or end_.
   size_t FindMark();
 
