@@ -9,8 +9,7 @@ namespace Data {
 
 void WriteDatabankLog(std::string_view message) {
   const std::string log = platform::ProgramDirectory() + "\\Database_IO.log";
-  Log::Guarded(state().DatabankLogFailing,
-               [&] { state().databankLog.Append(log, Log::LogLine(message)); });
+  Log::Guarded(state().DatabankLogFailing, [&] { Log::AppendLine(log, Log::LogLine(message)); });
 }
 
 void LogDatabank(std::string_view databank, std::string_view text) {

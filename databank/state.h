@@ -7,7 +7,6 @@
 
 #include "databank/caches.h"
 #include "databank/key_index.h"
-#include "log/kept_log.h"
 
 namespace Data {
 
@@ -21,7 +20,6 @@ struct State {
   std::string LastResolvedPath;
   bool DatabankLogOn = false;
   bool DatabankLogFailing = false;  // the last line could not be written
-  Log::KeptLog databankLog;         // Database_IO.log, open between lines
   bool CachingOff = false;
   bool WriteCachingOff = false;
   Caches caches;

@@ -21,7 +21,7 @@ void WriteOwnLog(std::string_view name, std::string_view message, bool& failing)
 
 void AppendLine(std::string& name, std::string_view line) {
   name = ResolveInterfacePath(name);
-  state().logs.Append(name, line);
+  Log::AppendLine(name, line);
 }
 
 void ResetInterfaceLog(bool rotate) {

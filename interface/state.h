@@ -4,8 +4,6 @@
 #include <random>
 #include <string>
 
-#include "log/kept_log.h"
-
 namespace File {
 
 struct State {
@@ -15,7 +13,6 @@ struct State {
   std::string LastInterfacePath;
   bool InterfaceLogOn = false;
   bool InterfaceLogFailing = false;  // the last line could not be written
-  Log::KeptLogs logs;                // the logs WriteLog writes, open between lines
   std::mt19937 random{0};
 };
 

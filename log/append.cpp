@@ -3,6 +3,7 @@
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/kept_files.h"
 #include "platform/warnings.h"
 
 namespace Log {
@@ -15,6 +16,12 @@ void Guarded(bool& failing, const std::function<void()>& write) {
     if (!failing) platform::Warn(std::string("log line not written: ") + failure.what());
     failing = true;
   }
+}
+
+void AppendLine(const std::string& path, std::string_view line) {
+  std::string text(line);
+  text += "\r\n";
+  platform::AppendKept(path, text);
 }
 
 void Reset(const std::string& logName, bool rotate, bool& onFlag) {

@@ -1,6 +1,9 @@
 #include "platform/failure.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include "platform/kept_files.h"
 
 namespace {
 
@@ -47,6 +50,8 @@ std::string ReasonOf(int error) {
 }
 
 void FailErrno(std::string_view action, std::string_view path, int error) {
+  // The user may free room by deleting a kept file, which must not hold it.
+  if (error == ENOSPC || error == EDQUOT) CloseKeptFiles();
   Fail(action, path, ReasonOf(error));
 }
 
