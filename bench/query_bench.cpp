@@ -250,8 +250,21 @@ void AddFirstCount(int members) {
   SetPairs(first, "count.first" + tag);
   first.simpleIni = {"count.first.simpleini" + tag};
   first.inih = {"count.first.inih" + tag};
-  first.maxOverFloor = 2;
-  if (members == kMembers) first.minInihOver = 1;
+  // Finding each member's line costs several times the kernel's copy of it,
+  // so the count is held to the fastest peer's pace rather than to a read.
+  first.minInihOver = 25;
+}
+
+// The first count grows with the series, no faster than ten times for ten
+// times the members.
+void AddCountGrowth() {
+  const std::string few = "count.first." + std::to_string(kMembers);
+  const std::string many = "count.first." + std::to_string(kManyMembers);
+  Row& growth = AddRow("CountSeries first, " + Thousands(kManyMembers) +
+                       " members (floor: " + Thousands(kMembers) + " members)");
+  growth.floor = StoreOf(few);
+  growth.store = StoreOf(many);
+  growth.maxOverFloor = 10;
 }
 
 void AddRepeatedCount() {
@@ -282,6 +295,7 @@ void AddQueryBenchmarks() {
   AddReadRules();
   AddFirstCount(kMembers);
   AddFirstCount(kManyMembers);
+  AddCountGrowth();
   AddRepeatedCount();
   Notes().push_back(
       "Floors: Query cached = one stat() of the file; Query file scan = open, read all bytes "
