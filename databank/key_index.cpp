@@ -103,7 +103,7 @@ uint64_t KeyIndex::StartFor(std::string_view key) const {
 
 std::optional<uint64_t> IndexedScanStart(const std::string& path, platform::LineReader& reader,
                                          int64_t lookedAtNs, std::string_view key) {
-  if (state().CachingOff) return std::nullopt;
+  if (state().CachingOff || reader.info().length < kLeastIndexedBytes) return std::nullopt;
   const FileSignature signature = KeptSignature(path, reader.info(), lookedAtNs);
   if (signature.racy) return std::nullopt;
   KeyIndexSlot* slot = SlotFor(path, signature);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "databank/caches.h"
+#include "platform/block_sizes.h"
 
 namespace platform {
 class LineReader;
@@ -39,6 +40,8 @@ class LineReader;
 namespace Data {
 
 inline constexpr size_t kIndexedFiles = 4;
+// A smaller file is scanned in a block or two: not worth an index.
+inline constexpr uint64_t kLeastIndexedBytes = (16 * 1024) >> platform::kBlockShift;
 inline constexpr size_t kMostIndexedKeys = size_t{1} << 17;
 
 class KeyIndex {

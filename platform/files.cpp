@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/shared_folder.h"
 #include "platform/state.h"
+#include "platform/text_search.h"
 #include "platform/warnings.h"
 
 namespace platform {
@@ -444,8 +445,8 @@ void LineReader::SkipToLineOf(size_t at) {
 size_t LineReader::SkipToText(std::string_view text) {
   if (pendingCr_ || begin_ >= end_) return kUnknown;
   const char* base = buffer_.get();
-  const void* at = memmem(base + begin_, end_ - begin_, text.data(), text.size());
-  const size_t found = at ? static_cast<size_t>(static_cast<const char*>(at) - base) : end_;
+  const char* at = FindText(base + begin_, base + end_, text);
+  const size_t found = at ? static_cast<size_t>(at - base) : end_;
   SkipToLineOf(found);
   return found;
 }

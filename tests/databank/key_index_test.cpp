@@ -24,9 +24,16 @@ class KeyIndexTest : public ScratchTest {
     Data::DataInit();
   }
 
-  // A databank last changed an hour ago: its signature vouches for it.
+  // Lines that are no entries, in front of a case's lines: a file as large
+  // as an index is made for.
+  static std::string Padded(const std::string& bytes) {
+    std::string padded;
+    while (padded.size() < Data::kLeastIndexedBytes) padded += "a line that is no entry\r\n";
+    return padded + bytes;
+  }
+  // A databank last changed an hour ago, padded: its signature vouches for it.
   void WriteSettled(const std::string& name, const std::string& bytes) {
-    WriteDatabank(name, bytes);
+    WriteDatabank(name, Padded(bytes));
     Settle(name);
   }
   void Settle(const std::string& name) {
@@ -88,7 +95,7 @@ TEST_F(KeyIndexTest, AScanFromTheIndexAnswersAndLogsAsAScanFromTheTop) {
     std::filesystem::remove(Host("prog/Database_IO.log"));
     EXPECT_EQ(AskEach("cfg.txt", c.keys), truth) << c.name;
     EXPECT_EQ(LogMessages(), truthLog) << c.name;
-    EXPECT_EQ(ReadDatabank("cfg.txt"), c.bytes) << c.name;
+    EXPECT_EQ(ReadDatabank("cfg.txt"), Padded(c.bytes)) << c.name;
   }
 }
 
@@ -112,15 +119,19 @@ TEST_F(KeyIndexTest, ASetFindsTheKeysLineThroughTheIndex) {
   std::string expected = bytes;
   expected.replace(expected.find("Key250=value250"), 15, "Key250=v       ");
   expected += "\r\nadded=new\r\n";
-  EXPECT_EQ(ReadDatabank("cfg.txt"), expected);
+  EXPECT_EQ(ReadDatabank("cfg.txt"), Padded(expected));
   EXPECT_EQ(AskEach("cfg.txt", {"added", "KEY250", "last"}),
             (std::vector<std::string>{"new", "v", "line"}));
 }
 
 TEST_F(KeyIndexTest, NoIndexIsMadeOfAFileJustChangedOrWithCachingOff) {
-  WriteDatabank("fresh.txt", "a=1\r\nb=2\r\n");  // changed now: racy
+  WriteDatabank("fresh.txt", Padded("a=1\r\nb=2\r\n"));  // changed now: racy
   AskEach("fresh.txt", {"a", "b", "a"});
   EXPECT_FALSE(Indexed("fresh.txt"));
+  WriteDatabank("small.txt", "a=1\r\nb=2\r\n");  // scanned in one block
+  Settle("small.txt");
+  AskEach("small.txt", {"a", "b", "a"});
+  EXPECT_FALSE(Indexed("small.txt"));
   WriteSettled("off.txt", "a=1\r\nb=2\r\n");
   Data::state().CachingOff = true;
   AskEach("off.txt", {"a", "b", "a"});

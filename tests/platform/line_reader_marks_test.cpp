@@ -117,7 +117,7 @@ TEST_F(LineReaderMarksTest, SkippingAgreesWithReadingLineByLine) {
     const std::vector<Line> all = From(0, "", false);
     for (int i = 0; i < 3; ++i) starts.push_back(all[random() % all.size()].start);
     for (uint64_t start : starts) {
-      for (const std::string text : {"", "W", "aW", "Wa", "bcd"})
+      for (const std::string text : {"", "W", "aW", "Wa", "bcd", "abcdefghijklmnopqrs"})
         EXPECT_EQ(From(start, text, true), From(start, text, false))
             << "file " << file << " from " << start << " text " << text;
     }
