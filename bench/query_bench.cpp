@@ -58,6 +58,12 @@ void AddCached() {
   Row& row = AddRow("Query, cached answer");
   SetPairs(row, "query.cached");
   row.maxOverFloor = 1.5;
+  // The log-on column's target, in a row of its own: a line costs a stat of
+  // the log's name and one write, the log kept open between lines.
+  Row& logged = AddRow("Query, cached answer, log on (floor: one stat)");
+  logged.floor = FloorOf(PairName("query.cached", true));
+  logged.store = StoreOf(PairName("query.cached", true));
+  logged.maxOverFloor = 4;
 }
 
 // The caches trust an entry only when its file's time lies further back
