@@ -9,13 +9,14 @@
 // file (caches.h), so a file changed since, or changed so recently that a
 // change could hide (racy), or on a file system whose times another clock
 // stamps, is scanned from the top as before. An index is made on the
-// second scan of an unchanged file, by one pass over it: a file read once
-// is not worth it. It holds, per key, a 32-bit hash of the key (trimmed,
-// in capitals) and the offset of the first line of that hash, so the scan
-// still reads the line and compares its key: a hash shared by two keys
-// only starts the scan earlier than needed, since no line of a key comes
-// before the first line of its hash. A key the index does not hold has no
-// line in the part of the file indexed.
+// second scan of an unchanged file of kLeastIndexedBytes or more, by one
+// pass over it: a file read once, or in a block or two, is not worth it.
+// It holds, per key, a 32-bit hash of the key (trimmed, in capitals) and
+// the offset of the first line of that hash, so the scan still reads the
+// line and compares its key: a hash shared by two keys only starts the
+// scan earlier than needed, since no line of a key comes before the first
+// line of its hash. A key the index does not hold has no line in the part
+// of the file indexed.
 //
 // Memory stays bounded: at most kIndexedFiles files are indexed, each for at
 // most kMostIndexedKeys keys and 4 GiB; the rest of a larger file, and
