@@ -30,6 +30,7 @@ FileSignature TakeFileSignature(std::string_view path) {
 
 void ClearCaches() {
   state().caches = Caches{};
+  ForgetKeyIndexes();
 }
 
 void ForgetCached(std::string& name) {
@@ -46,6 +47,8 @@ void ForgetCached(std::string& name) {
       c.seriesCount.slots[i] = {};
     if (names(c.lineCount.slots[i].databank)) c.lineCount.slots[i] = {};
   }
+  for (KeyIndexSlot& slot : state().keyIndexes.slots)
+    if (names(slot.path)) slot = {};
 }
 
 }  // namespace Data

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "databank/caches.h"
+#include "databank/key_index.h"
 #include "databank/key_marks.h"
 #include "databank/lock.h"
 #include "databank/log.h"
@@ -36,7 +37,7 @@ MatchedLine ScanFor(platform::LineReader& reader, std::string_view key) {
   reader.HoldAtMost(platform::kHeldLineBytes);
   std::string whole;
   std::string_view line;
-  while (reader.NextHolding(marks.marks(), line)) {
+  while (marks.NextCandidate(reader, line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
     if (!eq && reader.lineCut() && text::MayBeginKey(line, wanted)) {
       whole.assign(line);
@@ -66,12 +67,17 @@ MatchedLine ScanFor(platform::LineReader& reader, std::string_view key) {
 // The scan under the lock reads through the lock's own open of the file
 // when it has one, and opens the file otherwise.
 MatchedLine ScanFor(const std::string& path, std::string_view key, const DatabankLock& lock) {
+  auto scan = [&](platform::LineReader& reader) {
+    if (std::optional<uint64_t> start = IndexedStartOnly(path, reader.info(), TrimView(key)))
+      reader.SeekTo(*start);
+    return ScanFor(reader, key);
+  };
   if (const platform::FileLock* file = lock.file()) {
     platform::LineReader reader(*file, path);
-    return ScanFor(reader, key);
+    return scan(reader);
   }
   platform::LineReader reader(path);
-  return ScanFor(reader, key);
+  return scan(reader);
 }
 
 namespace {

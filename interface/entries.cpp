@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -41,17 +42,18 @@ void LogUse(std::string_view message) {
   WriteOwnLog("BXQ_use.log", message, state().InterfaceLogFailing);
 }
 
-// Writes the lines of in from its second boundary line on to out, each with
-// CR LF: the first entry and anything in front of it are dropped.
-void CopyAllButTheFirstEntry(platform::LineReader& in, platform::StagedFile& out) {
+// The text of an entry as ReadEntry reads it: a line, CR LF.
+void AddLine(platform::LineReader& in, std::string_view line, std::string& entry) {
+  entry.append(line);
+  in.TakeRest(entry);
+  entry += kLineEnd;
+}
+
+// Streams the line and the rest of the file after it to out, each line
+// with CR LF; a long line is known by its first part and never held whole.
+void CopyRest(platform::LineReader& in, std::string_view line, platform::StagedFile& out) {
   std::string block;
-  std::string_view line;
-  int boundaries = 0;
-  // A long line is known by its first part and streamed, never held whole.
-  in.HoldAtMost(platform::kHeldLineBytes);
-  while (in.Next(line)) {
-    if (boundaries < 2 && IsBoundary(line)) ++boundaries;
-    if (boundaries < 2) continue;
+  do {
     if (line.size() >= platform::kWriteBlockBytes) {
       out.Write(block);
       block.clear();
@@ -66,8 +68,36 @@ void CopyAllButTheFirstEntry(platform::LineReader& in, platform::StagedFile& out
       out.Write(block);
       block.clear();
     }
-  }
+  } while (in.Next(line));
   out.Write(block);
+}
+
+// Writes the lines of in from the boundary line that begins its entry after
+// the first count on to out: the first count entries and anything in front
+// of them are dropped. taken, when given, receives the text of each entry
+// dropped as ReadEntry reads it. Returns how many entries were dropped.
+size_t SplitOffEntries(platform::LineReader& in, platform::StagedFile& out, size_t count,
+                       std::vector<std::string>* taken) {
+  if (taken) taken->clear();  // a copy made again starts afresh
+  std::string_view line;
+  size_t boundaries = 0;
+  bool anyLine = false;
+  in.HoldAtMost(platform::kHeldLineBytes);
+  while (in.Next(line)) {
+    anyLine = true;
+    const bool boundary = IsBoundary(line);
+    if (boundary && ++boundaries > count) {
+      CopyRest(in, line, out);
+      break;
+    }
+    if (!taken) continue;
+    const size_t entry = boundaries == 0 ? 0 : boundaries - 1;
+    if (taken->size() <= entry) taken->resize(entry + 1);
+    if (!boundary) AddLine(in, line, (*taken)[entry]);
+  }
+  const size_t dropped = anyLine ? std::clamp<size_t>(boundaries, 1, count) : 0;
+  if (taken) taken->resize(dropped);
+  return dropped;
 }
 
 // The lines of in up to its second boundary line, each with CR LF, the
@@ -84,9 +114,7 @@ std::string FirstEntry(platform::LineReader& in) {
       metBoundary = true;
       continue;
     }
-    entry.append(line);
-    in.TakeRest(entry);
-    entry += kLineEnd;
+    AddLine(in, line, entry);
   }
   return entry;
 }
@@ -143,6 +171,51 @@ void AppendBlock(const std::string& path, std::string_view block, int& fileNumbe
   }
 }
 
+// What a removal of top entries did, for its log lines.
+struct Removal {
+  std::string swap;
+  int former = 0;  // the file number under which the former content was read
+  int fresh = 0;   // the new file's
+};
+
+// Removes the first count entries of the interface file at path in one
+// rewrite under its lock; taken, when given, receives their texts. False
+// when the file is empty: nothing is done.
+bool RemoveTopEntries(const std::string& path, size_t count, std::vector<std::string>* taken,
+                      const BeforeRemoval& beforeRemoval, Removal& removal) {
+  Data::RewriteFileNumbers numbers;
+  platform::FileLock lock = LockEntryFile(path, false);
+  // Also from an empty file: a deleter killed as it emptied the file left
+  // its swap file behind.
+  ReclaimInterfaceSwapFiles(path);
+  if (lock.info().length == 0) return false;
+  // Peers of the family that take no lock see a swap file while the file
+  // is rewritten, as they expect; a name found free may be taken before
+  // the swap file is made, and then another is drawn.
+  auto swapName = [&] { return removal.swap = InterfaceSwapName(path); };
+  platform::FileLock rewritten;
+  Data::RewriteFile(
+      path, &lock, swapName,
+      [&](const platform::FileLock* present, platform::StagedFile& fresh,
+          Data::RewriteFileNumbers& counted) {
+        std::unique_ptr<platform::LineReader> in = Data::ReadPresent(path, present);
+        counted.presentFile = in->fileNumber();
+        SplitOffEntries(*in, fresh, count, taken);
+        if (beforeRemoval) beforeRemoval(*taken);
+      },
+      [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &numbers);
+  // The former content and the new file are open together and hold the two
+  // lowest free numbers; the former content, read first, takes the lower.
+  removal.former = std::min(numbers.newFile, numbers.presentFile);
+  removal.fresh = std::max(numbers.newFile, numbers.presentFile);
+  return true;
+}
+
+std::string DeletedLine(const std::string& path, const Removal& removal) {
+  return "Deleted top entry from " + path + "," + FileNumberText(removal.former) + ", swap " +
+         removal.swap + "," + FileNumberText(removal.fresh);
+}
+
 }  // namespace
 
 void WriteEntry(std::string& name, std::string_view entry) {
@@ -189,34 +262,31 @@ void DeleteTopEntry(std::string& name) {
   platform::OperationScope operation("DeleteTopEntry");
   Randomize(platform::SecondsSinceMidnight());
   name = ResolveInterfacePath(name);
-  std::string swap;
-  Data::RewriteFileNumbers numbers;
-  {
-    platform::FileLock lock = LockEntryFile(name, false);
-    if (lock.info().length == 0) return;
-    ReclaimInterfaceSwapFiles(name);
-    // Peers of the family that take no lock see a swap file while the file
-    // is rewritten, as they expect; a name found free may be taken before
-    // the swap file is made, and then another is drawn.
-    auto swapName = [&] { return swap = InterfaceSwapName(name); };
-    const std::string path = name;
-    platform::FileLock rewritten;
-    Data::RewriteFile(
-        name, &lock, swapName,
-        [&path](const platform::FileLock* present, platform::StagedFile& fresh,
-                Data::RewriteFileNumbers& counted) {
-          std::unique_ptr<platform::LineReader> in = Data::ReadPresent(path, present);
-          counted.presentFile = in->fileNumber();
-          CopyAllButTheFirstEntry(*in, fresh);
-        },
-        [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &numbers);
+  Removal removal;
+  if (RemoveTopEntries(name, 1, nullptr, {}, removal)) LogUse(DeletedLine(name, removal));
+}
+
+std::vector<std::string> TakeEntries(std::string& name, size_t count,
+                                     const BeforeRemoval& beforeRemoval) {
+  platform::OperationScope operation("TakeEntries");
+  std::vector<std::string> taken;
+  if (text::TrimView(name).empty() || count == 0) return taken;
+  Randomize(platform::SecondsSinceMidnight());
+  name = ResolveInterfacePath(name);
+  Removal removal;
+  if (!RemoveTopEntries(name, count, &taken, beforeRemoval, removal)) return taken;
+  // The lines of a read and a deletion of each entry in turn.
+  const std::string deleted = DeletedLine(name, removal);
+  for (const std::string& entry : taken) {
+    if (!entry.empty())
+      LogUse("Read (" + name + "," + FileNumberText(removal.former) + "): [" + entry + "]");
+    LogUse(deleted);
   }
-  // The former content and the new file are open together and hold the two
-  // lowest free numbers; the former content, read first, takes the lower.
-  const int former = std::min(numbers.newFile, numbers.presentFile);
-  const int fresh = std::max(numbers.newFile, numbers.presentFile);
-  LogUse("Deleted top entry from " + name + "," + FileNumberText(former) + ", swap " + swap + "," +
-         FileNumberText(fresh));
+  return taken;
+}
+
+std::vector<std::string> TakeAllEntries(std::string& name, const BeforeRemoval& beforeRemoval) {
+  return TakeEntries(name, SIZE_MAX, beforeRemoval);
 }
 
 }  // namespace File

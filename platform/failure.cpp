@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/kept_files.h"
+
 namespace {
 
 // The operation that failures are reported under, set by the outermost scope.
@@ -57,6 +59,8 @@ std::string ReasonOf(int error) {
 }
 
 void FailErrno(std::string_view action, std::string_view path, int error) {
+  // The user may free room by deleting a kept file, which must not hold it.
+  if (error == ENOSPC || error == EDQUOT) CloseKeptFiles();
   if (error == ENOENT) {
     const char* op = CurrentOperation();
     throw NotFound(op ? op : "", std::string(action), std::string(path), ReasonOf(error));

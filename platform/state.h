@@ -2,6 +2,7 @@
 // can reset it (ResetAllModules resets every module's state together).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "platform/file_system.h"
 #include "platform/host.h"
+#include "platform/kept_files.h"
 
 namespace platform {
 
@@ -73,6 +75,9 @@ struct State {
   // Warnings not yet taken (warnings.h).
   std::vector<std::string> warnings;
   uint64_t warningsDropped = 0;  // the oldest, beyond kMaxKeptWarnings
+  // Files kept open between appends (kept_files.h).
+  std::array<KeptFile, kKeptFiles> keptFiles;
+  size_t nextKeptFile = 0;
   // Which groups are found to be a user's private groups (user.h), by the
   // user id in the upper half of the key and the group id in the lower.
   std::map<uint64_t, bool> privateGroups;

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "interface/entries.h"
 #include "interface/state.h"
@@ -186,6 +188,70 @@ TEST_F(EntriesTest, WithTheLogOffNothingIsLogged) {
   EXPECT_EQ(File::ReadEntry(name), "Hello\r\n");
   File::DeleteTopEntry(name);
   EXPECT_FALSE(HostFileExists("prog/BXQ_use.log"));
+}
+
+// The log lines of the interface log, each rewrite's swap name left out.
+std::vector<std::string> WithoutSwapNames(std::vector<std::string> lines) {
+  static const std::regex swap(", swap [^,]*,");
+  for (std::string& line : lines) line = std::regex_replace(line, swap, ", swap S,");
+  return lines;
+}
+
+// Taking several entries at once reads, logs and leaves what reading and
+// deleting the top entry as many times in turn does.
+TEST_F(EntriesTest, TakingEntriesAtOnceIsTakingThemOneByOne) {
+  const std::string e = Header("s");
+  const std::string longLine(200 * 1024, 'L');
+  const std::string queues[] = {
+      e + "A\r\n" + e + "B\r\nB2\r\n" + e + "C\r\n",
+      "stray\r\n" + e + "A\r\n---x\r\n" + e + e + "D\r\n",
+      "no\r\nboundary",
+      e + longLine + "\r\n" + e + longLine + "\r\n" + e + "C",
+      e + "\r\n" + e + "B\r\n",
+  };
+  for (const std::string& queue : queues) {
+    for (size_t count : {size_t{1}, size_t{2}, size_t{3}, size_t{9}, SIZE_MAX}) {
+      const std::string at = queue.substr(0, 30) + " taking " + std::to_string(count);
+      WriteDatabank("Q.txt", queue);
+      std::filesystem::remove(Host("prog/BXQ_use.log"));
+      LogsOn();
+      std::vector<std::string> oneByOne;
+      std::string name = "Q.txt";
+      for (size_t i = 0; i < count && !Queue().empty(); ++i) {
+        oneByOne.push_back(File::ReadEntry(name));
+        File::DeleteTopEntry(name);
+      }
+      const std::string left = Queue();
+      const std::vector<std::string> log = WithoutSwapNames(LogMessages("BXQ_use.log"));
+
+      WriteDatabank("Q.txt", queue);
+      std::filesystem::remove(Host("prog/BXQ_use.log"));
+      name = "Q.txt";
+      const std::vector<std::string> taken =
+          count == SIZE_MAX ? File::TakeAllEntries(name) : File::TakeEntries(name, count);
+      EXPECT_EQ(name, QueuePath()) << at;
+      EXPECT_EQ(taken, oneByOne) << at;
+      EXPECT_EQ(Queue(), left) << at;
+      EXPECT_EQ(WithoutSwapNames(LogMessages("BXQ_use.log")), log) << at;
+      EXPECT_TRUE(std::filesystem::is_empty(Host("tmp"))) << at;
+    }
+  }
+}
+
+TEST_F(EntriesTest, TakingNoEntriesOrFromAnEmptyFileDoesNothing) {
+  LogsOn();
+  WriteDatabank("Q.txt", "");
+  std::string name = "Q.txt";
+  EXPECT_TRUE(File::TakeAllEntries(name).empty());
+  WriteDatabank("Q.txt", Header("s") + "A\r\n");
+  name = "Q.txt";
+  EXPECT_TRUE(File::TakeEntries(name, 0).empty());
+  EXPECT_EQ(Queue(), Header("s") + "A\r\n");
+  EXPECT_FALSE(HostFileExists("prog/BXQ_use.log"));
+  std::filesystem::remove(Host("prog/Q.txt"));
+  name = "Q.txt";
+  EXPECT_THROW(File::TakeEntries(name, 1), platform::Failure);
+  EXPECT_FALSE(HostFileExists("prog/Q.txt"));
 }
 
 // Writer processes append numbered messages while this process takes the top

@@ -138,6 +138,12 @@ TEST_F(CapiTest, ANullTextOrResultPointerIsRefusedAndNothingIsWritten) {
   ExpectEachNullRefused("pickstep_write_entry", pickstep_write_entry, {"Q.ifc", "text"});
   ExpectEachNullRefused("pickstep_read_entry", pickstep_read_entry, {"Q.ifc", &text});
   ExpectEachNullRefused("pickstep_delete_top_entry", pickstep_delete_top_entry, {"Q.ifc"});
+  char** texts = nullptr;
+  size_t taken = 0;
+  ExpectEachNullRefused("pickstep_take_entries", pickstep_take_entries,
+                        {"Q.ifc", size_t{1}, &texts, &taken});
+  ExpectEachNullRefused("pickstep_take_all_entries", pickstep_take_all_entries,
+                        {"Q.ifc", &texts, &taken});
   ExpectEachNullRefused("pickstep_register_application", pickstep_register_application, {"A"});
   ExpectEachNullRefused("pickstep_unregister_application", pickstep_unregister_application, {"A"});
   ExpectEachNullRefused("pickstep_is_running", pickstep_is_running, {"A", &running});
@@ -376,6 +382,30 @@ TEST_F(CapiTest, InterfaceEntriesWorkThroughC) {
   ASSERT_EQ(pickstep_delete_top_entry("Orders.ifc"), PICKSTEP_OK);
   ASSERT_EQ(pickstep_read_entry("Orders.ifc", &entry), PICKSTEP_OK);
   EXPECT_EQ(Take(entry), "Pears=5\r\n");
+}
+
+TEST_F(CapiTest, EntriesAreTakenSeveralAtOnceThroughC) {
+  for (const char* text : {"Apples=3", "Pears=5", "Plums=7"})
+    ASSERT_EQ(pickstep_write_entry("Orders.ifc", text), PICKSTEP_OK) << pickstep_last_error();
+  char** entries = nullptr;
+  size_t taken = 0;
+  ASSERT_EQ(pickstep_take_entries("Orders.ifc", 2, &entries, &taken), PICKSTEP_OK);
+  ASSERT_EQ(taken, 2u);
+  EXPECT_STREQ(entries[0], "Apples=3\r\n");
+  EXPECT_STREQ(entries[1], "Pears=5\r\n");
+  pickstep_free_entries(entries, taken);
+  ASSERT_EQ(pickstep_take_all_entries("Orders.ifc", &entries, &taken), PICKSTEP_OK);
+  ASSERT_EQ(taken, 1u);
+  EXPECT_STREQ(entries[0], "Plums=7\r\n");
+  pickstep_free_entries(entries, taken);
+  ASSERT_EQ(pickstep_take_all_entries("Orders.ifc", &entries, &taken), PICKSTEP_OK);
+  EXPECT_EQ(taken, 0u);
+  EXPECT_EQ(entries, nullptr);
+  // A text that C cannot carry is refused, and every entry stays in the file.
+  const std::string queue = "--- e\r\nA\r\n--- e\r\nB" + std::string(1, '\0') + "\r\n";
+  WriteDatabank("Orders.ifc", queue);
+  EXPECT_EQ(pickstep_take_all_entries("Orders.ifc", &entries, &taken), PICKSTEP_FAILED);
+  EXPECT_EQ(ReadDatabank("Orders.ifc"), queue);
 }
 
 TEST_F(CapiTest, TheRegistryWorksThroughC) {

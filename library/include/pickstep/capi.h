@@ -31,6 +31,7 @@
 #ifndef PICKSTEP_CAPI_H
 #define PICKSTEP_CAPI_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "pickstep/export.h"
@@ -195,6 +196,15 @@ PICKSTEP_API int pickstep_prepend_source(const char* source, const char* body, c
 PICKSTEP_API int pickstep_strip_entry_text(const char* text, char** stripped);
 /* The source and body of an entry text; both the caller's, or neither. */
 PICKSTEP_API int pickstep_parse_source(const char* text, char** source, char** body);
+/* Reads and removes the first count entries in one rewrite of the file (all
+ * of them with pickstep_take_all_entries): *entries becomes an array of
+ * *taken texts, the caller's, to release with pickstep_free_entries (NULL
+ * when none). On failure every entry stays in the file. */
+PICKSTEP_API int pickstep_take_entries(const char* name, size_t count, char*** entries,
+                                       size_t* taken);
+PICKSTEP_API int pickstep_take_all_entries(const char* name, char*** entries, size_t* taken);
+/* Releases an array of texts that the library gave back and its texts. */
+PICKSTEP_API void pickstep_free_entries(char** entries, size_t count);
 
 /* ---- Logs (pickstep_program(3)) ---- */
 
