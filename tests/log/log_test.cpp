@@ -149,8 +149,9 @@ TEST_F(LogTest, EachLineGoesToTheFileTheLogsNameLeadsToNow) {
     Data::WriteDatabankLog("b");
     EXPECT_EQ(ReadDatabank("Database_IO.log"), c.logAfter) << c.what;
     EXPECT_LE(OpenFilesEndingWith("Database_IO.log"), 1) << c.what;
-    if (HostFileExists("prog/Database_IO.log.x"))
+    if (HostFileExists("prog/Database_IO.log.x")) {
       EXPECT_EQ(ReadDatabank("Database_IO.log.x"), stamp + "a\r\n") << c.what;
+    }
   }
 }
 
