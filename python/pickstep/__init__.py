@@ -25,7 +25,7 @@ import ctypes
 import os
 import sys
 from collections import namedtuple
-from ctypes import POINTER, byref, c_char_p, c_double, c_float, c_int, c_int32, c_void_p
+from ctypes import POINTER, byref, c_char_p, c_double, c_float, c_int, c_int32, c_size_t, c_void_p
 
 __all__ = ["Error", "Failed", "BadArgument", "NotFound", "Compaction", "encode", "decode"]
 
@@ -233,6 +233,23 @@ def read_lines(path):
         return [decode(ctypes.string_at(lines[i])) for i in range(count.value)]
     finally:
         _lib.pickstep_free_lines(ctypes.cast(lines, c_void_p), count)
+
+
+def take_entries(name, count=None):
+    """Reads and removes the first count entries (all of them when count is
+    None) in one rewrite; on failure every entry stays in the file."""
+    entries, taken = POINTER(c_void_p)(), c_size_t()
+    if count is None:
+        _lib.pickstep_take_all_entries.argtypes = [c_char_p, POINTER(POINTER(c_void_p)), POINTER(c_size_t)]
+        _check(_lib.pickstep_take_all_entries(encode(name), byref(entries), byref(taken)))
+    else:
+        _lib.pickstep_take_entries.argtypes = [c_char_p, c_size_t, POINTER(POINTER(c_void_p)), POINTER(c_size_t)]
+        _check(_lib.pickstep_take_entries(encode(name), count, byref(entries), byref(taken)))
+    try:
+        return [decode(ctypes.string_at(entries[i])) for i in range(taken.value)]
+    finally:
+        _lib.pickstep_free_entries.argtypes = [c_void_p, c_size_t]
+        _lib.pickstep_free_entries(ctypes.cast(entries, c_void_p), taken)
 
 
 def seconds_since_midnight():

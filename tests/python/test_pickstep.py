@@ -112,6 +112,11 @@ def test_interface_entries():
     assert pickstep.parse_source(pickstep.strip_entry_text(entry)) == ("5.6.7.8", "Grüße")
     pickstep.delete_top_entry(queue)
     assert pickstep.read_entry(queue) == ""
+    for text in ("eins", "zwei", "drei"):
+        pickstep.write_entry(queue, text)
+    assert [pickstep.strip_entry_text(e) for e in pickstep.take_entries(queue, 2)] == ["eins", "zwei"]
+    assert [pickstep.strip_entry_text(e) for e in pickstep.take_entries(queue)] == ["drei"]
+    assert pickstep.take_entries(queue) == []
 
 
 def test_a_script_registers_what_starts_it_again(tmp_path):
