@@ -38,6 +38,11 @@ void StatOnce(const std::string& hostPath) {
   if (::stat(hostPath.c_str(), &st) != 0) Fail("stat", hostPath);
 }
 
+void CheckedLine(const std::string& logHost, int fd, std::string_view line) {
+  StatOnce(logHost);
+  WriteAll(fd, line, logHost);
+}
+
 size_t ReadAll(const std::string& hostPath, std::vector<char>& buffer) {
   int fd = Open(hostPath, O_RDONLY);
   size_t total = 0;

@@ -28,6 +28,10 @@ void WriteAt(const std::string& hostPath, uint64_t offset, std::string_view byte
 // path and flushes the folder: the least a replace must do to be on the disk
 // whatever happens. Without durable, no flushes.
 void ReplaceWith(const std::string& hostPath, std::string_view bytes, bool durable = true);
+// The least a log line kept open costs: a stat of the log's name (does it
+// still lead to the open file?) and one write of the line to that file,
+// opened for appending once (fd).
+void CheckedLine(const std::string& logHost, int fd, std::string_view line);
 // Cuts the file back to length (to undo an append between iterations).
 void Truncate(const std::string& hostPath, uint64_t length);
 

@@ -6,8 +6,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -41,6 +44,49 @@ void Expect(bool ok, const char* what) {
 // clock's own cost stays out of the figures.
 constexpr int kBatch = 64;
 
+// The last line of the file at host, with its line end.
+std::string LastLine(const std::string& host) {
+  std::ifstream in(host, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t start = text.rfind('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+// A cached answer with the log on, beside one stat of the databank and the
+// least its line costs: a stat of the log's name and one appending write of
+// a line as long as the store's, to a file opened once.
+void AddCachedBesideItsLine() {
+  const std::string db = QueryFile(kKiB);
+  AddTimed("query.cached.line", [db](benchmark::State& state) {
+    Databank(db, kKiB, kAnswer);
+    DatabankLog log(true);
+    Data::ClearCaches();
+    std::string key = kWantedKey, host = HostPath(db);
+    Expect(Data::Query(db, key) == kAnswer, "cached query");
+    const std::string line = LastLine(HostPath("Database_IO.log"));
+    const std::string floorLog = HostPath("floor_line.log");
+    const int fd =
+        ::open(floorLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot open " + floorLog);
+    TimePair(
+        state, Nothing, [&] { benchmark::DoNotOptimize(Data::Query(db, key)); }, Nothing,
+        [&] {
+          floor::StatOnce(host);
+          floor::CheckedLine(floorLog, fd, line);
+        },
+        kBatch);
+    ::close(fd);
+    ::unlink(floorLog.c_str());
+  });
+  Row& row = AddRow("Query, cached answer, log on (floor: one stat, and a line's stat and write)");
+  SetPairs(row, "query.cached.line");
+  row.floorLogged = Figure{};
+  row.storeLogged = Figure{};
+  // The line is a text made for each operation (the clock read, written out,
+  // the message), beside a floor that only writes one ready-made.
+  row.maxOverFloor = 2;
+}
+
 void AddCached() {
   const std::string db = QueryFile(kKiB);
   for (bool logged : {false, true}) {
@@ -58,12 +104,12 @@ void AddCached() {
   Row& row = AddRow("Query, cached answer");
   SetPairs(row, "query.cached");
   row.maxOverFloor = 1.5;
-  // The log-on column's target, in a row of its own: a line costs a stat of
-  // the log's name and one write, the log kept open between lines.
+  // The log-on column beside one stat, in a row of its own; its target is
+  // the next row's, against what a line must cost.
   Row& logged = AddRow("Query, cached answer, log on (floor: one stat)");
   logged.floor = FloorOf(PairName("query.cached", true));
   logged.store = StoreOf(PairName("query.cached", true));
-  logged.maxOverFloor = 4;
+  AddCachedBesideItsLine();
 }
 
 // The caches trust an entry only when its file's time lies further back

@@ -21,7 +21,7 @@ void WriteOwnLog(std::string_view name, std::string_view message, bool& failing)
 
 void AppendLine(std::string& name, std::string_view line) {
   name = ResolveInterfacePath(name);
-  Log::AppendLine(name, line);
+  Log::AppendLine(name, std::string(line));
 }
 
 void ResetInterfaceLog(bool rotate) {

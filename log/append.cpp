@@ -18,10 +18,9 @@ void Guarded(bool& failing, const std::function<void()>& write) {
   }
 }
 
-void AppendLine(const std::string& path, std::string_view line) {
-  std::string text(line);
-  text += "\r\n";
-  platform::AppendKept(path, text);
+void AppendLine(const std::string& path, std::string line) {
+  line += "\r\n";
+  platform::AppendKept(path, line);
 }
 
 void Reset(const std::string& logName, bool rotate, bool& onFlag) {

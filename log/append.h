@@ -22,7 +22,7 @@ void Guarded(bool& failing, const std::function<void()>& write);
 // Appends line and CR LF to the log file at path in one write, through the
 // file kept open while its name leads to it (platform/kept_files.h), so a
 // log can still be read, copied, rotated or deleted while programs run.
-void AppendLine(const std::string& path, std::string_view line);
+void AppendLine(const std::string& path, std::string line);
 
 // Resets the log named logName in the program's directory: with rotate, it
 // becomes its ".x" copy (one generation kept); without, it is deleted. Only

@@ -1,7 +1,7 @@
 #include "platform/clock.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "platform/env.h"
@@ -13,16 +13,39 @@ LocalTime Now() {
   return CurrentEnv().Now();
 }
 
-std::string DateText(const LocalTime& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
+namespace {
+
+// A number written with at least `width` digits, zeros before it, as
+// "%0*d" writes it; written by hand as every log line carries six of them.
+void AppendPadded(std::string& text, int value, int width) {
+  char digits[16];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
+  (void)error;
+  const int length = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
+  if (value < 0) text += '-';
+  if (length < width) text.append(static_cast<size_t>(width - length), '0');
+  text.append(digits, end);
+}
+
+std::string Joined(int first, int second, int third, int thirdWidth, char separator) {
+  std::string text;
+  text.reserve(10);
+  AppendPadded(text, first, 2);
+  text += separator;
+  AppendPadded(text, second, 2);
+  text += separator;
+  AppendPadded(text, third, thirdWidth);
   return text;
 }
 
+}  // namespace
+
+std::string DateText(const LocalTime& t) {
+  return Joined(t.month, t.day, t.year, 4, '-');
+}
+
 std::string TimeText(const LocalTime& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-  return text;
+  return Joined(t.hour, t.minute, t.second, 2, ':');
 }
 
 float SecondsSinceMidnight(const LocalTime& t) {

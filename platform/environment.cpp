@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "platform/state.h"
 
 namespace platform {
 
@@ -20,7 +21,15 @@ std::string Environment(std::string_view name) {
 }
 
 std::string ProgramDirectory() {
-  return WindowsFormOf(Host().programDirHost);
+  const HostSettings& host = Host();
+  State& s = state();
+  if (s.programDirWindows.empty() || s.programDirFrom != host.programDirHost ||
+      s.programDirRoot != host.driveRoot) {
+    s.programDirWindows = WindowsFormOf(host.programDirHost);
+    s.programDirFrom = host.programDirHost;
+    s.programDirRoot = host.driveRoot;
+  }
+  return s.programDirWindows;
 }
 
 std::string LaunchDirectory() {

@@ -56,6 +56,9 @@ struct State {
   // The last drive path converted to a host path, with the drive root it was
   // converted under: one store operation converts its databank's path often.
   std::string lastDrivePath, lastDriveRoot, lastDriveHost;
+  // The program's directory in its Windows form, with the host folder and
+  // drive root it was made from: every log line names a file in it.
+  std::string programDirFrom, programDirRoot, programDirWindows;
 
   // The file numbers in use; number 0 is never handed out.
   std::vector<bool> fileNumbersInUse = std::vector<bool>(1, true);

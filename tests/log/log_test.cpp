@@ -1,6 +1,9 @@
 // The log line, the writers and the resets of the three logs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -38,6 +41,35 @@ TEST_F(LogTest, TheFractionOfTheSecondInSinglePrecision) {
                {1.5e-7f, ".00000015"},
                {0.99999994f, ".9999999"}};
   for (const Case& c : cases) EXPECT_EQ(Log::TimeFraction(c.reading), c.fraction) << c.reading;
+}
+
+// The fraction's digits are those "%.6e" gives, over every second of the day
+// and fractions from the coarsest the float holds to the finest.
+TEST_F(LogTest, TheFractionRoundsAsPrintfDoes) {
+  auto printed = [](float reading) {
+    const float fraction = reading - std::floor(reading);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6e", static_cast<double>(fraction));
+    return std::string(text);
+  };
+  for (int second = 0; second < 86400; second += 7) {
+    for (float step : {0.5f, 0.0078125f, 0.001f, 0.0000003f}) {
+      for (int k = 1; k < 40; ++k) {
+        const float reading = static_cast<float>(second) + step * static_cast<float>(k);
+        if (reading == std::floor(reading)) continue;
+        const std::string expected = printed(reading);
+        const std::string got = Log::TimeFraction(reading);
+        // The printed digits without trailing zeros, after the zeros the
+        // exponent asks for.
+        std::string digits = expected.substr(0, 1) + expected.substr(2, 6);
+        while (digits.back() == '0') digits.pop_back();
+        const int exponent = std::atoi(expected.c_str() + expected.find('e') + 1);
+        const std::string whole =
+            exponent >= 0 ? ".9999999" : "." + std::string(-exponent - 1, '0') + digits;
+        ASSERT_EQ(got, whole) << reading << " " << expected;
+      }
+    }
+  }
 }
 
 TEST_F(LogTest, ALineIsDateTimeFractionBarAndMessage) {
