@@ -1,11 +1,10 @@
 #include "platform/host.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "platform/host_defaults.h"
 #include "platform/state.h"
 #include "platform/user.h"
 #include "platform/user_program_dir.h"
@@ -18,18 +17,12 @@ std::string StripTrailingSlashes(std::string folder) {
   return folder;
 }
 
-std::string ExecutablePath() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
-}
-
 HostSettings ReadSettings() {
   HostSettings s;
   if (const char* root = std::getenv("TALV_ROOT"); root && *root) {
     s.driveRoot = StripTrailingSlashes(root);
   } else {
-    s.driveRoot = StripTrailingSlashes(HomeFolder()) + "/.talv";
+    s.driveRoot = DefaultDriveRoot();
   }
   std::string exe = ExecutablePath();
   auto slash = exe.rfind('/');
@@ -69,7 +62,7 @@ void SetProcessArguments(int argc, char** argv) {
   }
   if (argc > 0) {
     std::string name = argv[0];
-    state().programName = name.substr(name.rfind('/') + 1);
+    state().programName = name.substr(name.find_last_of("/\\") + 1);
   }
   ResetHost();
 }
