@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "platform/failure.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/host_defaults.h"
 #include "platform/staged_file.h"
 
 namespace File {
@@ -103,6 +105,17 @@ platform::FileLock LockEntryFile(const std::string& path, bool create) {
   }
 }
 
+// Takes over the rewritten file's lock. Told of a replacement to come (no
+// lock yet), it gives up the present file's lock first where the host cannot
+// rename over an open file, as the databank lock does (databank/lock.cpp).
+std::function<void(platform::FileLock)> Adopter(platform::FileLock& present,
+                                                platform::FileLock& rewritten) {
+  return [&](platform::FileLock fresh) {
+    if (!fresh.held() && !platform::RenamesOverOpenFiles()) present = platform::FileLock();
+    rewritten = std::move(fresh);
+  };
+}
+
 }  // namespace
 
 void WriteEntry(std::string& name, std::string_view entry) {
@@ -122,8 +135,7 @@ void WriteEntry(std::string& name, std::string_view entry) {
     block += entry;
     block += kLineEnd;
     platform::FileLock rewritten;
-    Data::AppendWhole(
-        name, block, [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &fileNumber);
+    Data::AppendWhole(name, block, Adopter(lock, rewritten), &fileNumber);
   }
   if (!state().InterfaceLogOn) return;
   std::string message = "Wrote down (" + name + "," + FileNumberText(fileNumber) + "):";
@@ -179,7 +191,7 @@ void DeleteTopEntry(std::string& name) {
           counted.presentFile = in->fileNumber();
           CopyAllButTheFirstEntry(*in, fresh);
         },
-        [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &numbers);
+        Adopter(lock, rewritten), &numbers);
   }
   // The former content and the new file are open together and hold the two
   // lowest free numbers; the former content, read first, takes the lower.

@@ -2,7 +2,9 @@
 // host paths below this layer are the same texts in UTF-8 with "/" between
 // folders, which Win32 takes as it takes "\". Only where TALV_ROOT names a
 // drive root (the tests' scratch worlds) does a drive letter X: stand for the
-// folder "x" under it, as on POSIX, so that no test writes to a real drive.
+// folder "x" under it, as on POSIX, so that no test writes to a real drive;
+// Z: then stays the host's own, where the tests keep their scratch folders
+// (under Wine Z: is the root of the Linux file system).
 #include <windows.h>
 
 #include <cerrno>
@@ -77,7 +79,7 @@ std::string HostPathOf(std::string_view path) {
   const std::string& root = Host().driveRoot;
   if (root.empty()) return Absolute(host);
   if (!HasDrive(host)) host = Absolute(host);
-  if (!HasDrive(host)) return host;
+  if (!HasDrive(host) || LowerAscii(host[0]) == 'z') return host;
   return MappedDrive(host[0]) + host.substr(2);
 }
 
