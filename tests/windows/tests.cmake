@@ -60,3 +60,14 @@ foreach(module platform log databank interface status app tools library)
 endforeach()
 # CommandLineToArgvW, which splits a command line as a started program does.
 target_link_libraries(platform_tests PRIVATE shell32)
+
+# The installer installed, used and taken away again under Wine, in a prefix
+# of its own (packaging/windows/ makes it when NSIS is there).
+find_program(MAKENSIS makensis)
+if(MAKENSIS)
+  add_test(NAME windows_installer
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.sh
+                   ${CMAKE_BINARY_DIR}/pickstep-setup-${PROJECT_VERSION}.exe
+                   ${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh)
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 120 RUN_SERIAL ON)
+endif()
