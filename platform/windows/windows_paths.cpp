@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/codepage.h"
@@ -15,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "platform/user_program_dir.h"
 #include "platform/windows/wide_text.h"
 
 namespace platform {
@@ -70,6 +72,44 @@ std::string Collapsed(const std::string& form) {
   return collapsed;
 }
 
+// The existing path as the file system spells its names; empty when it
+// does not exist.
+std::string StoredSpelling(const std::string& host) {
+  const std::wstring wide = windows::WideOf(host);
+  const DWORD size = GetLongPathNameW(wide.c_str(), nullptr, 0);
+  if (size == 0) return "";
+  std::wstring stored(size, L'\0');
+  const DWORD length = GetLongPathNameW(wide.c_str(), stored.data(), size);
+  if (length == 0 || length >= size) return "";
+  stored.resize(length);
+  return Forward(windows::Utf8Of(stored));
+}
+
+bool Exists(const std::string& host) {
+  return GetFileAttributesW(windows::WideOf(host).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A standard user may not make files at the root of the system drive, and
+// Windows gives the older programs of the family, which carry no manifest,
+// their own copy of such a name in %LOCALAPPDATA%\VirtualStore instead,
+// which they then read before the real file. So a name at the root (C:\FileLoc)
+// is that copy when it exists, else the real file when it exists, else the
+// copy when the root is closed to this user: every program of the family
+// then finds the same file.
+std::string RootLevelHost(const std::string& host) {
+  const char* systemDrive = std::getenv("SystemDrive");
+  const char* local = std::getenv("LOCALAPPDATA");
+  const bool atRoot =
+      HasDrive(host) && host.size() > 3 && host[2] == '/' && host.find('/', 3) == std::string::npos;
+  if (!atRoot || !systemDrive || !local || LowerAscii(systemDrive[0]) != LowerAscii(host[0]))
+    return host;
+  const std::string copy = Forward(local) + "/VirtualStore/" + host.substr(3);
+  if (Exists(copy)) return copy;
+  if (Exists(host)) return host;
+  static const bool rootOpen = FolderWritable(host.substr(0, 3));
+  return rootOpen ? host : copy;
+}
+
 }  // namespace
 
 std::string HostPathOf(std::string_view path) {
@@ -77,7 +117,7 @@ std::string HostPathOf(std::string_view path) {
     Fail("name file", path, "the name holds a NUL character");
   std::string host = Forward(AnsiToUtf8(path));
   const std::string& root = Host().driveRoot;
-  if (root.empty()) return Absolute(host);
+  if (root.empty()) return RootLevelHost(Absolute(host));
   if (!HasDrive(host)) host = Absolute(host);
   if (!HasDrive(host) || LowerAscii(host[0]) == 'z') return host;
   return MappedDrive(host[0]) + host.substr(2);
@@ -101,9 +141,16 @@ std::string WindowsFormOf(std::string_view hostPath) {
   return Utf8ToAnsi(Collapsed(form));
 }
 
-// Windows itself finds names without regard to letter case.
+// Windows itself finds names without regard to letter case; the names that
+// exist are spelled as the file system stores them.
 std::string LocateHostPath(std::string_view windowsPath) {
-  return HostPathOf(windowsPath);
+  const std::string host = HostPathOf(windowsPath);
+  std::string stored = StoredSpelling(host);
+  if (!stored.empty()) return stored;
+  const size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos || slash < 3) return host;
+  stored = StoredSpelling(host.substr(0, slash));
+  return stored.empty() ? host : stored + host.substr(slash);
 }
 
 std::string FullPath(std::string_view windowsPath) {

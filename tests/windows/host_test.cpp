@@ -11,9 +11,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "platform/env.h"
+#include "platform/host.h"
+#include "platform/paths.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/sharing_retry.h"
 #include "platform/windows/wide_text.h"
@@ -162,6 +166,24 @@ TEST_F(WindowsHostTest, AReplaceHoldsWhileAReaderHasTheOldFileOpen) {
   }
   ASSERT_EQ(error, 0);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
+}
+
+TEST_F(WindowsHostTest, ANameAtTheRootIsTheOlderProgramsCopyWhenOneExists) {
+  // The real drive, not the scratch world's drive folders; the root is
+  // only looked at, and the copy lies in the scratch world.
+  _putenv_s("TALV_ROOT", "");
+  _putenv_s("LOCALAPPDATA", PathOf("local").c_str());
+  platform::ResetHost();
+  const std::string name = "pickstep-root-" + std::to_string(GetCurrentProcessId());
+  const std::string drive = std::getenv("SystemDrive") ? std::getenv("SystemDrive") : "C:";
+  WriteHostFile("local/VirtualStore/" + name, "Temporary path=T:\\\r\n");
+  const std::string host = platform::HostPathOf(drive + "\\" + name);
+  EXPECT_EQ(std::filesystem::path(host), Host("local/VirtualStore/" + name)) << host;
+  // Without a copy the name is the root's own (on Windows, for a user who
+  // may not write there, it would be the copy: only Windows can show that).
+  std::filesystem::remove(Host("local/VirtualStore/" + name));
+  EXPECT_EQ(platform::HostPathOf(drive + "\\" + name), drive + "/" + name);
+  platform::ResetHost();
 }
 
 // Arguments split back by Windows's own parser, as the C runtime of the

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "app/answers.h"
@@ -61,6 +62,13 @@ std::string ReadWhole(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string WithoutCarriageReturns(const std::string& text) {
+  std::string lines;
+  for (size_t at = 0; at < text.size(); ++at)
+    if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) lines += text[at];
+  return lines;
 }
 
 // An argument for cmd.exe's command line, as the C runtime reads it back.
@@ -186,25 +194,40 @@ void ScratchTest::LogsOn() const {
   pickstep::SetLogging(true);
 }
 
+// A program started by _popen inherits every handle the C runtime has open
+// at that moment, and would keep another thread's input file from its own
+// talvdb: the files and the starts of concurrent runs take turns.
+std::mutex& StartTurn() {
+  static std::mutex turn;
+  return turn;
+}
+
 int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std::string& input,
               std::string* err) {
   std::string command = Quoted(TALVDB_PATH);
   for (const std::string& a : args) command += " " + Quoted(a);
   const fs::path inputFile = TempFile("input"), errorFile = TempFile("errors");
-  std::ofstream(inputFile, std::ios::binary) << input;
   command += " < " + Quoted(inputFile.string()) + " 2> " + Quoted(errorFile.string());
-  // cmd.exe takes off the first and last quote of a line that starts with one.
-  FILE* pipe = _popen(("\"" + command + "\"").c_str(), "rb");
+  FILE* pipe = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(StartTurn());
+    std::ofstream(inputFile, std::ios::binary) << input;
+    // cmd.exe takes off the first and last quote of a line that starts with one.
+    pipe = _popen(("\"" + command + "\"").c_str(), "rb");
+  }
   std::string output;
   char buffer[4096];
   size_t n;
   while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
   const int status = pipe ? _pclose(pipe) : -1;
+  std::lock_guard<std::mutex> hold(StartTurn());
   std::error_code ignored;
   fs::remove(inputFile, ignored);
   if (err) *err = ReadWhole(errorFile);
   fs::remove(errorFile, ignored);
-  if (out) *out = output;
+  // talvdb writes text lines as Windows does, ending in CR LF; the tests
+  // compare lines.
+  if (out) *out = WithoutCarriageReturns(output);
   return status;
 }
 
