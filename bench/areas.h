@@ -8,5 +8,7 @@ void AddQueryBenchmarks();
 void AddSetBenchmarks();
 void AddProcessBenchmarks();
 void AddBatchBenchmarks();
+void AddWizardScriptBenchmarks();
+void AddDrainBenchmarks();
 
 }  // namespace bench

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     bench::AddSetBenchmarks();
     bench::AddProcessBenchmarks();
     bench::AddBatchBenchmarks();
+    bench::AddWizardScriptBenchmarks();
+    bench::AddDrainBenchmarks();
     Progress progress;
     benchmark::RunSpecifiedBenchmarks(&progress);
     bench::PrintTable(progress, std::cout, bench::kRepetitions);

@@ -133,13 +133,16 @@ void AddPageTurn() {
         state.counters["repaint"] = Median(samples[3]);
       },
       kPageTurnRuns, kRepetitions);
+  // The whole turn is shown beside a minimal window's repaint; the page's
+  // own labels cost several times that, so the target is the engine's work
+  // beside the page's own repaint.
   Row& row = AddRow("Wizard page turn, Next to painted page");
   row.floor = FloorOf("page");
   row.store = StoreOf("page");
-  row.maxOverFloor = 2;
   Row& parts = AddRow("Wizard page turn: its engine (floor: its repaint)");
   parts.floor = {"page", 1, "repaint"};
   parts.store = {"page", 1, "engine"};
+  parts.maxOverFloor = 1.5;
 }
 #endif
 

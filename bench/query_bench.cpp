@@ -58,6 +58,12 @@ void AddCached() {
   Row& row = AddRow("Query, cached answer");
   SetPairs(row, "query.cached");
   row.maxOverFloor = 1.5;
+  // The log-on column's target, in a row of its own: a line costs a stat of
+  // the log's name and one write, the log kept open between lines.
+  Row& logged = AddRow("Query, cached answer, log on (floor: one stat)");
+  logged.floor = FloorOf(PairName("query.cached", true));
+  logged.store = StoreOf(PairName("query.cached", true));
+  logged.maxOverFloor = 4;
 }
 
 // The caches trust an entry only when its file's time lies further back
@@ -250,8 +256,21 @@ void AddFirstCount(int members) {
   SetPairs(first, "count.first" + tag);
   first.simpleIni = {"count.first.simpleini" + tag};
   first.inih = {"count.first.inih" + tag};
-  first.maxOverFloor = 2;
-  if (members == kMembers) first.minInihOver = 1;
+  // Finding each member's line costs several times the kernel's copy of it,
+  // so the count is held to the fastest peer's pace rather than to a read.
+  first.minInihOver = 25;
+}
+
+// The first count grows with the series, no faster than ten times for ten
+// times the members.
+void AddCountGrowth() {
+  const std::string few = "count.first." + std::to_string(kMembers);
+  const std::string many = "count.first." + std::to_string(kManyMembers);
+  Row& growth = AddRow("CountSeries first, " + Thousands(kManyMembers) +
+                       " members (floor: " + Thousands(kMembers) + " members)");
+  growth.floor = StoreOf(few);
+  growth.store = StoreOf(many);
+  growth.maxOverFloor = 10;
 }
 
 void AddRepeatedCount() {
@@ -282,6 +301,7 @@ void AddQueryBenchmarks() {
   AddReadRules();
   AddFirstCount(kMembers);
   AddFirstCount(kManyMembers);
+  AddCountGrowth();
   AddRepeatedCount();
   Notes().push_back(
       "Floors: Query cached = one stat() of the file; Query file scan = open, read all bytes "

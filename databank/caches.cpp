@@ -24,12 +24,13 @@ FileSignature KeptSignature(std::string_view path, const platform::FileInfo& inf
 
 FileSignature TakeFileSignature(std::string_view path) {
   platform::FileInfo info = platform::Stat(path);
-  if (!info.exists()) platform::Fail("take file signature", path, "File not found");
+  if (!info.exists()) platform::FailNotFound("take file signature", path);
   return SignatureOf(info);
 }
 
 void ClearCaches() {
   state().caches = Caches{};
+  ForgetKeyIndexes();
 }
 
 void ForgetCached(std::string& name) {
@@ -46,6 +47,8 @@ void ForgetCached(std::string& name) {
       c.seriesCount.slots[i] = {};
     if (names(c.lineCount.slots[i].databank)) c.lineCount.slots[i] = {};
   }
+  for (KeyIndexSlot& slot : state().keyIndexes.slots)
+    if (names(slot.path)) slot = {};
 }
 
 }  // namespace Data

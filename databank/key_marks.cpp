@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "databank/text.h"
+#include "platform/files.h"
 
 namespace Data {
 namespace {
@@ -52,9 +53,25 @@ const std::array<char, 256>& OtherForms() {
   return forms;
 }
 
+// A run of caseless bytes shorter than this is held by too many lines.
+constexpr size_t kLeastTextBytes = 3;
+
+// The longest run of bytes of key that have no other case form.
+std::string CaselessRun(std::string_view key) {
+  const std::array<char, 256>& forms = OtherForms();
+  std::string_view longest;
+  size_t start = 0;
+  for (size_t at = 0; at <= key.size(); ++at) {
+    if (at < key.size() && forms[static_cast<unsigned char>(key[at])] == key[at]) continue;
+    if (at - start > longest.size()) longest = key.substr(start, at - start);
+    start = at + 1;
+  }
+  return longest.size() >= kLeastTextBytes ? std::string(longest) : std::string();
+}
+
 }  // namespace
 
-KeyMarks::KeyMarks(std::string_view key) {
+KeyMarks::KeyMarks(std::string_view key) : text_(CaselessRun(key)) {
   // One character per letter (its case forms are marks together), ordered
   // from the least common; insertion keeps the key's order among equals.
   const std::array<char, 256>& forms = OtherForms();
@@ -68,6 +85,11 @@ KeyMarks::KeyMarks(std::string_view key) {
     order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), c);
   }
   Next();
+}
+
+bool KeyMarks::NextCandidate(platform::LineReader& reader, std::string_view& line) const {
+  if (!text_.empty()) return reader.NextHoldingText(text_, line);
+  return reader.NextHolding(marks_, line);
 }
 
 void KeyMarks::Next() {

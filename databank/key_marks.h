@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class LineReader;
+}
+
 namespace Data {
 
 class KeyMarks {
@@ -21,6 +25,15 @@ class KeyMarks {
 
   // The bytes of which a line of the key holds one; empty: read every line.
   const std::string& marks() const { return marks_; }
+  // The longest run of the key's bytes that have no other case form (digits,
+  // spaces, signs), when it is long enough to pick out lines: every line of
+  // the key holds it as it stands (LineReader::NextHoldingText). Numbered
+  // keys (Setting 4000) all hold the same letters but not the same digits.
+  // Empty when the key has none.
+  const std::string& text() const { return text_; }
+  // The next line of reader that may be the key's: one that holds the text,
+  // or else one of the marks.
+  bool NextCandidate(platform::LineReader& reader, std::string_view& line) const;
   // Tells that the line at offset held a mark but was not the key's. When
   // more than a few lines within a few KiB do so, the next character is
   // tried.
@@ -32,6 +45,7 @@ class KeyMarks {
   std::string order_;  // the key's characters, one per letter, least common first
   size_t next_ = 0;
   std::string marks_;
+  std::string text_;
   uint64_t windowStart_ = 0;
   int misses_ = 0;
 };

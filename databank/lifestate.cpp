@@ -59,7 +59,7 @@ void CreateDatabank(std::string_view databank) {
 void DeleteDatabank(std::string_view databank) {
   platform::OperationScope operation("DeleteDatabank");
   std::string path = ResolveDatabankPath(databank);
-  if (!platform::FileExists(path)) return;
+  if (!DatabankExists(path)) return;
   DatabankLock lock(path);
   if (!lock.exists()) return;
   if (text::Upper(text::TrimView(Query(databank, kUnrealDeleteKey))) == "YES") {

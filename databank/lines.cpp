@@ -99,7 +99,7 @@ text::TextPair QueryByLineNumber(std::string_view databank, int32_t number) {
   // Before the look whose signature the caches keep.
   const int64_t lookedAt = platform::LookTime();
   platform::FileInfo info = platform::Stat(path);
-  platform::RefuseSpecialFile(info, "open for reading", path);
+  platform::RefuseNotRegular(info, "open for reading", path);
   if (!info.IsFile() || info.length == 0) return {};
   // Taken before reading: a file changed while it is read then leaves a
   // cache entry that never matches, instead of one that is trusted.
@@ -138,8 +138,8 @@ int32_t LineCount(std::string_view databank) {
   const int64_t lookedAt = platform::LookTime();
   platform::FileInfo info = platform::Stat(path);
   platform::RefuseSpecialFile(info, "take the length", path);
-  if (!info.IsFile())
-    platform::Fail("take the length", path, info.exists() ? "Is a directory" : "File not found");
+  if (!info.exists()) platform::FailNotFound("take the length", path);
+  if (!info.IsFile()) platform::Fail("take the length", path, "Is a directory");
   if (info.length == 0) return 0;
   const FileSignature signature = SignatureOf(info);
   if (!s.CachingOff) {

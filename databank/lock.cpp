@@ -71,8 +71,6 @@ void DatabankLock::Adopt(platform::FileLock lock) {
 
 platform::FileInfo DatabankLock::Written() try {
   if (owner_) return owner_->Written();
-  // Other machines judge a lock file by its age: the holder is at work.
-  for (platform::FileLock& lock : locks_) lock.Refresh();
   platform::FileInfo info = platform::Stat(path_);
   if (!info.IsFile()) return info;
   // Where another clock stamps the times (a network file system) the bump

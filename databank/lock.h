@@ -12,7 +12,8 @@
 // (platform/file_lock.h), so they find the file before a write or after
 // it, never in the middle of an in-place write. On a network file system the
 // host's lock does not reach other machines: there the lock is also a lock
-// file beside the databank (platform/network_lock.h), which Written renews.
+// file beside the databank (platform/network_lock.h), which its holder renews
+// at the steps of its work (platform/lease.h).
 #pragma once
 
 #include <functional>

@@ -85,7 +85,7 @@ const std::string& ResolvedDatabankPath(std::string_view name) {
 
 std::string KeyOfLine(std::string_view line) {
   size_t eq = line.find('=');
-  if (eq == std::string_view::npos) platform::Fail("KeyOfLine", "", "the line holds no \"=\"");
+  if (eq == std::string_view::npos) platform::Refuse("KeyOfLine", "", "the line holds no \"=\"");
   return text::Trim(line.substr(0, eq));
 }
 
@@ -93,6 +93,12 @@ std::string ValueOfLine(std::string_view line) {
   size_t eq = line.find('=');
   if (eq == std::string_view::npos) return text::Trim(line);
   return text::Trim(line.substr(eq + 1));
+}
+
+bool DatabankExists(const std::string& path) {
+  platform::FileInfo info = platform::Stat(path);
+  platform::RefuseNotRegular(info, "open", path);
+  return info.exists();
 }
 
 }  // namespace Data

@@ -20,6 +20,10 @@ void EnsureDataAccess();
 // the interface files each keep the folder this gives them.
 std::string ChooseTemporaryFolder();
 std::string ResolveDatabankPath(std::string_view name);
+// Whether a databank file is at path; a folder, FIFO, socket or device there
+// is refused (a failure of the running operation), as no call takes one for
+// a databank, missing or not.
+bool DatabankExists(const std::string& path);
 // The same path as the store's memo of the last name resolved holds it:
 // valid until the next resolution, for a caller that needs no copy.
 const std::string& ResolvedDatabankPath(std::string_view name);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "databank/key_index.h"
 #include "databank/key_marks.h"
 #include "databank/lock.h"
 #include "databank/log.h"
@@ -55,7 +56,7 @@ ScanResult Scan(platform::LineReader& reader, std::string_view key) {
   reader.HoldAtMost(platform::kHeldLineBytes);
   std::string whole;
   std::string_view line;
-  while (reader.NextHolding(marks.marks(), line)) {
+  while (marks.NextCandidate(reader, line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
     if (!eq && reader.lineCut() && text::MayBeginKey(line, wanted)) {
       whole.assign(line);
@@ -93,12 +94,16 @@ ScanResult Scan(const std::string& path, std::string_view key) {
 // is there. The reader is closed on return, before a removal that rebuilds
 // the file.
 std::optional<ScanResult> ScanFile(const std::string& path, std::string_view key,
-                                   platform::FileInfo& read) {
+                                   platform::FileInfo& read, int64_t lookedAtNs) {
   platform::LineReader reader(path, platform::LineReader::Missing::kStayClosed);
   if (!reader.isOpen()) return std::nullopt;
   read = reader.info();
   if (read.length == 0) return ScanResult();
-  return platform::NamingMemory("read", path, [&] { return Scan(reader, key); });
+  return platform::NamingMemory("read", path, [&] {
+    if (std::optional<uint64_t> start = IndexedScanStart(path, reader, lookedAtNs, key))
+      reader.SeekTo(*start);
+    return Scan(reader, key);
+  });
 }
 
 // Drops a key that was found with an empty value, unless another writer has
@@ -216,7 +221,7 @@ std::string Query(std::string_view databank, std::string_view key) {
   platform::FileInfo read;
   // Before the open: a change the read misses comes after this reading.
   const int64_t lookedAt = platform::LookTime();
-  std::optional<ScanResult> scanned = ScanFile(path, trimmedKey, read);
+  std::optional<ScanResult> scanned = ScanFile(path, trimmedKey, read, lookedAt);
   if (!scanned) return notFound();
   if (read.length == 0) return "";
   ScanResult& scan = *scanned;

@@ -215,6 +215,23 @@ void WriteWhole(const std::string& path, uint64_t offset, std::string_view bytes
       adopt);
 }
 
+namespace {
+
+// On a network file system other machines wait for the lock file, taken
+// before the name is. The new file is placed closed, as SMB renames no open
+// file, and opened again under the lock file once it has the name; should
+// that open fail, the new databank stands, whole.
+bool PlaceUnderLockFile(const std::string& path, platform::StagedFile& fresh,
+                        platform::FileLock staged, DatabankLock& lock) {
+  platform::NetworkLock network = platform::NetworkLock::Take(path);
+  staged.Release();
+  if (!fresh.PlaceIfAbsent()) return false;
+  lock.Adopt(platform::LockFileUnder(path, std::move(network)));
+  return true;
+}
+
+}  // namespace
+
 bool CreateDatabankFile(const std::string& path, std::string_view text, DatabankLock& lock,
                         int* number) {
   platform::StagedFile fresh(path);
@@ -223,9 +240,8 @@ bool CreateDatabankFile(const std::string& path, std::string_view text, Databank
   fresh.Sync();
   // Taken before the file has the name, so nothing can fail once it has.
   platform::FileLock own = fresh.TakeLock();
-  // Other machines wait for the lock file, taken before the name is.
   if (platform::SharedBetweenMachines(path, own.info()))
-    own.HoldAlso(platform::NetworkLock::Take(path));
+    return PlaceUnderLockFile(path, fresh, std::move(own), lock);
   if (!fresh.PlaceIfAbsent()) return false;
   lock.Adopt(std::move(own));
   return true;

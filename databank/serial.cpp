@@ -38,7 +38,7 @@ LastMatch ScanForLast(std::string_view databank,
                       const std::function<bool(std::string_view)>& keyTest, ValueTest& value) {
   LastMatch last;
   std::string path = ResolveDatabankPath(databank);
-  if (path.empty() || !platform::FileExists(path)) return last;
+  if (path.empty() || !DatabankExists(path)) return last;
   return platform::NamingMemory("read", path, [&] {
     platform::LineReader reader(path);
     last.fileNumber = reader.fileNumber();
@@ -196,7 +196,7 @@ void SimpleAddSerial(std::string_view databank, std::string_view prefix, std::st
   platform::OperationScope operation("SimpleAddSerial");
   std::string path = ResolveDatabankPath(databank);
   std::string key = MemberKey(TrimView(prefix), number);
-  RefuseLineBreaks(path, key, value);
+  RefuseUnreadable(path, key, value);
   std::optional<DatabankLock> lock;
   LockIfExists(lock, databank);
   int fileNumber = ReplaceEntry(databank, key, value);
@@ -246,7 +246,7 @@ void RemoveAllSerials(std::string_view databank, std::string_view prefix) {
     // Under the databank's lock, as every rebuild of this system, so that no
     // other writer of ours changes the file between the copy and the replace.
     std::optional<DatabankLock> lock;
-    if (platform::FileExists(path)) lock.emplace(path);
+    if (DatabankExists(path)) lock.emplace(path);
     std::string swap = AllocateSwap(databank);
     if (!lock || !lock->exists() || !platform::FileExists(path)) {
       if (s.DatabankLogOn) {

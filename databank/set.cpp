@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "databank/caches.h"
+#include "databank/key_index.h"
 #include "databank/key_marks.h"
 #include "databank/lock.h"
 #include "databank/log.h"
@@ -36,7 +37,7 @@ MatchedLine ScanFor(platform::LineReader& reader, std::string_view key) {
   reader.HoldAtMost(platform::kHeldLineBytes);
   std::string whole;
   std::string_view line;
-  while (reader.NextHolding(marks.marks(), line)) {
+  while (marks.NextCandidate(reader, line)) {
     const void* eq = std::memchr(line.data(), '=', line.size());
     if (!eq && reader.lineCut() && text::MayBeginKey(line, wanted)) {
       whole.assign(line);
@@ -66,12 +67,17 @@ MatchedLine ScanFor(platform::LineReader& reader, std::string_view key) {
 // The scan under the lock reads through the lock's own open of the file
 // when it has one, and opens the file otherwise.
 MatchedLine ScanFor(const std::string& path, std::string_view key, const DatabankLock& lock) {
+  auto scan = [&](platform::LineReader& reader) {
+    if (std::optional<uint64_t> start = IndexedStartOnly(path, reader.info(), TrimView(key)))
+      reader.SeekTo(*start);
+    return ScanFor(reader, key);
+  };
   if (const platform::FileLock* file = lock.file()) {
     platform::LineReader reader(*file, path);
-    return ScanFor(reader, key);
+    return scan(reader);
   }
   platform::LineReader reader(path);
-  return ScanFor(reader, key);
+  return scan(reader);
 }
 
 namespace {
@@ -364,7 +370,7 @@ Outcome SetLogged(std::string_view databank, std::string_view key, std::string& 
   if (TrimView(databank).empty() || TrimView(key).empty()) return out;
   std::string path = ResolveDatabankPath(databank);
   if (path.empty() || path.back() == '\\') return out;
-  RefuseLineBreaks(path, key, value);
+  RefuseUnreadable(path, key, value);
   if (!TrimView(value).empty() && AnsweredByWriteCache(path, key, value)) return out;
 
   out = WriteLocked(databank, path, key, value, following, onlyIntoMissing);
@@ -375,12 +381,15 @@ Outcome SetLogged(std::string_view databank, std::string_view key, std::string& 
 
 }  // namespace
 
-void RefuseLineBreaks(std::string_view path, std::string_view key, std::string_view value) {
+void RefuseUnreadable(std::string_view path, std::string_view key, std::string_view value) {
   constexpr std::string_view kBreaks = "\r\n";
   if (key.find_first_of(kBreaks) != std::string_view::npos)
-    platform::Fail("write", path, "the key holds a line break");
+    platform::Refuse("write", path, "the key holds a line break");
+  if (key.find('=') != std::string_view::npos)
+    platform::Refuse("write", path,
+                     "the key " + std::string(key) + " holds \"=\", where a key ends");
   if (value.find_first_of(kBreaks) != std::string_view::npos)
-    platform::Fail("write", path, "the value of key " + std::string(key) + " holds a line break");
+    platform::Refuse("write", path, "the value of key " + std::string(key) + " holds a line break");
 }
 
 void Set(std::string_view databank, std::string_view key, std::string& value) {

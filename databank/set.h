@@ -14,17 +14,19 @@
 namespace Data {
 
 // value is padded with spaces in the caller's text when written in place.
-// A key or value holding a CR or LF is refused (RefuseLineBreaks).
+// A key holding "=", CR or LF, or a value holding CR or LF, is refused
+// (RefuseUnreadable).
 void Set(std::string_view databank, std::string_view key, std::string& value);
 // Set for a write decided while the databank was missing, and so without
 // its lock: writes only by creating the databank, and returns false, having
 // written nothing, when another writer has created it first; the caller then
 // decides again under the lock.
 bool SetIntoMissing(std::string_view databank, std::string_view key, std::string& value);
-// Fails, naming the databank's path, when key or value holds a CR or LF: a
-// line is the unit of the file, so such a text would write extra lines and
-// could plant other keys.
-void RefuseLineBreaks(std::string_view path, std::string_view key, std::string_view value);
+// Refuses (ArgumentRefused), naming the databank's path, a key holding "=",
+// CR or LF and a value holding CR or LF: a line is the unit of the file and
+// its key ends at its first "=", so such a text would read back as another
+// key, or as extra lines that plant other keys.
+void RefuseUnreadable(std::string_view path, std::string_view key, std::string_view value);
 // Removes every line of the key (by a rebuild through the swap file).
 void RemoveEntry(std::string_view databank, std::string_view key);
 // RemoveEntry followed by the line key=value (value untrimmed), written in

@@ -121,8 +121,8 @@ void SetThenRemove(std::string_view databank, std::string_view key, std::string&
   if (TrimView(databank).empty() || TrimView(key).empty() || TrimView(value).empty() ||
       path.empty() || path.back() == '\\')
     return OneAfterTheOther(databank, key, value, removed);
-  RefuseLineBreaks(path, key, value);
-  RefuseLineBreaks(path, removed, "");
+  RefuseUnreadable(path, key, value);
+  RefuseUnreadable(path, removed, "");
   const int64_t lookedAt = platform::LookTime();
   DatabankLock lock(path);
   if (!lock.exists()) return OneAfterTheOther(databank, key, value, removed);

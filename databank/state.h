@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "databank/caches.h"
+#include "databank/key_index.h"
 
 namespace Data {
 
@@ -22,6 +23,7 @@ struct State {
   bool CachingOff = false;
   bool WriteCachingOff = false;
   Caches caches;
+  KeyIndexes keyIndexes;  // where the keys of a few unchanged files stand
   // The outermost databank locks this process holds, for nested locks to
   // share (lock.h).
   std::vector<DatabankLock*> heldLocks;

@@ -6,8 +6,11 @@
 // meanwhile is neither lost nor put ahead of older ones.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace File {
 
@@ -19,5 +22,18 @@ void WriteEntry(std::string& name, std::string_view text);
 std::string ReadEntry(std::string& name);
 // Removes the first entry and anything in front of it.
 void DeleteTopEntry(std::string& name);
+// Reads and removes the first count entries (fewer when the file holds
+// fewer) in one rewrite: the texts that ReadEntry and DeleteTopEntry, called
+// in turn count times, would read, with their log lines, and the file they
+// would leave. A failure or a kill leaves every entry in the file, or none
+// of those taken. The caller's name becomes the file's full path. The texts
+// are held together: count bounds the memory.
+// beforeRemoval, when given, sees the texts while they are still in the
+// file, under its lock; when it throws, they all stay there.
+using BeforeRemoval = std::function<void(const std::vector<std::string>&)>;
+std::vector<std::string> TakeEntries(std::string& name, size_t count,
+                                     const BeforeRemoval& beforeRemoval = {});
+// Takes every entry of the file in one rewrite, leaving it empty.
+std::vector<std::string> TakeAllEntries(std::string& name, const BeforeRemoval& beforeRemoval = {});
 
 }  // namespace File

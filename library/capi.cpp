@@ -1,77 +1,36 @@
-// The C interface (capi.h): each call runs its C++ counterpart inside one
-// guard that turns an exception into a code and a message, so no exception
-// ever crosses into C.
+// The C interface (capi.h), first part: the interface itself, the program
+// around the store and the texts. Each call runs its C++ counterpart inside
+// capi::Guard, so no exception ever crosses into C.
 #include "pickstep/capi.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <initializer_list>
-#include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "pickstep/databank.h"
-#include "pickstep/entries.h"
-#include "pickstep/failure.h"
-#include "pickstep/logs.h"
+#include "library/capi_guard.h"
 #include "pickstep/program.h"
-#include "pickstep/registry.h"
-#include "pickstep/series.h"
 #include "pickstep/text.h"
 #include "pickstep/version.h"
 
+using capi::Give;
+using capi::Guard;
+
 namespace {
 
-thread_local std::string last_error;
-// Set instead of last_error when keeping a message needed memory there was
-// none of: the call must still return its code, and no exception may leave.
-thread_local const char* last_error_kept_short = nullptr;
-
-void Remember(const char* message) noexcept {
+// The array of texts pickstep_read_lines gives: each text and the array
+// from malloc, all released again when one cannot be made.
+char** GiveLines(const std::vector<std::string>& lines) {
+  char** array = static_cast<char**>(std::calloc(lines.size() + 1, sizeof(char*)));
+  if (!array) throw std::bad_alloc();
   try {
-    last_error = message;
-    last_error_kept_short = nullptr;
+    for (size_t i = 0; i < lines.size(); ++i) array[i] = Give(lines[i]);
   } catch (...) {
-    last_error_kept_short = "out of memory (the failure's own message could not be kept)";
+    pickstep_free_lines(array, static_cast<int32_t>(lines.size()));
+    throw;
   }
-}
-
-// Runs work and gives its outcome as a code; texts must all be non-null.
-template <class Work>
-int Guard(Work work, std::initializer_list<const void*> required = {}) noexcept {
-  for (const void* pointer : required) {
-    if (!pointer) {
-      Remember("a text or a result pointer is NULL");
-      return PICKSTEP_BAD_ARGUMENT;
-    }
-  }
-  try {
-    work();
-    return PICKSTEP_OK;
-  } catch (const std::bad_alloc&) {
-    Remember("out of memory");
-    return PICKSTEP_NO_MEMORY;
-  } catch (const std::exception& failure) {
-    Remember(failure.what());
-    return PICKSTEP_FAILED;
-  } catch (...) {
-    Remember("an unknown failure");
-    return PICKSTEP_FAILED;
-  }
-}
-
-// A copy of text that the caller releases with pickstep_free. A C text ends
-// at its first NUL, so a text holding one (a databank may) is refused rather
-// than given back cut short.
-char* Give(const std::string& text) {
-  if (text.find('\0') != std::string::npos)
-    throw std::runtime_error("the text to give back holds a NUL byte, which a C text cannot carry");
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (!copy) throw std::bad_alloc();
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  return copy;
+  return array;
 }
 
 }  // namespace
@@ -79,11 +38,17 @@ char* Give(const std::string& text) {
 extern "C" {
 
 const char* pickstep_last_error(void) {
-  return last_error_kept_short ? last_error_kept_short : last_error.c_str();
+  return capi::LastError();
 }
 
 void pickstep_free(char* text) {
   std::free(text);
+}
+
+void pickstep_free_lines(char** lines, int32_t count) {
+  if (!lines) return;
+  for (int32_t i = 0; i < count; ++i) std::free(lines[i]);
+  std::free(lines);
 }
 
 const char* pickstep_version(void) {
@@ -91,154 +56,137 @@ const char* pickstep_version(void) {
 }
 
 int pickstep_start_program(int argc, char** argv) {
-  // Each argument is a text, so a NULL one is refused as any NULL text is.
-  bool whole = argv && argc >= 0;
-  for (int i = 0; whole && i < argc; ++i) whole = argv[i] != nullptr;
-  return Guard([&] { pickstep::StartProgram(argc, argv); }, {whole ? argv : nullptr});
+  if (argc < 0) {
+    capi::Remember("pickstep_start_program: the argument argc is negative");
+    return PICKSTEP_BAD_ARGUMENT;
+  }
+  for (int i = 0; argv && i < argc; ++i) {
+    if (argv[i]) continue;
+    capi::Remember("pickstep_start_program: the argument argv[" + std::to_string(i) + "] is NULL");
+    return PICKSTEP_BAD_ARGUMENT;
+  }
+  return Guard(__func__, [&] { pickstep::StartProgram(argc, argv); }, {{"argv", argv}});
 }
 
-int pickstep_set_logging(int on) {
-  return Guard([&] { pickstep::SetLogging(on != 0); });
+int pickstep_set_launch_command(const char* command) {
+  return Guard(__func__, [&] { pickstep::SetLaunchCommand(command); }, {{"command", command}});
+}
+
+int pickstep_check_host(void) {
+  return Guard(__func__, [] { pickstep::CheckHost(); });
+}
+
+int pickstep_command_line(char** command_line) {
+  return Guard(__func__, [&] { *command_line = Give(pickstep::CommandLine()); },
+               {{"command_line", command_line}});
+}
+
+int pickstep_set_command_line(const char* command_line) {
+  return Guard(__func__, [&] { pickstep::SetCommandLine(command_line); },
+               {{"command_line", command_line}});
+}
+
+int pickstep_program_directory(char** directory) {
+  return Guard(__func__, [&] { *directory = Give(pickstep::ProgramDirectory()); },
+               {{"directory", directory}});
+}
+
+int pickstep_set_program_directory(const char* host_folder) {
+  return Guard(__func__, [&] { pickstep::SetProgramDirectory(host_folder); },
+               {{"host_folder", host_folder}});
+}
+
+int pickstep_environment(const char* name, char** value) {
+  return Guard(__func__, [&] { *value = Give(pickstep::Environment(name)); },
+               {{"name", name}, {"value", value}});
+}
+
+int pickstep_file_exists(const char* path, int* exists) {
+  return Guard(__func__, [&] { *exists = pickstep::FileExists(path) ? 1 : 0; },
+               {{"path", path}, {"exists", exists}});
+}
+
+int pickstep_full_path(const char* path, char** full) {
+  return Guard(__func__, [&] { *full = Give(pickstep::FullPath(path)); },
+               {{"path", path}, {"full", full}});
+}
+
+int pickstep_read_lines(const char* path, char*** lines, int32_t* count) {
+  return Guard(__func__,
+               [&] {
+                 std::vector<std::string> read = pickstep::ReadLines(path);
+                 if (read.size() > INT32_MAX)
+                   throw std::length_error("more lines than an int32_t counts");
+                 *lines = GiveLines(read);
+                 *count = static_cast<int32_t>(read.size());
+               },
+               {{"path", path}, {"lines", lines}, {"count", count}});
 }
 
 int pickstep_take_warnings(char** warnings) {
-  return Guard(
-      [&] {
-        std::string joined;
-        for (const std::string& warning : pickstep::TakeWarnings()) joined += warning + "\n";
-        *warnings = Give(joined);
-      },
-      {warnings});
+  return Guard(__func__,
+               [&] {
+                 std::string joined;
+                 for (const std::string& warning : pickstep::TakeWarnings())
+                   joined += warning + "\n";
+                 *warnings = Give(joined);
+               },
+               {{"warnings", warnings}});
+}
+
+int pickstep_seconds_since_midnight(float* seconds) {
+  return Guard(__func__, [&] { *seconds = pickstep::SecondsSinceMidnight(); },
+               {{"seconds", seconds}});
+}
+
+int pickstep_seconds_since(float start, double* seconds) {
+  return Guard(__func__, [&] { *seconds = pickstep::SecondsSince(start); }, {{"seconds", seconds}});
+}
+
+int pickstep_sleep_seconds(double seconds) {
+  return Guard(__func__, [&] { pickstep::SleepSeconds(seconds); });
 }
 
 // Refuses a character that Windows-1252 has no place for: made a "?", it
 // would make two different keys or values one.
 int pickstep_utf8_to_ansi(const char* utf8, char** ansi) {
-  return Guard(
-      [&] {
-        if (auto c = pickstep::FirstCharacterOutsideAnsi(utf8)) {
-          char codePoint[16];
-          std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(c->codePoint));
-          throw std::runtime_error(std::string("Utf8ToAnsi: the text holds ") + codePoint +
-                                   ", which Windows-1252 cannot hold");
-        }
-        *ansi = Give(pickstep::Utf8ToAnsi(utf8));
-      },
-      {utf8, ansi});
+  return Guard(__func__,
+               [&] {
+                 if (auto c = pickstep::FirstCharacterOutsideAnsi(utf8)) {
+                   char codePoint[16];
+                   std::snprintf(codePoint, sizeof codePoint, "U+%04X",
+                                 static_cast<unsigned>(c->codePoint));
+                   throw std::runtime_error(std::string("Utf8ToAnsi: the text holds ") + codePoint +
+                                            ", which Windows-1252 cannot hold");
+                 }
+                 *ansi = Give(pickstep::Utf8ToAnsi(utf8));
+               },
+               {{"utf8", utf8}, {"ansi", ansi}});
 }
 
 int pickstep_ansi_to_utf8(const char* ansi, char** utf8) {
-  return Guard([&] { *utf8 = Give(pickstep::AnsiToUtf8(ansi)); }, {ansi, utf8});
+  return Guard(__func__, [&] { *utf8 = Give(pickstep::AnsiToUtf8(ansi)); },
+               {{"ansi", ansi}, {"utf8", utf8}});
 }
 
-int pickstep_query(const char* databank, const char* key, char** value) {
-  return Guard([&] { *value = Give(pickstep::Query(databank, key)); }, {databank, key, value});
+int pickstep_trim(const char* text, char** trimmed) {
+  return Guard(__func__, [&] { *trimmed = Give(pickstep::Trim(text)); },
+               {{"text", text}, {"trimmed", trimmed}});
 }
 
-int pickstep_set(const char* databank, const char* key, const char* value) {
-  return Guard([&] { pickstep::Set(databank, key, value); }, {databank, key, value});
+int pickstep_upper(const char* text, char** upper) {
+  return Guard(__func__, [&] { *upper = Give(pickstep::Upper(text)); },
+               {{"text", text}, {"upper", upper}});
 }
 
-int pickstep_remove_entry(const char* databank, const char* key) {
-  return Guard([&] { pickstep::RemoveEntry(databank, key); }, {databank, key});
+int pickstep_same_key(const char* a, const char* b, int* same) {
+  return Guard(__func__, [&] { *same = pickstep::SameKey(a, b) ? 1 : 0; },
+               {{"a", a}, {"b", b}, {"same", same}});
 }
 
-int pickstep_count_series(const char* databank, const char* prefix, int32_t* count) {
-  return Guard([&] { *count = pickstep::CountSeries(databank, prefix); },
-               {databank, prefix, count});
-}
-
-int pickstep_line_count(const char* databank, int32_t* count) {
-  return Guard([&] { *count = pickstep::LineCount(databank); }, {databank, count});
-}
-
-int pickstep_query_by_line_number(const char* databank, int32_t number, char** key, char** value) {
-  return Guard(
-      [&] {
-        pickstep::TextPair line = pickstep::QueryByLineNumber(databank, number);
-        char* keyCopy = Give(line.first);
-        try {
-          *value = Give(line.second);
-        } catch (...) {
-          std::free(keyCopy);
-          throw;
-        }
-        *key = keyCopy;
-      },
-      {databank, key, value});
-}
-
-int pickstep_create_databank(const char* databank) {
-  return Guard([&] { pickstep::CreateDatabank(databank); }, {databank});
-}
-
-int pickstep_delete_databank(const char* databank) {
-  return Guard([&] { pickstep::DeleteDatabank(databank); }, {databank});
-}
-
-int pickstep_find_entry(const char* databank, const char* text, char** key) {
-  return Guard([&] { *key = Give(pickstep::FindEntry(databank, text)); }, {databank, text, key});
-}
-
-int pickstep_find_serial(const char* databank, const char* prefix, const char* value, char** key) {
-  return Guard([&] { *key = Give(pickstep::FindSerial(databank, prefix, value)); },
-               {databank, prefix, value, key});
-}
-
-int pickstep_find_serial_number(const char* databank, const char* prefix, const char* value,
-                                int32_t* number) {
-  return Guard([&] { *number = pickstep::FindSerialNumber(databank, prefix, value); },
-               {databank, prefix, value, number});
-}
-
-int pickstep_append_serial(const char* databank, const char* prefix, const char* value) {
-  return Guard([&] { pickstep::AppendSerial(databank, prefix, value); }, {databank, prefix, value});
-}
-
-int pickstep_simple_add_serial(const char* databank, const char* prefix, const char* value,
-                               int32_t number) {
-  return Guard([&] { pickstep::SimpleAddSerial(databank, prefix, value, number); },
-               {databank, prefix, value});
-}
-
-int pickstep_remove_serial(const char* databank, const char* prefix, const char* value) {
-  return Guard([&] { pickstep::RemoveSerial(databank, prefix, value); }, {databank, prefix, value});
-}
-
-int pickstep_remove_all_serials(const char* databank, const char* prefix) {
-  return Guard([&] { pickstep::RemoveAllSerials(databank, prefix); }, {databank, prefix});
-}
-
-int pickstep_write_entry(const char* name, const char* text) {
-  return Guard([&] { pickstep::WriteEntry(name, text); }, {name, text});
-}
-
-int pickstep_read_entry(const char* name, char** text) {
-  return Guard([&] { *text = Give(pickstep::ReadEntry(name)); }, {name, text});
-}
-
-int pickstep_delete_top_entry(const char* name) {
-  return Guard([&] { pickstep::DeleteTopEntry(name); }, {name});
-}
-
-int pickstep_register_application(const char* app) {
-  return Guard([&] { pickstep::RegisterApplication(app); }, {app});
-}
-
-int pickstep_unregister_application(const char* app) {
-  return Guard([&] { pickstep::UnregisterApplication(app); }, {app});
-}
-
-int pickstep_is_running(const char* app, int* running) {
-  return Guard([&] { *running = pickstep::IsRunning(app) ? 1 : 0; }, {app, running});
-}
-
-int pickstep_set_app_info(const char* app, const char* info, const char* value) {
-  return Guard([&] { pickstep::SetAppInfo(app, info, value); }, {app, info, value});
-}
-
-int pickstep_get_app_info(const char* app, const char* info, char** value) {
-  return Guard([&] { *value = Give(pickstep::GetAppInfo(app, info)); }, {app, info, value});
+int pickstep_escape_malformed_utf8(const char* text, char** escaped) {
+  return Guard(__func__, [&] { *escaped = Give(pickstep::EscapeMalformedUtf8(text)); },
+               {{"text", text}, {"escaped", escaped}});
 }
 
 }  // extern "C"

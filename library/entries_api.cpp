@@ -34,6 +34,17 @@ void DeleteTopEntry(std::string_view name) {
   File::DeleteTopEntry(file);
 }
 
+std::vector<std::string> TakeEntries(std::string_view name, size_t count,
+                                     const BeforeRemoval& beforeRemoval) {
+  std::string file(name);
+  return File::TakeEntries(file, count, beforeRemoval);
+}
+
+std::vector<std::string> TakeAllEntries(std::string_view name, const BeforeRemoval& beforeRemoval) {
+  std::string file(name);
+  return File::TakeAllEntries(file, beforeRemoval);
+}
+
 std::string PrependSource(std::string_view source, std::string_view body) {
   std::string sender(source);
   return File::PrependSource(sender, body);

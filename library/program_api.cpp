@@ -14,6 +14,10 @@ void StartProgram(int argc, char** argv) {
   platform::SetProcessArguments(argc, argv);
 }
 
+void SetLaunchCommand(std::string_view command) {
+  platform::SetLaunchCommand(std::string(command));
+}
+
 void CheckHost() {
   platform::Host();
 }

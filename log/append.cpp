@@ -3,6 +3,7 @@
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/kept_files.h"
 #include "platform/warnings.h"
 
 namespace Log {
@@ -17,10 +18,10 @@ void Guarded(bool& failing, const std::function<void()>& write) {
   }
 }
 
-void AppendLine(std::string_view path, std::string_view line) {
+void AppendLine(const std::string& path, std::string_view line) {
   std::string text(line);
   text += "\r\n";
-  platform::AppendToFile(path, text);
+  platform::AppendKept(path, text);
 }
 
 void Reset(const std::string& logName, bool rotate, bool& onFlag) {

@@ -1,5 +1,5 @@
-// The two things every log shares beyond its line format (log_line.h):
-// appending one finished line, and resetting a log at start-up. Each module
+// What every log shares beyond its line format (log_line.h): appending one
+// finished line, a failure that is a warning, and the reset at start-up. Each module
 // owns its own log and its writer (Data's Database_IO.log, File's general
 // WriteLog, the registry's STATUS.log) and calls these.
 //
@@ -19,9 +19,10 @@ namespace Log {
 // failing already, and failing tells the next call.
 void Guarded(bool& failing, const std::function<void()>& write);
 
-// Appends line and CR LF to the log file at path, in one open, write and
-// close, so a log can be read, copied or deleted while programs run.
-void AppendLine(std::string_view path, std::string_view line);
+// Appends line and CR LF to the log file at path in one write, through the
+// file kept open while its name leads to it (platform/kept_files.h), so a
+// log can still be read, copied, rotated or deleted while programs run.
+void AppendLine(const std::string& path, std::string_view line);
 
 // Resets the log named logName in the program's directory: with rotate, it
 // becomes its ".x" copy (one generation kept); without, it is deleted. Only

@@ -19,7 +19,15 @@ for c in "${commands[@]}"; do
   grep -qF "\\fB${c//-/\\-}\\fR" "$dir/man/talvdb.1" || fail "talvdb.1 does not describe $c"
 done
 
-for page in "$dir"/man/*.1; do
+# Every call that capi.h declares is described in a section-3 page.
+capi=$dir/../library/include/pickstep/capi.h
+mapfile -t calls < <(grep -o 'PICKSTEP_API [^(]*\bpickstep_[a-z0-9_]*(' "$capi" | grep -o 'pickstep_[a-z0-9_]*')
+((${#calls[@]} >= 80)) || fail "capi.h declares only ${#calls[@]} calls"
+for c in "${calls[@]}"; do
+  grep -qF ".BR ${c} ()" "$dir"/man/*.3 || fail "no section-3 page describes $c"
+done
+
+for page in "$dir"/man/*.1 "$dir"/man/*.3; do
   if command -v groff >/dev/null; then
     warnings=$(groff -man -ww -z -Tutf8 "$page" 2>&1)
     [[ -z $warnings ]] || fail "$page: $warnings"
@@ -27,5 +35,5 @@ for page in "$dir"/man/*.1; do
   grep -q '^\.SH NAME' "$page" || fail "$page has no NAME section"
 done
 
-echo "${#commands[@]} commands, $(ls "$dir"/man/*.1 | wc -l) manual pages checked: $failures failures"
+echo "${#commands[@]} commands, ${#calls[@]} C calls, $(ls "$dir"/man/*.[13] | wc -l) manual pages checked: $failures failures"
 ((failures == 0))

@@ -3,12 +3,13 @@
 # what lands where; then runs the installed talvdb as a user would, with no
 # TALV_PROGRAM_DIR, so that its files land in the per-user folder seeded from
 # the package's share folder, and the registry records the installed
-# executable. Usage: check-install.sh BUILD_DIR GUI(ON|OFF) LIBDIR
+# executable. Usage: check-install.sh BUILD_DIR GUI(ON|OFF) LIBDIR VERSION
 # (LIBDIR: the library's folder under the prefix, lib/x86_64-linux-gnu on Debian)
 set -euo pipefail
 build=$1
 gui=$2
 libdir=${3:-lib}
+version=$4
 scratch=$(mktemp -d /tmp/pickstep-install-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -18,7 +19,7 @@ cmake --install "$build" --prefix "$scratch/usr" >/dev/null
 usr=$scratch/usr
 expected=(bin/talvdb bin/vorrel share/pickstep/Default.txt share/pickstep/Sample.cfg
   share/man/man1/pickstep.1.gz share/man/man1/talvdb.1.gz share/man/man1/vorrel.1.gz
-  "$libdir/libpickstep.so.1.0.0" include/pickstep/pickstep.h include/pickstep/capi.h
+  "$libdir/libpickstep.so.$version" include/pickstep/pickstep.h include/pickstep/capi.h
   include/pickstep/version.h "$libdir/cmake/Pickstep/PickstepConfig.cmake" "$libdir/pkgconfig/pickstep.pc"
   share/lintian/overrides/libpickstep1)
 for package in pickstep libpickstep1 libpickstep-dev; do
@@ -32,13 +33,13 @@ if [[ $gui == ON ]]; then
   done
 fi
 for f in "${expected[@]}"; do [[ -f $usr/$f ]] || fail "not installed: $f"; done
-[[ $(readlink "$usr/$libdir/libpickstep.so.1") == libpickstep.so.1.0.0 &&
+[[ $(readlink "$usr/$libdir/libpickstep.so.1") == libpickstep.so.$version &&
   $(readlink "$usr/$libdir/libpickstep.so") == libpickstep.so.1 ]] || fail "the library's links are wrong"
-[[ $(objdump -p "$usr/$libdir/libpickstep.so.1.0.0" | awk '$1 == "SONAME" {print $2}') == libpickstep.so.1 ]] ||
+[[ $(objdump -p "$usr/$libdir/libpickstep.so.$version" | awk '$1 == "SONAME" {print $2}') == libpickstep.so.1 ]] ||
   fail "the library's SONAME is not libpickstep.so.1"
 # The library exports its public API and nothing else, all of it under the
 # version node PICKSTEP_1.
-exports=$(objdump -T "$usr/$libdir/libpickstep.so.1.0.0" | awk '$4 != "*UND*" && NF >= 7 {print $6, $7}')
+exports=$(objdump -T "$usr/$libdir/libpickstep.so.$version" | awk '$4 != "*UND*" && NF >= 7 {print $6, $7}')
 others=$(grep -v '^PICKSTEP_1 PICKSTEP_1$' <<<"$exports" | grep -vE '^PICKSTEP_1 (_ZN8pickstep|_ZT[ISV]N8pickstep|pickstep_)' || true)
 [[ -z $others ]] || fail "the library exports more than its API: $(c++filt <<<"$others" | head -5)"
 grep -q 'PICKSTEP_1 _ZN8pickstep5Query' <<<"$exports" || fail "the library does not export pickstep::Query"

@@ -51,6 +51,8 @@ ClaimFile ClaimFile::Take(std::string_view name, std::string_view what) {
   taken.host_ = LocateHostPath(name);
   // Nobody reads a claim after a crash, so it is not flushed.
   if (!staged.PlaceIfAbsent(false)) return {};
+  if (SharedBetweenMachines(name, lock.info()))
+    taken.lease_ = std::make_unique<Lease>(std::string(name), taken.host_, mark, lock.fd());
   taken.lock_ = std::move(lock);
   return taken;
 }
@@ -65,14 +67,18 @@ ClaimFile& ClaimFile::operator=(ClaimFile&& other) noexcept {
     path_ = std::move(other.path_);
     host_ = std::move(other.host_);
     lock_ = std::move(other.lock_);
+    lease_ = std::move(other.lease_);
   }
   return *this;
 }
 
 void ClaimFile::Remove() {
   if (!lock_.held()) return;
+  // One broken by another machine is no longer this process's to remove.
+  const bool ours = !lease_ || lease_->MayRemove(CurrentEnv().StampClockNs());
+  lease_.reset();
   // Removed while still locked, so nobody takes it for left behind first.
-  int error = CurrentEnv().Remove(host_);
+  int error = ours ? CurrentEnv().Remove(host_) : 0;
   lock_.Release();
   if (error != 0 && error != ENOENT) Warn("delete [" + path_ + "]: " + ReasonOf(error));
 }
@@ -84,7 +90,7 @@ namespace {
 Claimant JudgeByAge(const std::string& host, const HostStat& opened, const std::string& record) {
   if (!DueForAgeLook(host, opened) || !OlderOnItsClock(host, opened, kStaleLockSeconds))
     return Claimant::kLiveProcess;
-  BreakLeftBehind(host, record);
+  BreakLeftBehind(host, record, opened);
   return Claimant::kLeftBehind;
 }
 

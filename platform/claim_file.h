@@ -9,13 +9,15 @@
 // The line names the machine as well: on a network file system this host's
 // lock tells nothing of another machine's processes, so a claim that another
 // machine made there is taken for live until it is older than a lock file
-// may be (network_lock.h).
+// may be (network_lock.h), and its holder renews it meanwhile (lease.h).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/file_lock.h"
+#include "platform/lease.h"
 
 namespace platform {
 
@@ -43,6 +45,7 @@ class ClaimFile {
   std::string path_;
   std::string host_;
   FileLock lock_;
+  std::unique_ptr<Lease> lease_;  // on a network file system
 };
 
 enum class Claimant {

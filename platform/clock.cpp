@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/env.h"
+#include "platform/lease.h"
 
 namespace platform {
 
@@ -36,6 +37,7 @@ float SecondsSinceMidnight() {
 }
 
 void SleepSeconds(double seconds) {
+  KeepLeasesFresh();
   CurrentEnv().Sleep(seconds);
 }
 

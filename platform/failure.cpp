@@ -1,17 +1,27 @@
 #include "platform/failure.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include "platform/kept_files.h"
 
 namespace {
 
 // The operation that failures are reported under, set by the outermost scope.
 thread_local const char* current_operation = nullptr;
 
+// A part of the message, cut to its bound with a note of its whole length.
+std::string Bounded(const std::string& part) {
+  if (part.size() <= pickstep::kMaxFailurePartBytes) return part;
+  return part.substr(0, pickstep::kMaxFailurePartBytes) + "... (" + std::to_string(part.size()) +
+         " bytes)";
+}
+
 std::string Compose(const std::string& operation, const std::string& action,
                     const std::string& path, const std::string& reason) {
-  std::string text = operation.empty() ? action : operation + ": " + action;
-  if (!path.empty()) text += " [" + path + "]";
-  if (!reason.empty()) text += ": " + reason;
+  std::string text = operation.empty() ? Bounded(action) : operation + ": " + Bounded(action);
+  if (!path.empty()) text += " [" + Bounded(path) + "]";
+  if (!reason.empty()) text += ": " + Bounded(reason);
   // what() is read as a C string: a NUL inside a name would cut it short.
   for (size_t at; (at = text.find('\0')) != std::string::npos;) text.replace(at, 1, "\\0");
   return text;
@@ -29,6 +39,8 @@ Failure::Failure(std::string operation, std::string action, std::string path, st
       reason_(std::move(reason)) {}
 
 Failure::~Failure() = default;
+ArgumentRefused::~ArgumentRefused() = default;
+NotFound::~NotFound() = default;
 
 OperationScope::OperationScope(const char* name) : previous_(current_operation) {
   if (!current_operation) current_operation = name;
@@ -47,7 +59,23 @@ std::string ReasonOf(int error) {
 }
 
 void FailErrno(std::string_view action, std::string_view path, int error) {
+  // The user may free room by deleting a kept file, which must not hold it.
+  if (error == ENOSPC || error == EDQUOT) CloseKeptFiles();
+  if (error == ENOENT) {
+    const char* op = CurrentOperation();
+    throw NotFound(op ? op : "", std::string(action), std::string(path), ReasonOf(error));
+  }
   Fail(action, path, ReasonOf(error));
+}
+
+void FailNotFound(std::string_view action, std::string_view path) {
+  const char* op = CurrentOperation();
+  throw NotFound(op ? op : "", std::string(action), std::string(path), "File not found");
+}
+
+void Refuse(std::string_view action, std::string_view path, std::string_view reason) {
+  const char* op = CurrentOperation();
+  throw ArgumentRefused(op ? op : "", std::string(action), std::string(path), std::string(reason));
 }
 
 void Fail(std::string_view action, std::string_view path, std::string_view reason) {

@@ -13,15 +13,23 @@
 
 namespace platform {
 
-// The one failure type, which the library offers its users as it is.
+// The one failure type, which the library offers its users as it is, and
+// its two kinds a caller can act on.
 using Failure = pickstep::Failure;
+using ArgumentRefused = pickstep::ArgumentRefused;
+using NotFound = pickstep::NotFound;
 
 // The host's reason for an errno value, as failures give it.
 std::string ReasonOf(int error);
-// Throws a Failure for the running operation with the reason taken from errno.
+// Throws a Failure for the running operation with the reason taken from errno;
+// ENOENT throws a NotFound.
 [[noreturn]] void FailErrno(std::string_view action, std::string_view path, int error);
 // Throws a Failure for the running operation with a reason of our own.
 [[noreturn]] void Fail(std::string_view action, std::string_view path, std::string_view reason);
+// Throws a NotFound: the file at path does not exist.
+[[noreturn]] void FailNotFound(std::string_view action, std::string_view path);
+// Throws an ArgumentRefused: the caller gave what the call cannot use.
+[[noreturn]] void Refuse(std::string_view action, std::string_view path, std::string_view reason);
 
 // Names the system operation that host failures are reported under. Scopes
 // nest; the outermost one names the failure, since that is what the caller

@@ -99,8 +99,7 @@ int FileLock::SetModified(int64_t modifiedNs) {
 
 namespace {
 
-FileLock LockAcrossMachines(std::string_view path, const FileSystem& fileSystem) {
-  NetworkLock network = NetworkLock::Take(path);
+FileLock LockUnder(std::string_view path, const FileSystem& fileSystem, NetworkLock network) {
   HostFile file = OpenRegular(path, kOpenRead, "lock", nullptr, Absent::kStayClosed);
   if (!file.isOpen()) return FileLock();
   // SMB makes the host's lock mandatory: other machines' readers would fail.
@@ -133,7 +132,7 @@ std::optional<FileSystem> FolderFileSystem(std::string_view path) {
 FileLock LockMissingFile(std::string_view path) {
   const std::optional<FileSystem> folder = FolderFileSystem(path);
   if (!folder || !SharedBetweenMachines(folder->kind)) return FileLock();
-  return LockAcrossMachines(path, *folder);
+  return LockUnder(path, *folder, NetworkLock::Take(path));
 }
 
 }  // namespace
@@ -146,13 +145,22 @@ FileLock LockFile(std::string_view path) {
   if (SharedBetweenMachines(fileSystem.kind)) {
     file.Abandon();
     WarnOfNetworkFileSystem(path, opened.device, fileSystem.kind);
-    return LockAcrossMachines(path, fileSystem);
+    return LockUnder(path, fileSystem, NetworkLock::Take(path));
   }
   int error = CurrentEnv().Lock(file.fd(), LockRequest::kWait);
   if (error != 0 && !NoLocksHere(error)) FailErrno("lock", path, error);
   // Looked at once locked, so the time stamp is the one after any writer
   // before us.
   return FileLock(std::move(file));
+}
+
+FileLock LockFileUnder(std::string_view path, NetworkLock network) {
+  FileInfo opened;
+  HostFile file = OpenRegular(path, kOpenRead, "lock", &opened, Absent::kStayClosed);
+  if (!file.isOpen()) return FileLock();
+  const FileSystem fileSystem = FileSystemOf(path, opened);
+  file.Abandon();
+  return LockUnder(path, fileSystem, std::move(network));
 }
 
 bool NamesLockedFile(std::string_view path, const FileLock& lock) {

@@ -56,8 +56,6 @@ class FileLock {
   // Adds the lock file that excludes other machines; released after the
   // open, so the last write is closed before another machine may begin.
   void HoldAlso(NetworkLock network) { network_ = std::move(network); }
-  // Tells other machines that the holder is still at work (network_lock.h).
-  void Refresh() { network_.Refresh(); }
   void Release();
 
  private:
@@ -80,6 +78,9 @@ FileLock LockFile(std::string_view path);
 // signature, so what the reader keeps under info is never trusted for a
 // content older than the one it read.
 void LockForReading(const HostFile& file, const FileInfo& info);
+// The lock of the file at path on a network file system for a writer that
+// holds its lock file (network) already, as the maker of a new file does.
+FileLock LockFileUnder(std::string_view path, NetworkLock network);
 // Whether path names the very file that lock holds.
 bool NamesLockedFile(std::string_view path, const FileLock& lock);
 // The lock of the file that path names now: a writer that replaces the file

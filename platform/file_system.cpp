@@ -1,7 +1,10 @@
 #include "platform/file_system.h"
 
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <optional>
+#include <sstream>
 
 #include "platform/env.h"
 #include "platform/paths.h"
@@ -151,6 +154,44 @@ bool IsRacy(const FileSystem& fileSystem, int64_t modifiedNs, int64_t lookedAtNs
 
 bool IsRacy(std::string_view path, const FileInfo& info, int64_t lookedAtNs) {
   return IsRacy(FileSystemOf(path, info), info.modifiedNs, lookedAtNs);
+}
+
+namespace {
+
+constexpr const char* kMountTable = "/proc/self/mountinfo";
+constexpr size_t kMostMountTableBytes = 1 << 20;
+
+std::string ReadMountTable() {
+  Env& env = CurrentEnv();
+  int fd = -1;
+  if (env.Open(kMountTable, kOpenRead, fd) != 0) return "";
+  std::string table;
+  char block[16384];
+  size_t done = 0;
+  while (table.size() < kMostMountTableBytes && env.Read(fd, block, sizeof block, -1, done) == 0 &&
+         done > 0)
+    table.append(block, done);
+  (void)env.Close(fd);
+  return table;
+}
+
+}  // namespace
+
+std::string MountType(uint64_t device) {
+  // Each line: id, parent, major:minor, root, mount point, options,
+  // optional fields, "-", type, source, options.
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::istringstream lines(ReadMountTable());
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers, field;
+    if (!(fields >> id >> parent >> numbers) || numbers != wanted) continue;
+    while (fields >> field && field != "-") {
+    }
+    if (fields >> field) return field;
+  }
+  return "";
 }
 
 }  // namespace platform

@@ -67,6 +67,11 @@ FileSystem FileSystemOf(std::string_view path, const FileInfo& info);
 // The same for a file named by its host path.
 FileSystem FileSystemOfHost(const std::string& host, const FileInfo& info);
 
+// The type that the host's mount table (Linux's /proc/self/mountinfo) gives
+// the file system on device, as "fuse.sshfs"; empty when it names none. It
+// tells apart what the type number does not: the FUSE file systems.
+std::string MountType(uint64_t device);
+
 // A reading of the clock that stamps file times, for a look at a file:
 // taken before the open or stat whose result is kept, as nanoseconds since
 // the epoch. Every change the look misses comes after it, and so gets a

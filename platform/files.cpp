@@ -15,9 +15,12 @@
 #include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
+#include "platform/lease.h"
+#include "platform/network_lock.h"
 #include "platform/paths.h"
 #include "platform/shared_folder.h"
 #include "platform/state.h"
+#include "platform/text_search.h"
 #include "platform/warnings.h"
 
 namespace platform {
@@ -92,6 +95,10 @@ void RefuseSpecialFile(const FileInfo& info, std::string_view action, std::strin
     FailNotRegular(action, path, info.kind);
 }
 
+void RefuseNotRegular(const FileInfo& info, std::string_view action, std::string_view path) {
+  if (info.exists() && !info.isRegular()) FailNotRegular(action, path, info.kind);
+}
+
 namespace {
 
 // One open of a file that must be a regular file, in the steps it takes.
@@ -123,12 +130,12 @@ class RegularOpen {
         error_ = OpenHost(flags_);
       }
     }
+    if (fd_ < 0 && Missing() && !writing_) LookAgainDuringRename();
   }
 
   HostFile Result(const char* action, FileInfo* info, Absent absent) {
     if (fd_ < 0) {
       if (absent != Absent::kFail && Missing()) return HostFile();
-      if (absent == Absent::kStayClosedForFolder && error_ == EISDIR) return HostFile();
       if (writing_ && error_ == ELOOP) RefuseForeignName(path_, action);
       FailOpen(action, path_, error_);
     }
@@ -136,7 +143,6 @@ class RegularOpen {
     FileInfo opened(file.Stat());
     if (!opened.isRegular()) {
       file.Abandon();
-      if (absent == Absent::kStayClosedForFolder && opened.isDirectory()) return HostFile();
       FailNotRegular(action, path_, opened.kind);
     }
     if (writing_ && (opened.owner != env_.UserId() || opened.links > 1) && InSharedFolder(host_))
@@ -147,6 +153,21 @@ class RegularOpen {
 
  private:
   bool Missing() const { return error_ == ENOENT || error_ == ENOTDIR; }
+
+  // A writer that replaces the file holds its lock file until the new file
+  // has the name: a reader that finds the name missing beside a lock file
+  // looks again for a while, so it never takes a file in another machine's
+  // two-step rename for absent. Only the missing file costs the look.
+  void LookAgainDuringRename() {
+    double waited = 0;
+    double pause = 0.001;
+    while (Missing() && waited < kRenameWaitSeconds && LockFileBeside(host_)) {
+      env_.Sleep(pause);
+      waited += pause;
+      pause = std::min(pause * 2, 0.02);
+      error_ = OpenHost(flags_);
+    }
+  }
 
   // A write follows no link at the last name unless the folder is one that
   // no other user may write (shared_folder.h); the folder is looked at only
@@ -192,6 +213,11 @@ HostFile OpenRegular(std::string_view path, unsigned flags, const char* action, 
 
 FileInfo Stat(std::string_view path) {
   return LookAt(path, false);
+}
+
+FileInfo StatLocated(const std::string& host, std::string_view path) {
+  HostStat stat;
+  return StatHost(host, stat, path, false) ? FileInfo(stat) : FileInfo{};
 }
 
 bool FileExists(std::string_view path) {
@@ -297,9 +323,8 @@ FileNumber::~FileNumber() {
 }
 
 LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
-  owned_ =
-      OpenRegular(path, kOpenRead, "open for reading", &info_,
-                  missing == Missing::kStayClosed ? Absent::kStayClosedForFolder : Absent::kFail);
+  owned_ = OpenRegular(path, kOpenRead, "open for reading", &info_,
+                       missing == Missing::kStayClosed ? Absent::kStayClosed : Absent::kFail);
   fd_ = owned_.fd();
   if (fd_ < 0) {
     eof_ = true;
@@ -357,12 +382,12 @@ bool LineReader::Fill() {
   // A file larger than the buffer is first read in a small block, so a key
   // near its start costs little more than in a small file.
   const size_t asked =
-      consumed_ == 0 && end_ == 0 && info_.length >= capacity_ ? kFirstReadBytes : capacity_;
+      consumed_ == startAt_ && end_ == 0 && info_.length >= capacity_ ? kFirstReadBytes : capacity_;
   consumed_ += end_;
   begin_ = end_ = 0;
   size_t n = 0;
   // A borrowed open is read at explicit offsets: its position is not ours.
-  const int64_t at = borrowed_ ? static_cast<int64_t>(consumed_) : -1;
+  const int64_t at = borrowed_ || sought_ ? static_cast<int64_t>(consumed_) : -1;
   if (int error = CurrentEnv().Read(fd_, buffer_.get(), asked, at, n))
     FailErrno("read", path_, error);
   if (n == 0) {
@@ -374,6 +399,22 @@ bool LineReader::Fill() {
   std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
   lastByte_ = buffer_[end_ - 1];
   return true;
+}
+
+void LineReader::SeekTo(uint64_t offset) {
+  if (fd_ < 0) return;
+  cut_ = pendingCr_ = eof_ = false;
+  carry_.clear();
+  begin_ = end_ = nextLf_ = 0;
+  std::fill(std::begin(markAt_), std::end(markAt_), kUnknown);
+  consumed_ = startAt_ = offset;
+  sought_ = true;
+  lastByte_ = '\n';
+  size_t n = 0;
+  if (offset == 0) return;
+  if (int error = CurrentEnv().Read(fd_, &lastByte_, 1, static_cast<int64_t>(offset - 1), n))
+    FailErrno("read", path_, error);
+  if (n == 0) lastByte_ = '\n';
 }
 
 size_t LineReader::FindMark() {
@@ -403,17 +444,49 @@ size_t LineReader::FindMark() {
 
 size_t LineReader::SkipToMark() {
   if (pendingCr_ || begin_ >= end_) return kUnknown;
-  const char* base = buffer_.get();
   const size_t mark = FindMark();
-  // The line that holds the mark starts after the last line end before it;
-  // without a mark, the block's last line may go on in the next block.
-  size_t start = mark;
+  SkipToLineOf(mark);
+  return mark;
+}
+
+void LineReader::SkipToLineOf(size_t at) {
+  // The line that holds it starts after the last line end before it;
+  // without it, the block's last line may go on in the next block.
+  const char* base = buffer_.get();
+  size_t start = at;
   while (start > begin_ && base[start - 1] != '\n' && base[start - 1] != '\r') --start;
   if (start > begin_) {
     begin_ = start;
     pendingCr_ = begin_ == end_ && base[end_ - 1] == '\r';
   }
-  return mark;
+}
+
+size_t LineReader::SkipToText(std::string_view text) {
+  if (pendingCr_ || begin_ >= end_) return kUnknown;
+  const char* base = buffer_.get();
+  const char* at = FindText(base + begin_, base + end_, text);
+  const size_t found = at ? static_cast<size_t>(at - base) : end_;
+  SkipToLineOf(found);
+  return found;
+}
+
+bool LineReader::NextHoldingText(std::string_view text, std::string_view& line) {
+  if (text.empty()) return Next(line);
+  if (cut_) RestOfLine(nullptr);
+  const bool byLines = text.find_first_of("\r\n") != std::string_view::npos;
+  for (;;) {
+    const size_t found = byLines ? kUnknown : SkipToText(text);
+    const size_t lineAt = begin_;
+    if (!Next(line)) return false;
+    if (cut_) return true;
+    // A line taken whole from the block holds the text exactly when the
+    // text found starts in its span; a line across a block's edge is searched.
+    if (found != kUnknown && line.data() == buffer_.get() + lineAt && found < begin_) {
+      if (found - lineAt < line.size()) return true;
+      continue;
+    }
+    if (line.find(text) != std::string_view::npos) return true;
+  }
 }
 
 bool LineReader::NextHoldingByLines(std::string_view marks, std::string_view& line) {
@@ -617,22 +690,47 @@ void LineReader::TakeRest(std::string& text) {
   });
 }
 
+namespace {
+
+// Under a lock file the writer alone appends, at the end the server shows:
+// SMB through FUSE cannot open a file for appending at all, and an NFS
+// client appends at the end it keeps, which may be old.
+bool AppendsAtKnownEnd(std::string_view path) {
+  return HoldsLockFileOf(path);
+}
+
+}  // namespace
+
 AppendFile::AppendFile(std::string_view path)
-    : file_(OpenRegular(path, kOpenAppend | kOpenCreate, "open for appending")) {}
+    : file_(OpenRegular(path, (AppendsAtKnownEnd(path) ? kOpenWrite : kOpenAppend) | kOpenCreate,
+                        "open for appending")),
+      atKnownEnd_(AppendsAtKnownEnd(path)) {}
+
+uint64_t AppendFile::Length() const {
+  if (atKnownEnd_) (void)CurrentEnv().Revalidate(file_.fd());
+  return file_.Stat().length;
+}
 
 void AppendFile::Write(std::string_view text) {
   if (text.empty()) return;
-  const uint64_t before = file_.Stat().length;
+  // A step of the writer under the lock file; a log's append is none.
+  if (atKnownEnd_) KeepLeasesFresh();
+  AppendWholeText(file_, text, Length(), atKnownEnd_);
+}
+
+void AppendWholeText(HostFile& file, std::string_view text, std::optional<uint64_t> length,
+                     bool atKnownEnd) {
+  if (text.empty()) return;
+  const uint64_t before = length ? *length : file.Stat().length;
   size_t written = 0;
-  if (int error = file_.TryWrite(text, -1, written)) {
+  if (int error = file.TryWrite(text, atKnownEnd ? static_cast<int64_t>(before) : -1, written)) {
     // Cut back what went out, when nobody appended after it meanwhile.
     HostStat now;
-    if (written > 0 && CurrentEnv().StatOpen(file_.fd(), now) == 0 &&
-        now.length == before + written)
-      (void)CurrentEnv().Truncate(file_.fd(), before);
-    FailErrno("write", file_.path(), error);
+    if (written > 0 && CurrentEnv().StatOpen(file.fd(), now) == 0 && now.length == before + written)
+      (void)CurrentEnv().Truncate(file.fd(), before);
+    FailErrno("write", file.path(), error);
   }
-  if (FlushEveryWrite()) file_.Sync();
+  if (FlushEveryWrite()) file.Sync();
 }
 
 namespace {
@@ -661,6 +759,7 @@ size_t ByteFile::ReadAt(uint64_t offset, char* data, size_t size) {
 }
 
 void ByteFile::WriteAt(uint64_t offset, std::string_view data) {
+  KeepLeasesFresh();
   std::string former(data.size(), '\0');
   former.resize(ReadAt(offset, former.data(), former.size()));
   size_t written = 0;

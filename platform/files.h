@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,15 @@ std::string KindName(FileKind kind);
 // Fails, naming action and path, when info is a FIFO, socket or device: a
 // look that would take one for an empty file refuses it instead.
 void RefuseSpecialFile(const FileInfo& info, std::string_view action, std::string_view path);
+// Fails likewise for a folder too: where a file the caller names must be a
+// regular file or nothing (a databank).
+void RefuseNotRegular(const FileInfo& info, std::string_view action, std::string_view path);
 
 // One look at a file's metadata, following links. A missing file is no failure.
 FileInfo Stat(std::string_view path);
+// The same at a host path that LocateHostPath gave before, for a caller
+// that looks at one file again and again; path names it in failures.
+FileInfo StatLocated(const std::string& host, std::string_view path);
 // True for an existing file; a folder of that name does not count. A file
 // behind a folder that may not be searched counts as missing, not as a
 // failure.
@@ -62,6 +69,14 @@ std::string ModificationText(const FileInfo& info);
 // Appends text to a file in one open, write and close; creates the file.
 // The append is whole or nothing (see AppendFile::Write).
 void AppendToFile(std::string_view path, std::string_view text);
+// Appends text to a file open for appending, as AppendFile::Write does.
+// length, when known, is the file's length just before: a write that fails
+// part way is cut back only when the file then holds exactly length and
+// what went out, so a stale length never cuts another writer's bytes.
+// atKnownEnd writes at length instead of through an appending open: the
+// writer under a lock file alone appends, at the end the server shows.
+void AppendWholeText(HostFile& file, std::string_view text,
+                     std::optional<uint64_t> length = std::nullopt, bool atKnownEnd = false);
 
 // Whether appends and in-place writes are flushed to the disk before they
 // count as done. Replacing a whole file always flushes; these are left to
@@ -72,8 +87,7 @@ void SetFlushEveryWrite(bool flush);
 // What OpenRegular gives for a path that names no file.
 enum class Absent {
   kFail,
-  kStayClosed,           // nothing at path: a closed file; a folder fails
-  kStayClosedForFolder,  // nothing or a folder at path: a closed file
+  kStayClosed,  // nothing at path: a closed file; a folder fails
 };
 
 // Opens the regular file at path, looked for without regard to letter case
@@ -112,9 +126,10 @@ class LineReader {
   enum class Missing { kFail, kStayClosed };
 
   // Opens the file and holds its shared lock while it is open (file_lock.h).
-  // With kStayClosed, a path that names no file (nothing,
-  // or a folder) leaves the reader closed, reading no lines, instead of
-  // failing; the caller learns it from isOpen() without a look of its own.
+  // With kStayClosed, a path that names nothing leaves the reader closed,
+  // reading no lines, instead of failing; the caller learns it from isOpen()
+  // without a look of its own. A folder is refused as any file that is not
+  // a regular file is.
   explicit LineReader(std::string_view path, Missing missing = Missing::kFail);
   // Reads the file that lock holds through the lock's own open, which stays
   // open: a writer holding a databank's lock reads it without opening it
@@ -138,6 +153,11 @@ class LineReader {
   // one of its characters, as no line without them can be the key's.
   // Without marks it is Next.
   bool NextHolding(std::string_view marks, std::string_view& line);
+  // Like Next, but passes over the lines that do not hold text, which has no
+  // CR or LF: the whole block is searched for it instead of splitting it
+  // line by line. A search for a key gives a run of its bytes that have no
+  // other case form. Cut lines are all given, as for NextHolding.
+  bool NextHoldingText(std::string_view text, std::string_view& line);
   // Lines longer than bytes are handed out cut, so that memory stays bounded
   // whatever a line's length: Next and NextHolding give the line's first
   // bytes (at least bytes of them), lineCut() says so, and the rest is passed
@@ -152,6 +172,11 @@ class LineReader {
   void TakeRest(std::string& text);
   // Byte offset (from 0) where the last line returned starts.
   uint64_t lineStart() const { return lineStart_; }
+  // Goes on reading from offset, which must be the start of a line (or the
+  // file's length), as if the lines before it had been read: a scan that
+  // knows where a line stands reads from there. endedWithLineEnd() then
+  // tells of the byte before offset until more is read.
+  void SeekTo(uint64_t offset);
   // Whether the last line returned had a line end.
   bool lineEnded() const { return lineEnded_; }
   // At the end: whether the file's last byte ends a line (true when empty).
@@ -183,6 +208,11 @@ class LineReader {
   // or past the block's whole lines when none does; returns the mark's
   // position in the block, end_ when none, or kUnknown when it did not look.
   size_t SkipToMark();
+  // SkipToMark for the text of NextHoldingText.
+  size_t SkipToText(std::string_view text);
+  // Moves begin_ to the start of the line that holds position at of the
+  // block, or of the block's last line, which may go on in the next block.
+  void SkipToLineOf(size_t at);
   // The next position of a mark at or after begin_ in the block, or end_.
   size_t FindMark();
 
@@ -191,6 +221,8 @@ class LineReader {
   HostFile owned_;  // the reader's own open; closed when a lock's open is read
   int fd_ = -1;
   bool borrowed_ = false;  // fd_ belongs to a lock: it is read at explicit offsets
+  bool sought_ = false;    // SeekTo was called: the file is read at explicit offsets
+  uint64_t startAt_ = 0;   // where reading began
   FileInfo info_;
   std::unique_ptr<char[]> buffer_;
   size_t bufferSize_ = 0;  // as allocated; capacity_ is the part used
@@ -213,7 +245,11 @@ class LineReader {
   size_t markAt_[kMaxMarks] = {kUnknown, kUnknown, kUnknown, kUnknown};
 };
 
-// A file opened for appending (created when missing).
+// A file opened for appending (created when missing). Where this process
+// holds the file's lock file (network_lock.h), each append is written at the
+// length that the file system gives afresh, without the host's appending
+// open, which some network file systems lack or carry out from what the
+// client keeps.
 class AppendFile {
  public:
   explicit AppendFile(std::string_view path);
@@ -228,11 +264,12 @@ class AppendFile {
   void Close();
   int fileNumber() const { return number_.value(); }
   // The file's length now: where the next append begins.
-  uint64_t Length() const { return file_.Stat().length; }
+  uint64_t Length() const;
 
  private:
   FileNumber number_;
   HostFile file_;
+  bool atKnownEnd_;  // appends at the length the writer looks up
 };
 
 // A file opened for reading and writing bytes at given offsets.

@@ -17,6 +17,16 @@ std::string StripTrailingSlashes(std::string folder) {
   return folder;
 }
 
+// The file argv[0] named, when it is not the executable that runs: a script
+// that an interpreter was given.
+std::string ScriptOf(const std::string& exe) {
+  const std::string& argument = state().programArgumentHost;
+  std::error_code error;
+  if (argument.empty() || !std::filesystem::is_regular_file(argument, error)) return "";
+  if (std::filesystem::equivalent(argument, exe, error) || error) return "";
+  return argument;
+}
+
 HostSettings ReadSettings() {
   HostSettings s;
   if (const char* root = std::getenv("TALV_ROOT"); root && *root) {
@@ -39,6 +49,8 @@ HostSettings ReadSettings() {
   // Another folder for the program's files holds no executable: the family
   // starts the program again from where it really lies.
   s.launchDirHost = exeDir;
+  s.executableHost = exe;
+  s.scriptHost = ScriptOf(exe);
   s.commandLine = state().commandLine;
   return s;
 }
@@ -63,8 +75,19 @@ void SetProcessArguments(int argc, char** argv) {
   if (argc > 0) {
     std::string name = argv[0];
     state().programName = name.substr(name.find_last_of("/\\") + 1);
+    std::error_code error;
+    auto full = name.empty() ? std::filesystem::path() : std::filesystem::absolute(name, error);
+    state().programArgumentHost = error ? "" : full.lexically_normal().string();
   }
   ResetHost();
+}
+
+void SetLaunchCommand(const std::string& command) {
+  state().launchCommand = command;
+}
+
+const std::string& LaunchCommand() {
+  return state().launchCommand;
 }
 
 void SetCommandLine(const std::string& commandLine) {

@@ -18,7 +18,11 @@ struct HostSettings {
   // copy, platform/user_program_dir.h).
   std::string launchDirHost;
   std::string programFileName;  // the executable's file name, without folders
-  std::string commandLine;      // the program's arguments joined by single spaces
+  std::string executableHost;   // the running executable itself
+  // The file the program was started as when that is not the executable:
+  // the script of an interpreter (python3 tools/run.py); empty otherwise.
+  std::string scriptHost;
+  std::string commandLine;  // the program's arguments joined by single spaces
 };
 
 // The settings, read from the environment on first use. Fails when the
@@ -32,6 +36,11 @@ void ResetHost();
 // Records the process's arguments: the command line as one text and the
 // executable's own name. Call from main().
 void SetProcessArguments(int argc, char** argv);
+
+// Records the command line that starts the program again (the registry's
+// path of it); empty returns to the executable.
+void SetLaunchCommand(const std::string& command);
+const std::string& LaunchCommand();
 
 // Replaces the command line as one text (the wizard's script choice).
 void SetCommandLine(const std::string& commandLine);

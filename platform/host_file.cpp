@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/failure.h"
+#include "platform/lease.h"
 
 namespace platform {
 
@@ -44,6 +45,7 @@ size_t HostFile::Read(char* data, size_t size, int64_t offset) {
 }
 
 void HostFile::Write(std::string_view text, int64_t offset) {
+  KeepLeasesFresh();
   size_t written = 0;
   if (int error = TryWrite(text, offset, written)) FailErrno("write", path_, error);
 }

@@ -6,6 +6,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/former_file.h"
+#include "platform/lease.h"
 #include "platform/paths.h"
 #include "platform/state.h"
 #include "platform/warnings.h"
@@ -14,7 +15,6 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kRecordStart = "Locked by process ";
-constexpr size_t kRecordMost = 512;
 // The first look at a lock file's age comes after this much waiting, the
 // next ones this far apart (this machine's clock only paces the looks).
 constexpr int64_t kFirstAgeLookNs = kSecondNs / 2;
@@ -24,6 +24,8 @@ constexpr double kLongestPollSeconds = 0.05;
 // A refusal to create the lock file while no file has its name is taken for
 // a lock file released in between this many times before it counts.
 constexpr int kMostRefusals = 100;
+constexpr int kBusyRemoveTries = 20;
+constexpr double kBusyRemovePauseSeconds = 0.005;
 
 std::string OwnName(const std::string& host, std::string_view what) {
   Env& env = CurrentEnv();
@@ -39,7 +41,7 @@ int ExistsAsReason(int error, const std::string& host) {
 }
 
 std::string ReadRecord(int fd) {
-  std::string record(kRecordMost, '\0');
+  std::string record(kMostRecordBytes, '\0');
   size_t total = 0;
   while (total < record.size()) {
     size_t done = 0;
@@ -64,21 +66,37 @@ void PutBack(const std::string& aside, const std::string& host) {
     Warn("lock [" + host + "]: a lock file taken by mistake stays at [" + aside + "]");
 }
 
+// Removes a file just closed. SMB removes no open file, and FUSE tells the
+// file system of a close only after it returns: a refusal as busy is tried
+// again for a little while.
+int RemoveClosed(const std::string& host) {
+  Env& env = CurrentEnv();
+  int error = env.Remove(host);
+  for (int tries = 0; error == EBUSY && tries < kBusyRemoveTries; ++tries) {
+    env.Sleep(kBusyRemovePauseSeconds);
+    error = env.Remove(host);
+  }
+  return error;
+}
+
 }  // namespace
 
-void BreakLeftBehind(const std::string& host, const std::string& record) {
+void BreakLeftBehind(const std::string& host, const std::string& record, const HostStat& judged) {
   Env& env = CurrentEnv();
   const std::string aside = OwnName(host, ".broken");
   if (env.Rename(host, aside, true) != 0) return;  // another breaker was first
   int fd = -1;
   std::string got;
+  HostStat now;
   if (env.Open(aside, kOpenRead | kOpenNoFollow, fd) == 0) {
     got = ReadRecord(fd);
+    if (env.StatOpen(fd, now) != 0) now.modifiedNs = -1;
     env.Close(fd);
   }
   // Inode numbers prove nothing here (FUSE numbers files by name), the
-  // record does: it names a process, a machine and a time.
-  if (got != record) return PutBack(aside, host);
+  // record does: it names a process, a machine and a time; and the time
+  // tells a holder that renewed it between the look and the move.
+  if (got != record || now.modifiedNs != judged.modifiedNs) return PutBack(aside, host);
   (void)env.Remove(aside);
 }
 
@@ -106,18 +124,26 @@ Verdict Judge(const std::string& host, std::string_view path) {
     const int locked = env.Lock(fd, LockRequest::kTry);
     if (locked == EWOULDBLOCK) return Verdict::kHeld;
     if (locked == 0) {
-      BreakLeftBehind(host, record);
+      // Closed first: SMB renames no open file.
+      file.Abandon();
+      BreakLeftBehind(host, record, stat);
       return Verdict::kGone;
     }
   }
   if (!DueForAgeLook(host, stat) || !OlderOnItsClock(host, stat, kStaleLockSeconds))
     return Verdict::kHeld;
   file.Abandon();
-  BreakLeftBehind(host, record);
+  BreakLeftBehind(host, record, stat);
   return Verdict::kGone;
 }
 
 }  // namespace
+
+bool LockFileBeside(const std::string& host) {
+  const std::string lockFile = host + std::string(kLockFileSuffix);
+  HostStat stat;
+  return CurrentEnv().StatPath(lockFile, false, stat) == 0 && !HoldsLockFileAt(lockFile);
+}
 
 bool SharedBetweenMachines(FileSystemKind kind) {
   return kind == FileSystemKind::kFuse || kind == FileSystemKind::kNfs ||
@@ -145,6 +171,11 @@ void WarnOfNetworkFileSystem(std::string_view path, uint64_t device, FileSystemK
     text += "; it needs NFS 3 or later and close-to-open (no nocto)";
   if (kind == FileSystemKind::kSmb)
     text += "; it keeps no second names, and a file open elsewhere cannot be replaced";
+  if (kind == FileSystemKind::kFuse && MountType(device) == "fuse.smbnetfs")
+    text +=
+        "; smbnetfs creates no file exclusively, so lock files do not exclude writers on "
+        "other machines: write from one machine only; and it replaces no file, so every "
+        "rebuild fails";
   Warn(text);
 }
 
@@ -196,6 +227,7 @@ NetworkLock NetworkLock::Take(std::string_view path) {
       Fail("lock", path,
            "another machine or process holds its lock file for more than " +
                std::to_string(static_cast<int>(kLockWaitSeconds)) + " seconds");
+    KeepLeasesFresh();  // of the locks this process holds already
     CurrentEnv().Sleep(pause);
     waited += pause;
     pause = std::min(pause * 2, kLongestPollSeconds);
@@ -226,14 +258,8 @@ bool NetworkLock::TryCreate() {
     Release();
     throw;
   }
+  lease_ = std::make_unique<Lease>(path_ + std::string(kLockFileSuffix), host_, record_, fd);
   return true;
-}
-
-void NetworkLock::Refresh() {
-  if (!held()) return;
-  size_t written = 0;
-  if (int error = file_.TryWrite(record_, 0, written))
-    Warn("lock [" + path_ + std::string(kLockFileSuffix) + "]: " + ReasonOf(error));
 }
 
 void NetworkLock::Release() {
@@ -243,17 +269,20 @@ void NetworkLock::Release() {
   // once closed, as some file systems keep a removed open file under a
   // hidden name until its close.
   Env& env = CurrentEnv();
+  const bool ours = !lease_ || lease_->MayRemove(env.StampClockNs());
+  lease_.reset();
+  if (!ours) return file_.Abandon();  // the breaker's successor holds the name now
   const std::string aside = OwnName(host_, ".released");
   int error = env.Rename(host_, aside, true);
   if (error == 0) {
     file_.Abandon();
-    error = env.Remove(aside);
+    error = RemoveClosed(aside);
   } else {
     error = env.Remove(host_);
     file_.Abandon();
     // A file system that hides a removed open file may fail to: once more,
     // closed.
-    if (error != 0 && error != ENOENT) error = env.Remove(host_);
+    if (error != 0 && error != ENOENT) error = RemoveClosed(host_);
   }
   if (error != 0 && error != ENOENT)
     Warn("delete [" + path_ + std::string(kLockFileSuffix) + "]: " + ReasonOf(error));
@@ -270,6 +299,7 @@ NetworkLock& NetworkLock::operator=(NetworkLock&& other) noexcept {
     host_ = std::move(other.host_);
     record_ = std::move(other.record_);
     file_ = std::move(other.file_);
+    lease_ = std::move(other.lease_);
   }
   return *this;
 }

@@ -6,8 +6,8 @@
 // takes a lock file instead: "<file>.lock" beside the file it guards, made
 // in one step that fails when the name exists (an exclusive create, which
 // NFS 3 and later, SMB and SFTP carry out on the server), holding the line
-// "Locked by process <process> on <machine> since <seconds>", written again
-// at each write the holder makes, and removed on release.
+// "Locked by process <process> on <machine> since <seconds>", renewed while
+// it is held (lease.h), and removed on release.
 //
 // A holder that dies leaves its lock file behind. One made on this machine
 // is judged by the host's lock on it, which its holder keeps from the
@@ -15,19 +15,24 @@
 // share must be mounted once per machine, and machine names must differ).
 // One from another machine is judged by its age alone, on the file system's
 // own clock (the time of a fresh file made beside it, never this machine's
-// clock): unchanged for more than kStaleLockSeconds, it is broken. A
-// writer's work under a lock is a read and a write or a rewrite of one
-// file, well under that bound. Breaking renames the lock file to a name of
-// the breaker's own first, so that of two breakers only one gets it, and
-// checks that it got the one it judged; another holder's is put back.
+// clock): unchanged for more than kStaleLockSeconds, it is broken. A live
+// holder renews it every kLeaseRenewSeconds of its work, well within that
+// bound, and fails when it finds it was broken all the same (lease.h).
+// Breaking renames the lock file to a name of the breaker's own first, so
+// that of two breakers only one gets it, and checks that it got the one it
+// judged, unchanged since; another holder's, or one renewed meanwhile, is
+// put back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/host_file.h"
+#include "platform/lease.h"
 
 namespace platform {
 
@@ -35,6 +40,8 @@ inline constexpr std::string_view kLockFileSuffix = ".lock";
 inline constexpr int64_t kStaleLockSeconds = 30;
 // How long a writer waits for a lock file before it gives up.
 inline constexpr double kLockWaitSeconds = 120.0;
+// How much of a lock file's or claim's record a look reads.
+inline constexpr size_t kMostRecordBytes = 512;
 
 // Whether this host's locks leave other machines free on the file system:
 // NFS, SMB and FUSE file systems.
@@ -65,12 +72,21 @@ bool DueForAgeLook(const std::string& host, const HostStat& stat);
 // it as "Operation not permitted".
 int ExistsAsReason(int error, const std::string& host);
 
+// Whether a file found missing at host (a host path) may be in the middle of
+// another writer's replacing rename, which some network file systems make in
+// two steps (FUSE moves a file open on the renaming machine to a hidden name
+// first): a lock file is beside it, and not one this process holds.
+bool LockFileBeside(const std::string& host);
+// How long a reader looks again for a file missing beside a lock file.
+inline constexpr double kRenameWaitSeconds = 2.0;
+
 // The record at the head of the open file: a lock file's or a claim's.
 std::string ReadRecord(int fd);
 // Breaks the lock file or claim at host, judged left behind while it held
-// record: moved to a name of this process's own, then removed, or put back
-// when what was moved is not what was judged.
-void BreakLeftBehind(const std::string& host, const std::string& record);
+// record and looked as judged: moved to a name of this process's own, then
+// removed, or put back when what was moved is not what was judged or was
+// renewed since.
+void BreakLeftBehind(const std::string& host, const std::string& record, const HostStat& judged);
 
 class NetworkLock {
  public:
@@ -85,21 +101,19 @@ class NetworkLock {
   NetworkLock& operator=(const NetworkLock&) = delete;
 
   bool held() const { return file_.isOpen(); }
-  // Writes the record again, so the file system's clock shows the holder at
-  // work; a failure is a warning, as the write it follows stands.
-  void Refresh();
-  // Removes the lock file; a failure is a warning.
+  // Removes the lock file, unless another process broke it and it is no
+  // longer this one's; a failure is a warning.
   void Release();
 
  private:
   bool TryCreate();
-  void WriteRecord();
 
   std::string path_;  // the guarded file, for messages
   std::string host_;  // the lock file
   std::string record_;
   int refusals_ = 0;
   HostFile file_;
+  std::unique_ptr<Lease> lease_;  // a stable address, for the moves
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/failure.h"
+#include "platform/lease.h"
 #include "platform/left_overs.h"
 #include "platform/network_lock.h"
 #include "platform/paths.h"
@@ -109,6 +110,7 @@ void StagedFile::FlushFolder() {
 
 void StagedFile::Replace() {
   if (file_.isOpen()) file_.Sync();
+  KeepLeasesFresh();
   Env& env = CurrentEnv();
   // The target may have become something else since this file was made.
   HostStat stat;
@@ -155,6 +157,7 @@ int StagedFile::PlaceOverEmptyClaim() {
 
 bool StagedFile::PlaceIfAbsent(bool flush) {
   if (flush && file_.isOpen()) file_.Sync();
+  KeepLeasesFresh();
   Env& env = CurrentEnv();
   int error = ExistsAsReason(env.Rename(hostPath_, hostTarget_, false), hostTarget_);
   if (error == EINVAL) {

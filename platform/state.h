@@ -2,6 +2,7 @@
 // can reset it (ResetAllModules resets every module's state together).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -12,10 +13,12 @@
 
 #include "platform/file_system.h"
 #include "platform/host.h"
+#include "platform/kept_files.h"
 
 namespace platform {
 
 class Env;
+class Lease;
 
 // A block of memory kept from one read for the next: a large block
 // allocated afresh for every read would cost the host's page faults each time.
@@ -43,6 +46,12 @@ struct State {
   std::string commandLine;
   std::string programName;
   std::string programDirOverride;
+  // argv[0] made full against the working folder when the program started:
+  // the script, when an interpreter runs the program.
+  std::string programArgumentHost;
+  // What the program said starts it again, recorded by the registry instead
+  // of its executable; empty for none.
+  std::string launchCommand;
 
   // The last drive path converted to a host path, with the drive root it was
   // converted under: one store operation converts its databank's path often.
@@ -65,6 +74,10 @@ struct State {
   std::map<std::pair<uint64_t, uint64_t>, int> lockedFiles;
   // Warnings not yet taken (warnings.h).
   std::vector<std::string> warnings;
+  uint64_t warningsDropped = 0;  // the oldest, beyond kMaxKeptWarnings
+  // Files kept open between appends (kept_files.h).
+  std::array<KeptFile, kKeptFiles> keptFiles;
+  size_t nextKeptFile = 0;
   // Which groups are found to be a user's private groups (user.h), by the
   // user id in the upper half of the key and the group id in the lower.
   std::map<uint64_t, bool> privateGroups;
@@ -76,6 +89,9 @@ struct State {
   std::map<std::string, AgeLook> ageLooks;
   // The network file systems already warned about, by device number.
   std::map<uint64_t, bool> networkWarned;
+  // The lock files and claims this process holds on network file systems
+  // (lease.h).
+  std::vector<Lease*> leases;
 };
 
 State& state();

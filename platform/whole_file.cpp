@@ -26,8 +26,7 @@ char* BufferOf(size_t size) {
 bool ReadWholeFile(std::string_view path, uint64_t mostBytes, WholeFile& file) {
   FileNumber number;
   FileInfo info;
-  HostFile open =
-      OpenRegular(path, kOpenRead, "open for reading", &info, Absent::kStayClosedForFolder);
+  HostFile open = OpenRegular(path, kOpenRead, "open for reading", &info, Absent::kStayClosed);
   if (!open.isOpen() || info.length > mostBytes) return false;
   LockForReading(open, info);
   if (info.length > mostBytes) return false;

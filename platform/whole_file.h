@@ -1,10 +1,10 @@
 // Reads a small regular file whole, in one open and as few reads as the
 // host allows, for a caller that looks at every line of a file and splits
 // the lines faster itself than a LineReader hands them out one by one.
-// What it cannot take whole (no file, a folder, a file larger than asked or
-// one that grows meanwhile) it leaves to the caller's LineReader; an open or
-// a read that the host refuses fails here, as a LineReader's would, and is
-// never taken for the end of the file.
+// What it cannot take whole (no file, a file larger than asked or one that
+// grows meanwhile) it leaves to the caller's LineReader; a folder, FIFO or
+// device, and an open or a read that the host refuses, fail here, as a
+// LineReader's would, and are never taken for the end of the file.
 #pragma once
 
 #include <cstdint>

@@ -1,21 +1,22 @@
 #include "status/hooks.h"
 
-#include <iostream>
-
-#include "platform/codepage.h"
+#include "platform/warnings.h"
 #include "status/state.h"
 
 namespace STATUS {
 namespace {
 
-// Line ends of the system's texts are CR LF; a terminal wants LF alone.
-std::string ForTerminal(const std::string& text) {
+// A kept warning is one line: the text's paragraphs joined by a space.
+std::string OnOneLine(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
+    if (text[i] != '\r' && text[i] != '\n') {
+      out += text[i];
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
   }
-  return platform::AnsiToUtf8(out);
+  return out;
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ void ShowWarning(const std::string& title, const std::string& text) {
     state().warningHandler(title, text);
     return;
   }
-  std::cerr << ForTerminal(title) << ": " << ForTerminal(text) << std::endl;
+  platform::Warn(OnOneLine(title) + ": " + OnOneLine(text));
 }
 
 void SetEventYieldHandler(EventYieldHandler handler) {

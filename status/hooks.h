@@ -1,6 +1,7 @@
 // The places where the registry meets its surroundings, each replaceable: the
-// warning about an oversized STATUS databank (the window shows a modal message
-// box, other programs print it) and the yield to the window's event loop while
+// warnings for the user, about an oversized STATUS databank or a program not
+// started (the window shows a modal message box, the terminal a page, other
+// programs take them with the kept warnings) and the yield to the window's event loop while
 // EnsureRunning waits.
 #pragma once
 
@@ -10,8 +11,9 @@
 namespace STATUS {
 
 using WarningHandler = std::function<void(const std::string& title, const std::string& text)>;
-// Replaces the warning; an empty handler restores the default, which writes
-// the title and text to standard error and does not wait.
+// Replaces the warning; an empty handler restores the default, which keeps
+// "title: text" on one line among the warnings (platform/warnings.h) and
+// does not wait. Nothing is written to standard error.
 void SetWarningHandler(WarningHandler handler);
 void ShowWarning(const std::string& title, const std::string& text);
 

@@ -4,6 +4,7 @@
 #include "databank/set.h"
 #include "interface/log.h"
 #include "log/append.h"
+#include "platform/failure.h"
 #include "status/location.h"
 #include "status/state.h"
 
@@ -35,6 +36,12 @@ void SetStatus(std::string_view key, std::string_view value) {
   std::string written(value);
   std::string path = state().StatusPath;
   Data::Set(path, key, written);
+}
+
+void RefuseUnreadableName(std::string_view what, std::string_view name) {
+  if (name.find_first_of("=\r\n") == std::string_view::npos) return;
+  platform::Refuse(std::string("take the ") + std::string(what), name,
+                   "it holds \"=\", CR or LF, which the STATUS databank could not read back");
 }
 
 }  // namespace STATUS

@@ -19,6 +19,9 @@ void EnsureLocated();
 const char* FlagText(bool flag);
 // Reads a key of the STATUS databank.
 std::string QueryStatus(std::string_view key);
+// Refuses (ArgumentRefused) an application or information name holding "=",
+// CR or LF at once: a key made of it would read back as another key.
+void RefuseUnreadableName(std::string_view what, std::string_view name);
 // Writes a key of the STATUS databank; the caller's value is left as it is.
 void SetStatus(std::string_view key, std::string_view value);
 

@@ -2,15 +2,47 @@
 
 #include "databank/text.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
+#include "platform/host.h"
+#include "platform/paths.h"
 #include "status/hooks.h"
 #include "status/module.h"
 #include "status/wait_bounds.h"
 
 namespace STATUS {
 
+namespace {
+
+// An argument quoted by the rules the launcher splits a command line by: a
+// quote inside is \", and backslashes before a quote or the closing quote are
+// doubled.
+std::string QuotedArgument(std::string_view text) {
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+    } else {
+      if (c == '"') quoted.append(backslashes + 1, '\\');
+      backslashes = 0;
+    }
+    quoted += c;
+  }
+  quoted.append(backslashes, '\\');
+  return quoted + "\"";
+}
+
+}  // namespace
+
 std::string ExecutablePath() {
+  if (!platform::LaunchCommand().empty()) return platform::LaunchCommand();
+  const platform::HostSettings& host = platform::Host();
+  // A script is started again by its interpreter, given the script.
+  if (!host.scriptHost.empty())
+    return "\"" + platform::WindowsFormOf(host.executableHost) + "\" " +
+           QuotedArgument(platform::Utf8ToAnsi(host.scriptHost));
   std::string name = platform::ProgramFileName();
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
@@ -19,6 +51,7 @@ std::string ExecutablePath() {
 
 void RegisterApplication(std::string_view app) {
   platform::OperationScope operation("RegisterApplication");
+  RefuseUnreadableName("application name", app);
   const std::string name(app);
   const double bound = WaitBound(kRegisterRetryVariable, kRegisterRetryDefault);
   const float start = platform::SecondsSinceMidnight();
@@ -48,6 +81,7 @@ void RegisterApplication(std::string_view app) {
 
 void UnregisterApplication(std::string_view app) {
   platform::OperationScope operation("UnregisterApplication");
+  RefuseUnreadableName("application name", app);
   EnsureLocated();
   SetStatus(std::string(app) + " running", "No");
   Log("Unregistered application [" + std::string(app) + "]");
@@ -55,6 +89,8 @@ void UnregisterApplication(std::string_view app) {
 
 void SetAppInfo(std::string_view app, std::string_view info, std::string_view value) {
   platform::OperationScope operation("SetAppInfo");
+  RefuseUnreadableName("application name", app);
+  RefuseUnreadableName("information name", info);
   EnsureLocated();
   SetStatus(std::string(app) + " " + std::string(info), value);
   Log("Registered additional information (" + std::string(info) + ") for [" + std::string(app) +

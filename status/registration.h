@@ -19,9 +19,12 @@ void UnregisterApplication(std::string_view app);
 // Writes app + " " + info.
 void SetAppInfo(std::string_view app, std::string_view info, std::string_view value);
 
-// The registered path of this program: its directory, "\", its file name
-// without extension and ".EXE". An installed copy that keeps its files in a
-// per-user folder registers its executable's own folder.
+// The registered path of this program: what the program gave with
+// SetLaunchCommand; else, for a script an interpreter runs, the interpreter
+// and the script, each quoted ("Z:\usr\bin\python3.11" "/home/u/run.py");
+// else its directory, "\", its file name without extension and ".EXE". An
+// installed copy that keeps its files in a per-user folder registers its
+// executable's own folder.
 std::string ExecutablePath();
 
 // The pause between two registration attempts.

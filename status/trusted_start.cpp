@@ -1,9 +1,12 @@
 #include "status/trusted_start.h"
 
 #include <string>
+#include <vector>
 
 #include "databank/paths.h"
+#include "platform/codepage.h"
 #include "platform/failure.h"
+#include "platform/files.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/trust.h"
@@ -13,6 +16,19 @@
 #include "status/state.h"
 
 namespace STATUS {
+namespace {
+
+// The script that a registered interpreter is given (its first argument, a
+// host path of a file): run as the user, it must be theirs to trust as the
+// program must.
+std::string ScriptOf(std::string_view command) {
+  std::vector<std::string> words = platform::SplitCommandLine(command);
+  if (words.size() < 2 || !words[1].starts_with('/')) return "";
+  std::string host = platform::AnsiToUtf8(words[1]);
+  return platform::FileExists(platform::WindowsFormOf(host)) ? host : "";
+}
+
+}  // namespace
 
 void StartTrustedProgram(std::string_view app, std::string_view command, int32_t windowState) {
   auto refuseIfUntrusted = [&](const std::string& reason) {
@@ -29,6 +45,8 @@ void StartTrustedProgram(std::string_view app, std::string_view command, int32_t
         platform::LocateHostPath(Data::ResolveDatabankPath(state().StatusPath));
     refuseIfUntrusted(platform::DistrustOf(registry, "the STATUS databank"));
     refuseIfUntrusted(platform::DistrustOf(program, "the program"));
+    if (std::string script = ScriptOf(command); !script.empty())
+      refuseIfUntrusted(platform::DistrustOf(script, "the script"));
   });
 }
 

@@ -13,7 +13,7 @@ namespace STATUS {
 
 // Starts command, the registered path of app, with the window state, after
 // checking the STATUS databank and the program. The user hears of a refusal
-// through ShowWarning (the window's message box; standard error elsewhere).
+// through ShowWarning (the window's message box; a kept warning elsewhere).
 void StartTrustedProgram(std::string_view app, std::string_view command, int32_t windowState);
 
 }  // namespace STATUS

@@ -3,11 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 
 #include "platform/clock.h"
-#include "platform/codepage.h"
 #include "platform/environment.h"
+#include "platform/warnings.h"
 #include "status/module.h"
 
 namespace STATUS {
@@ -30,7 +29,7 @@ std::string SecondsText(double seconds) {
 
 void ReportGivingUp(std::string_view logLine, std::string_view message) {
   Log(logLine);
-  std::cerr << "STATUS registry: " << platform::AnsiToUtf8(message) << std::endl;
+  platform::Warn("STATUS registry: " + std::string(message));
 }
 
 }  // namespace STATUS

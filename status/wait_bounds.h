@@ -1,7 +1,8 @@
 // The registry's three waits for other programs each end after a bound: the
 // read-back retries of RegisterApplication, EnsureRunning's wait for a started
 // program, and StatusInit's wait for the repair. A wait that gives up writes a
-// line to STATUS.log and a message to standard error, and start-up goes on.
+// line to STATUS.log and keeps a warning (platform/warnings.h), which the
+// program takes and shows, and start-up goes on.
 // Each bound is a number of seconds, settable through an environment variable.
 #pragma once
 
@@ -24,7 +25,7 @@ double WaitBound(const char* variable, double defaultSeconds);
 // A number of seconds as short decimal text ("10", "2.5").
 std::string SecondsText(double seconds);
 
-// Writes the log line and the message on standard error.
+// Writes the log line and keeps the message as a warning.
 void ReportGivingUp(std::string_view logLine, std::string_view message);
 
 }  // namespace STATUS

@@ -7,6 +7,9 @@
 namespace platform::windows {
 namespace {
 
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers do not name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
 struct Translation {
   DWORD windows;
   int posix;
@@ -44,6 +47,7 @@ constexpr Translation kTranslations[] = {
     {ERROR_DELETE_PENDING, EACCES},
     {ERROR_CURRENT_DIRECTORY, EBUSY},
     {ERROR_BUSY, EBUSY},
+    {kDiskQuotaExceeded, ENOSPC},
     {ERROR_NOT_READY, EIO},
 };
 

@@ -114,9 +114,11 @@ TEST_F(BadScriptTest, AFileNamingAFolderWritesNothingAndIsReported) {
   EXPECT_EQ(Declarations::state().TargetFile, "C:\\mapped");
   std::vector<std::string> reports = Reports();
   ASSERT_FALSE(reports.empty());
+  // The read of the present value meets the folder as the write does.
   for (const std::string& report : reports) {
     EXPECT_TRUE(std::regex_match(
-        report, std::regex(R"(pickstep: write option effect: Set: .+ \[C:\\mapped\]: .+)")))
+        report, std::regex(R"(pickstep: (read present value: Query|write option effect: Set): )"
+                           R"(.+ \[C:\\mapped\]: .+)")))
         << report;
   }
   EXPECT_TRUE(fs::is_empty(Host("prog/folder")));

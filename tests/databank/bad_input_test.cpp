@@ -23,6 +23,7 @@
 #include "app/headless_view.h"
 #include "app/modules.h"
 #include "app/wizard.h"
+#include "databank/lifestate.h"
 #include "databank/lines.h"
 #include "databank/query.h"
 #include "databank/serial.h"
@@ -149,7 +150,10 @@ TEST_F(BadInputTest, SetOnOddBytesKeepsEveryOtherEntry) {
   }
 }
 
-TEST_F(BadInputTest, LineBreaksInKeysOrValuesAreRefusedAndWriteNothing) {
+// A key holding "=" would read back as the key before it, with the rest in
+// its value (so writing one key would change another); CR or LF would make
+// extra lines. Each is refused as an argument before anything is written.
+TEST_F(BadInputTest, KeysAndValuesThatWouldReadBackOtherwiseAreRefusedAndWriteNothing) {
   const std::string before = "a=1\r\nb=2\r\n";
   struct Refused {
     std::string key, value;
@@ -159,18 +163,28 @@ TEST_F(BadInputTest, LineBreaksInKeysOrValuesAreRefusedAndWriteNothing) {
                                                {"k", "v\rb=planted"},
                                                {"b=planted\r\nk", "v"},
                                                {"a", "\r\n"},
-                                               {"k\n", ""}}) {
+                                               {"k\n", ""},
+                                               {"a=b", "c"},
+                                               {"b=", "planted"},
+                                               {"=b", "x"},
+                                               {"a=b", ""}}) {
     SCOPED_TRACE(c.key + "|" + c.value);
     WriteDatabank("cfg.txt", before);
     ExpectFailure([&] { Set(c.key, c.value); }, "Set", "cfg.txt");
+    EXPECT_THROW(Set(c.key, c.value), platform::ArgumentRefused);
     EXPECT_EQ(ReadDatabank("cfg.txt"), before);
   }
   std::string value = "x\r\nb=planted";
   ExpectFailure([&] { Data::AppendSerial("cfg.txt", "Item", value); }, "AppendSerial", "cfg.txt");
   ExpectFailure([&] { Data::SimpleAddSerial("cfg.txt", "Item", value, 7); }, "SimpleAddSerial",
                 "cfg.txt");
+  std::string plain = "x";
+  EXPECT_THROW(Data::AppendSerial("cfg.txt", "a=It", plain), platform::ArgumentRefused);
+  EXPECT_THROW(Data::SimpleAddSerial("cfg.txt", "a=It", plain, 1), platform::ArgumentRefused);
+  EXPECT_THROW(Data::RemoveEntry("cfg.txt", "a=1"), platform::ArgumentRefused);
   EXPECT_EQ(ReadDatabank("cfg.txt"), before);
   EXPECT_EQ(Data::Query("cfg.txt", "b"), "2");
+  EXPECT_EQ(Data::Query("cfg.txt", "a=b"), "");  // no line can hold that key
 }
 
 TEST_F(BadInputTest, ASingleLineOf64MiB) {
@@ -222,17 +236,31 @@ TEST_F(BadInputTest, ADatabankOfOneMillionLines) {
   EXPECT_EQ(Data::Query("big.txt", "k999999"), "v999999");
 }
 
+// A folder is no databank: every call that names one fails alike, the
+// readers as the writers, and the folder is left as it was.
 TEST_F(BadInputTest, AFolderWhereADatabankIsExpected) {
   fs::create_directories(Host("prog/cfg.txt"));
-  EXPECT_EQ(Data::Query("cfg.txt", "a"), "");
-  EXPECT_EQ(Data::CountSeries("cfg.txt", "Item"), 1);
-  EXPECT_EQ(Data::QueryByLineNumber("cfg.txt", 1), text::TextPair{});
-  EXPECT_EQ(Data::FindEntry("cfg.txt", "x"), "");
-  ExpectFailure([] { Data::LineCount("cfg.txt"); }, "LineCount", "cfg.txt", "Is a directory");
-  ExpectFailure([&] { Set("a", "1"); }, "Set", "cfg.txt");
-  ExpectFailure([&] { Data::RemoveEntry("cfg.txt", "a"); }, "RemoveEntry", "cfg.txt");
-  ExpectFailure([] { Data::SimpleAddSerial("cfg.txt", "Item", "x", 1); }, "SimpleAddSerial",
-                "cfg.txt");
+  std::string x = "x";
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"Query", [] { Data::Query("cfg.txt", "a"); }},
+      {"CountSeries", [] { Data::CountSeries("cfg.txt", "Item"); }},
+      {"QueryByLineNumber", [] { Data::QueryByLineNumber("cfg.txt", 1); }},
+      {"FindEntry", [] { Data::FindEntry("cfg.txt", "x"); }},
+      {"FindSerial", [] { Data::FindSerial("cfg.txt", "Item", "x"); }},
+      {"LineCount", [] { Data::LineCount("cfg.txt"); }},
+      {"Set", [&] { Set("a", "1"); }},
+      {"RemoveEntry", [] { Data::RemoveEntry("cfg.txt", "a"); }},
+      {"SimpleAddSerial", [] { Data::SimpleAddSerial("cfg.txt", "Item", "x", 1); }},
+      {"AppendSerial", [&] { Data::AppendSerial("cfg.txt", "Item", x); }},
+      {"RemoveSerial", [] { Data::RemoveSerial("cfg.txt", "Item", "x"); }},
+      {"RemoveAllSerials", [] { Data::RemoveAllSerials("cfg.txt", "Item"); }},
+      {"CreateDatabank", [] { Data::CreateDatabank("cfg.txt"); }},
+      {"DeleteDatabank", [] { Data::DeleteDatabank("cfg.txt"); }},
+  };
+  for (const auto& [operation, call] : calls) {
+    SCOPED_TRACE(operation);
+    ExpectFailure(call, operation, "cfg.txt");
+  }
   EXPECT_TRUE(fs::is_directory(Host("prog/cfg.txt")));
   EXPECT_TRUE(fs::is_empty(Host("prog/cfg.txt")));
 }

@@ -42,6 +42,13 @@ TEST_F(KeyMarksTest, MarksThatManyLinesHoldGiveWay) {
   EXPECT_EQ(marks.marks(), "");
 }
 
+TEST_F(KeyMarksTest, TheTextIsTheLongestRunWithoutCaseForms) {
+  EXPECT_EQ(Data::KeyMarks("Setting 4000").text(), " 4000");
+  EXPECT_EQ(Data::KeyMarks("EffectA12").text(), "");  // too short to pick out lines
+  EXPECT_EQ(Data::KeyMarks("12-34 x 5").text(), "12-34 ");
+  EXPECT_EQ(Data::KeyMarks("Text1").text(), "");
+}
+
 TEST_F(KeyMarksTest, QueryAndSetFindEveryCaseOfAKeyAfterOtherLines) {
   struct Case {
     std::string stored, asked;
@@ -49,10 +56,19 @@ TEST_F(KeyMarksTest, QueryAndSetFindEveryCaseOfAKeyAfterOtherLines) {
   };
   // Octal escapes: \366 ö, \326 Ö, \337 ß, \232 š, \212 Š, \377 ÿ, \237 Ÿ.
   const std::vector<Case> cases = {
-      {"Wanted", "WANTED", true},           {"  big Key  ", "Big key", true},
-      {"Gr\366\337e", "GR\326\337E", true}, {"\232ipka", "\212IPKA", true},
-      {"\377es", "\237ES", true},           {"Colours", "Colour", false},
-      {"Colour", "Colours", false},         {"x", "X", true},
+      {"Wanted", "WANTED", true},
+      {"  big Key  ", "Big key", true},
+      {"Gr\366\337e", "GR\326\337E", true},
+      {"\232ipka", "\212IPKA", true},
+      {"\377es", "\237ES", true},
+      {"Colours", "Colour", false},
+      {"Colour", "Colours", false},
+      {"x", "X", true},
+      // Keys found by a run of bytes without case forms.
+      {"Setting 4000", "SETTING 4000", true},
+      {"  setting 123 ", "Setting 123", true},
+      {"Item 12345x", "item 12345", false},
+      {"a-1.5 b", "A-1.5 B", true},
   };
   // Filler long enough that the reader passes whole blocks over; the second
   // holds most letters of the keys in every line, so their marks give way.

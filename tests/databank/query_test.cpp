@@ -71,9 +71,9 @@ TEST_F(QueryTest, ARepeatedQueryOfAnUnchangedFileIsAnsweredFromTheReadCache) {
             }));
 }
 
-TEST_F(QueryTest, AFolderWhereADatabankIsExpectedReadsAsMissing) {
+TEST_F(QueryTest, AFolderWhereADatabankIsExpectedIsRefusedAsSetRefusesIt) {
   WriteHostFile("prog/dir/inner", "");
-  EXPECT_EQ(Data::Query("dir", "a"), "");
+  EXPECT_THROW(Data::Query("dir", "a"), platform::Failure);
 }
 
 TEST_F(QueryTest, AnUnreadableFileIsAFailureNamingTheOperation) {

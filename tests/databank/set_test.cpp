@@ -265,13 +265,6 @@ TEST_F(SetTest, ARepeatedSetIsAnsweredByTheWriteCacheWithoutTouchingTheFile) {
   EXPECT_EQ(LastLog(3)[0], " Methods:  Value already recorded. Aborting write.");
 }
 
-TEST_F(SetTest, AKeyHoldingAnEqualsSignIsAppendedEachTime) {
-  std::string one = "1", two = "2";
-  Data::Set("cfg.txt", "a=b", one);
-  Data::Set("cfg.txt", "a=b", two);
-  EXPECT_EQ(ReadDatabank("cfg.txt"), "a=b=1\r\na=b=2\r\n");
-}
-
 TEST_F(SetTest, AppendingEndsALastLineThatLacksItsEnd) {
   WriteDatabank("cfg.txt", "Size=9");
   WriteDatabank("empty.txt", "");

@@ -93,3 +93,13 @@ example=$here/../../examples/python/pickstep_example.py
 answer=$(run python3 "$example" "Z:$(tr / '\\' <<<"$data")\\Python.cfg") ||
   fail "the Python example failed: $answer"
 [[ $answer == $'Colour: Grün\nItems: 2' ]] || fail "the Python example answered: $answer"
+
+# The module of python3-pickstep, as installed, over the installed library.
+if [[ $prefix == /usr ]]; then
+  say "running the Python module's tests against python3-pickstep"
+  found=$(/usr/bin/python3 -c 'import pickstep; print(pickstep.__file__)') ||
+    fail "import pickstep fails: $found"
+  [[ $found == /usr/lib/python3/dist-packages/pickstep/* ]] ||
+    fail "import pickstep finds $found, not the installed module"
+  bash "$here/../python/run.sh" "$work" || fail "the Python module's tests failed"
+fi

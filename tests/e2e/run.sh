@@ -74,7 +74,7 @@ rm -rf "$failure_dir"
 started=$SECONDS
 
 say "building the Debian packages"
-packages=(pickstep libpickstep1 libpickstep-dev)
+packages=(pickstep libpickstep1 libpickstep-dev python3-pickstep)
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || {
   cat "$build/cpack.log" >&2

@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "interface/entries.h"
 #include "interface/state.h"
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/failure.h"
 #include "status/entry_text.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
 #ifdef _WIN32
 #include "tests/windows/wine.h"
@@ -63,6 +69,26 @@ TEST_F(EntriesTest, ATextWithItsSourceComesBackThroughTheQueue) {
     EXPECT_EQ(pair.first, c.sourceBack) << c.body;
     EXPECT_EQ(pair.second, c.bodyBack) << c.body;
     EXPECT_EQ(Queue(), "") << c.body;
+  }
+}
+
+// A write that fails leaves no file that was not there before: not for a
+// failed write of the entry, nor for a text too large for memory (made
+// before the file is touched).
+TEST_F(EntriesTest, AFailedWriteLeavesNoNewEmptyFile) {
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "the file existed" : "the file was missing");
+    if (existed) WriteHostFile("prog/Q.txt", "");
+    test::FaultEnv host(platform::CurrentEnv());
+    // The disk is full when the entry goes out.
+    host.before = [&host](const std::string& call, const std::string& path) {
+      if (call == "write" && path.ends_with("/Q.txt")) host.FailAt(host.calls(), ENOSPC);
+    };
+    platform::UseEnv(&host);
+    std::string name = "Q.txt";
+    EXPECT_THROW(File::WriteEntry(name, "lost"), platform::Failure);
+    platform::UseEnv(nullptr);
+    EXPECT_EQ(HostFileExists("prog/Q.txt"), existed);
   }
 }
 
@@ -165,6 +191,70 @@ TEST_F(EntriesTest, WithTheLogOffNothingIsLogged) {
   EXPECT_EQ(File::ReadEntry(name), "Hello\r\n");
   File::DeleteTopEntry(name);
   EXPECT_FALSE(HostFileExists("prog/BXQ_use.log"));
+}
+
+// The log lines of the interface log, each rewrite's swap name left out.
+std::vector<std::string> WithoutSwapNames(std::vector<std::string> lines) {
+  static const std::regex swap(", swap [^,]*,");
+  for (std::string& line : lines) line = std::regex_replace(line, swap, ", swap S,");
+  return lines;
+}
+
+// Taking several entries at once reads, logs and leaves what reading and
+// deleting the top entry as many times in turn does.
+TEST_F(EntriesTest, TakingEntriesAtOnceIsTakingThemOneByOne) {
+  const std::string e = Header("s");
+  const std::string longLine(200 * 1024, 'L');
+  const std::string queues[] = {
+      e + "A\r\n" + e + "B\r\nB2\r\n" + e + "C\r\n",
+      "stray\r\n" + e + "A\r\n---x\r\n" + e + e + "D\r\n",
+      "no\r\nboundary",
+      e + longLine + "\r\n" + e + longLine + "\r\n" + e + "C",
+      e + "\r\n" + e + "B\r\n",
+  };
+  for (const std::string& queue : queues) {
+    for (size_t count : {size_t{1}, size_t{2}, size_t{3}, size_t{9}, SIZE_MAX}) {
+      const std::string at = queue.substr(0, 30) + " taking " + std::to_string(count);
+      WriteDatabank("Q.txt", queue);
+      std::filesystem::remove(Host("prog/BXQ_use.log"));
+      LogsOn();
+      std::vector<std::string> oneByOne;
+      std::string name = "Q.txt";
+      for (size_t i = 0; i < count && !Queue().empty(); ++i) {
+        oneByOne.push_back(File::ReadEntry(name));
+        File::DeleteTopEntry(name);
+      }
+      const std::string left = Queue();
+      const std::vector<std::string> log = WithoutSwapNames(LogMessages("BXQ_use.log"));
+
+      WriteDatabank("Q.txt", queue);
+      std::filesystem::remove(Host("prog/BXQ_use.log"));
+      name = "Q.txt";
+      const std::vector<std::string> taken =
+          count == SIZE_MAX ? File::TakeAllEntries(name) : File::TakeEntries(name, count);
+      EXPECT_EQ(name, QueuePath()) << at;
+      EXPECT_EQ(taken, oneByOne) << at;
+      EXPECT_EQ(Queue(), left) << at;
+      EXPECT_EQ(WithoutSwapNames(LogMessages("BXQ_use.log")), log) << at;
+      EXPECT_TRUE(std::filesystem::is_empty(Host("tmp"))) << at;
+    }
+  }
+}
+
+TEST_F(EntriesTest, TakingNoEntriesOrFromAnEmptyFileDoesNothing) {
+  LogsOn();
+  WriteDatabank("Q.txt", "");
+  std::string name = "Q.txt";
+  EXPECT_TRUE(File::TakeAllEntries(name).empty());
+  WriteDatabank("Q.txt", Header("s") + "A\r\n");
+  name = "Q.txt";
+  EXPECT_TRUE(File::TakeEntries(name, 0).empty());
+  EXPECT_EQ(Queue(), Header("s") + "A\r\n");
+  EXPECT_FALSE(HostFileExists("prog/BXQ_use.log"));
+  std::filesystem::remove(Host("prog/Q.txt"));
+  name = "Q.txt";
+  EXPECT_THROW(File::TakeEntries(name, 1), platform::Failure);
+  EXPECT_FALSE(HostFileExists("prog/Q.txt"));
 }
 
 // Writer processes append numbered messages while this process takes the top

@@ -90,8 +90,10 @@ void ExpectEachNullRefused(const char* name, int (*call)(Args...), std::tuple<Ar
       char* ignored = nullptr;  // a failure first, so the message below is this call's own
       ASSERT_EQ(pickstep_utf8_to_ansi("\xe6\x97\xa5", &ignored), PICKSTEP_FAILED);
       EXPECT_EQ(std::apply(call, args), PICKSTEP_BAD_ARGUMENT);
-      EXPECT_NE(std::string(pickstep_last_error()).find("NULL"), std::string::npos)
-          << pickstep_last_error();
+      // The message names the function and the argument.
+      std::string message = pickstep_last_error();
+      EXPECT_EQ(message.rfind(std::string(name) + ": the argument ", 0), 0u) << message;
+      EXPECT_NE(message.find(" is NULL"), std::string::npos) << message;
     }
   };
   [&]<size_t... I>(std::index_sequence<I...>) {
@@ -136,22 +138,83 @@ TEST_F(CapiTest, ANullTextOrResultPointerIsRefusedAndNothingIsWritten) {
   ExpectEachNullRefused("pickstep_write_entry", pickstep_write_entry, {"Q.ifc", "text"});
   ExpectEachNullRefused("pickstep_read_entry", pickstep_read_entry, {"Q.ifc", &text});
   ExpectEachNullRefused("pickstep_delete_top_entry", pickstep_delete_top_entry, {"Q.ifc"});
+  char** texts = nullptr;
+  size_t taken = 0;
+  ExpectEachNullRefused("pickstep_take_entries", pickstep_take_entries,
+                        {"Q.ifc", size_t{1}, &texts, &taken});
+  ExpectEachNullRefused("pickstep_take_all_entries", pickstep_take_all_entries,
+                        {"Q.ifc", &texts, &taken});
   ExpectEachNullRefused("pickstep_register_application", pickstep_register_application, {"A"});
   ExpectEachNullRefused("pickstep_unregister_application", pickstep_unregister_application, {"A"});
   ExpectEachNullRefused("pickstep_is_running", pickstep_is_running, {"A", &running});
   ExpectEachNullRefused("pickstep_set_app_info", pickstep_set_app_info, {"A", "Author", "v"});
   ExpectEachNullRefused("pickstep_get_app_info", pickstep_get_app_info, {"A", "Author", &text});
+  ExpectEachNullRefused("pickstep_set_launch_command", pickstep_set_launch_command, {"x"});
+  ExpectEachNullRefused("pickstep_command_line", pickstep_command_line, {&text});
+  ExpectEachNullRefused("pickstep_set_command_line", pickstep_set_command_line, {"x"});
+  ExpectEachNullRefused("pickstep_program_directory", pickstep_program_directory, {&text});
+  ExpectEachNullRefused("pickstep_set_program_directory", pickstep_set_program_directory, {"x"});
+  ExpectEachNullRefused("pickstep_environment", pickstep_environment, {"TALV", &text});
+  ExpectEachNullRefused("pickstep_file_exists", pickstep_file_exists, {d, &running});
+  ExpectEachNullRefused("pickstep_full_path", pickstep_full_path, {d, &text});
+  char** lines = nullptr;
+  ExpectEachNullRefused("pickstep_read_lines", pickstep_read_lines, {d, &lines, &number});
+  float seconds = -7;
+  double since = -7;
+  ExpectEachNullRefused("pickstep_seconds_since_midnight", pickstep_seconds_since_midnight,
+                        {&seconds});
+  ExpectEachNullRefused("pickstep_seconds_since", pickstep_seconds_since, {0.0f, &since});
+  ExpectEachNullRefused("pickstep_trim", pickstep_trim, {" a ", &text});
+  ExpectEachNullRefused("pickstep_upper", pickstep_upper, {"a", &text});
+  ExpectEachNullRefused("pickstep_same_key", pickstep_same_key, {"a", "A", &running});
+  ExpectEachNullRefused("pickstep_escape_malformed_utf8", pickstep_escape_malformed_utf8,
+                        {"a", &text});
+  ExpectEachNullRefused("pickstep_resolve_databank_path", pickstep_resolve_databank_path,
+                        {d, &text});
+  ExpectEachNullRefused("pickstep_key_of_line", pickstep_key_of_line, {"a=b", &text});
+  ExpectEachNullRefused("pickstep_value_of_line", pickstep_value_of_line, {"a=b", &text});
+  ExpectEachNullRefused("pickstep_forget_cached", pickstep_forget_cached, {d});
+  ExpectEachNullRefused("pickstep_allocate_swap", pickstep_allocate_swap, {d, &text});
+  ExpectEachNullRefused("pickstep_free_numbered_name", pickstep_free_numbered_name,
+                        {"C:\\", &text});
+  ExpectEachNullRefused("pickstep_number_after_letters", pickstep_number_after_letters,
+                        {"Text12", &number});
+  ExpectEachNullRefused("pickstep_resolve_interface_path", pickstep_resolve_interface_path,
+                        {"Q.ifc", &text});
+  ExpectEachNullRefused("pickstep_interface_swap_name", pickstep_interface_swap_name,
+                        {"Q.ifc", &text});
+  ExpectEachNullRefused("pickstep_prepend_source", pickstep_prepend_source, {"1", "b", &text});
+  ExpectEachNullRefused("pickstep_strip_entry_text", pickstep_strip_entry_text, {"t", &text});
+  ExpectEachNullRefused("pickstep_parse_source", pickstep_parse_source, {"t", &text, &second});
+  ExpectEachNullRefused("pickstep_write_log", pickstep_write_log, {"Own", "line"});
+  ExpectEachNullRefused("pickstep_write_status_log", pickstep_write_status_log, {"line"});
+  ExpectEachNullRefused("pickstep_get_local_id", pickstep_get_local_id, {&text});
+  ExpectEachNullRefused("pickstep_get_pulse", pickstep_get_pulse, {&number});
+  ExpectEachNullRefused("pickstep_get_run_time", pickstep_get_run_time, {"A", &text});
+  ExpectEachNullRefused("pickstep_get_run_date", pickstep_get_run_date, {"A", &text});
+  ExpectEachNullRefused("pickstep_get_run_path", pickstep_get_run_path, {"A", &text});
+  ExpectEachNullRefused("pickstep_is_installed", pickstep_is_installed, {"A", &running});
+  ExpectEachNullRefused("pickstep_run_application", pickstep_run_application, {"A", 1});
+  ExpectEachNullRefused("pickstep_ensure_running", pickstep_ensure_running, {"A", 1});
+  pickstep_compaction compaction = {7, 7, 7};
+  ExpectEachNullRefused("pickstep_compact_status_databank", pickstep_compact_status_databank,
+                        {&compaction});
 
   // An argument list is texts too: a NULL among them, or a negative count.
   char* holed[] = {program, nullptr, program};
   EXPECT_EQ(pickstep_start_program(3, holed), PICKSTEP_BAD_ARGUMENT);
   EXPECT_EQ(pickstep_start_program(-1, argv), PICKSTEP_BAD_ARGUMENT);
+  EXPECT_STREQ(pickstep_last_error(), "pickstep_start_program: the argument argc is negative");
 
   EXPECT_EQ(text, untouched);
   EXPECT_EQ(second, untouched);
   EXPECT_STREQ(untouched, "untouched");
   EXPECT_EQ(number, -7);
   EXPECT_EQ(running, -7);
+  EXPECT_EQ(lines, nullptr);
+  EXPECT_EQ(seconds, -7);
+  EXPECT_EQ(since, -7);
+  EXPECT_EQ(compaction.before, 7u);
   EXPECT_EQ(Files(), std::vector<std::string>{});
 }
 
@@ -161,16 +224,21 @@ TEST_F(CapiTest, AStoreFailureIsACodeAndAMessageNamingTheOperationAndThePath) {
   struct Case {
     const char* what;
     std::function<int()> call;
+    int code;
     const char* operation;  // the message begins with it
     std::string path;       // and names this path
   } cases[] = {
       {"a databank in a folder that does not exist",
        [] { return pickstep_set("C:\\No such folder\\Sample.cfg", "Colour", "Red"); },
-       "Set: ", "C:\\No such folder\\Sample.cfg"},
+       PICKSTEP_NOT_FOUND, "Set: ", "C:\\No such folder\\Sample.cfg"},
       {"a key holding a line feed", [] { return pickstep_set("Sample.cfg", "Col\nour", "Red"); },
-       "Set: ", ProgramDir() + "\\Sample.cfg"},
+       PICKSTEP_BAD_ARGUMENT, "Set: ", ProgramDir() + "\\Sample.cfg"},
+      {"a key holding \"=\"", [] { return pickstep_set("Sample.cfg", "a=b", "c"); },
+       PICKSTEP_BAD_ARGUMENT, "Set: ", ProgramDir() + "\\Sample.cfg"},
+      {"an application name holding \"=\"", [] { return pickstep_register_application("A=B"); },
+       PICKSTEP_BAD_ARGUMENT, "RegisterApplication: ", "A=B"},
       {"a FIFO where a databank is expected",
-       [] { return pickstep_set("Pipe.cfg", "Colour", "Red"); },
+       [] { return pickstep_set("Pipe.cfg", "Colour", "Red"); }, PICKSTEP_FAILED,
        "Set: ", ProgramDir() + "\\Pipe.cfg"},
       {"the lines of a missing databank",
        [] {
@@ -179,11 +247,19 @@ TEST_F(CapiTest, AStoreFailureIsACodeAndAMessageNamingTheOperationAndThePath) {
          EXPECT_EQ(count, -7);
          return code;
        },
-       "LineCount: ", ProgramDir() + "\\Missing.cfg"},
+       PICKSTEP_NOT_FOUND, "LineCount: ", ProgramDir() + "\\Missing.cfg"},
+      {"the entry of a missing interface file",
+       [] {
+         char* text = nullptr;
+         int code = pickstep_read_entry("Missing.ifc", &text);
+         EXPECT_EQ(text, nullptr);
+         return code;
+       },
+       PICKSTEP_NOT_FOUND, "ReadEntry: ", "Missing.ifc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.call(), PICKSTEP_FAILED);
+    EXPECT_EQ(c.call(), c.code);
     std::string message = pickstep_last_error();
     EXPECT_EQ(message.rfind(c.operation, 0), 0u) << message;
     EXPECT_NE(message.find(c.path), std::string::npos) << message;
@@ -193,8 +269,19 @@ TEST_F(CapiTest, AStoreFailureIsACodeAndAMessageNamingTheOperationAndThePath) {
   EXPECT_TRUE(fs::is_fifo(Host("prog/Pipe.cfg")));
 }
 
+// A huge name makes no huge message: each part of it is cut to a bound.
+TEST_F(CapiTest, AFailuresMessageIsBoundedWhateverTheNamesLength) {
+  const std::string name(1 << 20, 'n');
+  int32_t count = -1;
+  EXPECT_NE(pickstep_line_count(name.c_str(), &count), PICKSTEP_OK);
+  std::string message = pickstep_last_error();
+  EXPECT_LT(message.size(), 4096u);
+  EXPECT_EQ(message.rfind("LineCount: ", 0), 0u) << message;
+  EXPECT_NE(message.find(" bytes)"), std::string::npos) << message;
+}
+
 TEST_F(CapiTest, TheLastErrorIsEachThreadsOwn) {
-  ASSERT_EQ(pickstep_set("Sample.cfg", "Col\nour", "Red"), PICKSTEP_FAILED);
+  ASSERT_EQ(pickstep_set("Sample.cfg", "Col\nour", "Red"), PICKSTEP_BAD_ARGUMENT);
   const char* mine = pickstep_last_error();
   const std::string before = mine;
 
@@ -297,6 +384,30 @@ TEST_F(CapiTest, InterfaceEntriesWorkThroughC) {
   EXPECT_EQ(Take(entry), "Pears=5\r\n");
 }
 
+TEST_F(CapiTest, EntriesAreTakenSeveralAtOnceThroughC) {
+  for (const char* text : {"Apples=3", "Pears=5", "Plums=7"})
+    ASSERT_EQ(pickstep_write_entry("Orders.ifc", text), PICKSTEP_OK) << pickstep_last_error();
+  char** entries = nullptr;
+  size_t taken = 0;
+  ASSERT_EQ(pickstep_take_entries("Orders.ifc", 2, &entries, &taken), PICKSTEP_OK);
+  ASSERT_EQ(taken, 2u);
+  EXPECT_STREQ(entries[0], "Apples=3\r\n");
+  EXPECT_STREQ(entries[1], "Pears=5\r\n");
+  pickstep_free_entries(entries, taken);
+  ASSERT_EQ(pickstep_take_all_entries("Orders.ifc", &entries, &taken), PICKSTEP_OK);
+  ASSERT_EQ(taken, 1u);
+  EXPECT_STREQ(entries[0], "Plums=7\r\n");
+  pickstep_free_entries(entries, taken);
+  ASSERT_EQ(pickstep_take_all_entries("Orders.ifc", &entries, &taken), PICKSTEP_OK);
+  EXPECT_EQ(taken, 0u);
+  EXPECT_EQ(entries, nullptr);
+  // A text that C cannot carry is refused, and every entry stays in the file.
+  const std::string queue = "--- e\r\nA\r\n--- e\r\nB" + std::string(1, '\0') + "\r\n";
+  WriteDatabank("Orders.ifc", queue);
+  EXPECT_EQ(pickstep_take_all_entries("Orders.ifc", &entries, &taken), PICKSTEP_FAILED);
+  EXPECT_EQ(ReadDatabank("Orders.ifc"), queue);
+}
+
 TEST_F(CapiTest, TheRegistryWorksThroughC) {
   char name[] = "/opt/inventory/Inventory";
   char first[] = "--quiet";
@@ -340,6 +451,123 @@ TEST_F(CapiTest, LoggingAndItsWarningsWorkThroughC) {
   fs::remove(Host("prog/Database_IO.log"));
   ASSERT_EQ(pickstep_set("Sample.cfg", "Colour", "Green"), PICKSTEP_OK);
   EXPECT_FALSE(HostFileExists("prog/Database_IO.log"));
+}
+
+TEST_F(CapiTest, TheRestOfTheStoreWorksThroughC) {
+  char* text = nullptr;
+  ASSERT_EQ(pickstep_resolve_databank_path("Sample.cfg", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), ProgramDir() + "\\Sample.cfg");
+  ASSERT_EQ(pickstep_key_of_line(" Colour = Blue = Green ", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), "Colour");
+  ASSERT_EQ(pickstep_value_of_line(" Colour = Blue = Green ", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), "Blue = Green");
+  EXPECT_EQ(pickstep_key_of_line("no equals sign", &text), PICKSTEP_BAD_ARGUMENT);
+  int32_t number = -1;
+  ASSERT_EQ(pickstep_number_after_letters("Text12", &number), PICKSTEP_OK);
+  EXPECT_EQ(number, 12);
+  ASSERT_EQ(pickstep_trim("  a b  ", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), "a b");
+  ASSERT_EQ(pickstep_upper("gr\xf6\xdf"
+                           "e",
+                           &text),
+            PICKSTEP_OK);
+  EXPECT_EQ(Take(text),
+            "GR\xd6\xdf"
+            "E");
+  int same = -1;
+  ASSERT_EQ(pickstep_same_key(" colour", "COLOUR ", &same), PICKSTEP_OK);
+  EXPECT_EQ(same, 1);
+  ASSERT_EQ(pickstep_escape_malformed_utf8("a\xff", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), "a\\xFF");
+
+  // After a write behind the store's back, the caches are emptied.
+  ASSERT_EQ(pickstep_set("Sample.cfg", "Colour", "Blue"), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_init_databank_access(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_clear_caches(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_forget_cached("Colour"), PICKSTEP_OK);
+  EXPECT_EQ(Query("Sample.cfg", "Colour"), "Blue");
+
+  int exists = -1;
+  ASSERT_EQ(pickstep_file_exists((ProgramDir() + "\\Sample.cfg").c_str(), &exists), PICKSTEP_OK);
+  EXPECT_EQ(exists, 1);
+  char** lines = nullptr;
+  int32_t count = -1;
+  ASSERT_EQ(pickstep_read_lines((ProgramDir() + "\\Sample.cfg").c_str(), &lines, &count),
+            PICKSTEP_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(lines[0], "Colour=Blue");
+  pickstep_free_lines(lines, count);
+  EXPECT_EQ(pickstep_read_lines((ProgramDir() + "\\Missing.txt").c_str(), &lines, &count),
+            PICKSTEP_NOT_FOUND);
+}
+
+TEST_F(CapiTest, TheProgramAndItsLogsWorkThroughC) {
+  char* text = nullptr;
+  ASSERT_EQ(pickstep_program_directory(&text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), ProgramDir());
+  ASSERT_EQ(pickstep_set_command_line("Other.txt"), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_command_line(&text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), "Other.txt");
+  ASSERT_EQ(pickstep_environment("TALV_PROGRAM_DIR", &text), PICKSTEP_OK);
+  EXPECT_NE(Take(text), "");
+  ASSERT_EQ(pickstep_check_host(), PICKSTEP_OK);
+  float midnight = -1;
+  double since = -1;
+  ASSERT_EQ(pickstep_seconds_since_midnight(&midnight), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_sleep_seconds(0.01), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_seconds_since(midnight, &since), PICKSTEP_OK);
+  EXPECT_GE(since, 0.0);
+
+  ASSERT_EQ(pickstep_reset_databank_log(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_reset_interface_log(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_reset_status_log(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_write_status_log("from C"), PICKSTEP_OK);
+  EXPECT_NE(ReadHostFile("prog/STATUS.log").find("from C"), std::string::npos);
+  ASSERT_EQ(pickstep_write_log("Own.log", "mine"), PICKSTEP_OK);
+  EXPECT_NE(ReadHostFile("prog/Own.log").find("mine"), std::string::npos);
+  ASSERT_EQ(pickstep_set_logging(0), PICKSTEP_OK);
+}
+
+TEST_F(CapiTest, EntryTextsWorkThroughC) {
+  char* text = nullptr;
+  ASSERT_EQ(pickstep_prepend_source("5.6.7.8", "Apples=3", &text), PICKSTEP_OK);
+  const std::string entry = Take(text);
+  EXPECT_EQ(entry, "SET SOURCE = 5.6.7.8\r\nApples=3");
+  ASSERT_EQ(pickstep_strip_entry_text(("\r\n" + entry + "\r\n").c_str(), &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), entry);
+  char *source = nullptr, *body = nullptr;
+  ASSERT_EQ(pickstep_parse_source(entry.c_str(), &source, &body), PICKSTEP_OK);
+  EXPECT_EQ(Take(source), "5.6.7.8");
+  EXPECT_EQ(Take(body), "Apples=3");
+  ASSERT_EQ(pickstep_init_interface_access(), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_resolve_interface_path("Orders.ifc", &text), PICKSTEP_OK);
+  EXPECT_EQ(Take(text), ProgramDir() + "\\Orders.ifc");
+}
+
+// A warning for the user reaches the C handler with its data; without one it
+// is kept for pickstep_take_warnings, and nothing reaches standard error.
+TEST_F(CapiTest, WarningsReachTheCHandlerOrAreKept) {
+  std::string filler;
+  for (int i = 0; i < 1000; ++i)
+    filler += "Filler" + std::to_string(i) + "=" + std::string(30, '0') + "\r\n";
+  WriteHostFile("tmp/STATUS", "Vorrel path=C:\\No such\\Vorrel.EXE\r\n" + filler);
+  struct Shown {
+    std::vector<std::string> titles;
+  } shown;
+  auto handler = [](const char* title, const char*, void* data) {
+    static_cast<Shown*>(data)->titles.emplace_back(title);
+  };
+  ASSERT_EQ(pickstep_set_warning_handler(handler, &shown), PICKSTEP_OK);
+  testing::internal::CaptureStderr();
+  EXPECT_NE(pickstep_status_init(), PICKSTEP_OK);  // the maintenance program cannot start
+  EXPECT_EQ(shown.titles, std::vector<std::string>{"TALV STATUS subsystem"});
+
+  ASSERT_EQ(pickstep_set_warning_handler(nullptr, nullptr), PICKSTEP_OK);
+  EXPECT_NE(pickstep_status_init(), PICKSTEP_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  char* warnings = nullptr;
+  ASSERT_EQ(pickstep_take_warnings(&warnings), PICKSTEP_OK);
+  EXPECT_EQ(Take(warnings).rfind("TALV STATUS subsystem: The STATUS databank size", 0), 0u);
 }
 
 TEST_F(CapiTest, TextsConvertBetweenUtf8AndWindows1252BothWays) {

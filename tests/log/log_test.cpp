@@ -1,6 +1,10 @@
 // The log line, the writers and the resets of the three logs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "app/modules.h"
 #include "databank/log.h"
 #include "databank/state.h"
 #include "interface/log.h"
@@ -102,6 +106,69 @@ TEST_F(LogTest, AFolderInTheLogsPlaceIsLeftAlone) {
   EXPECT_THROW(Data::ResetDatabankLog(true), std::exception);  // the rename cannot replace it
   EXPECT_FALSE(Data::state().DatabankLogOn);
   EXPECT_EQ(ReadDatabank("Database_IO.log"), "new");
+}
+
+// The host files this process holds open whose names end with ending.
+int OpenFilesEndingWith(const std::string& ending) {
+  int count = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && target.ends_with(ending)) ++count;
+  }
+  return count;
+}
+
+// A log stays open between lines, but every line goes to the file that its
+// name leads to when it is written: another program may rotate, reset or
+// delete a log between two lines.
+TEST_F(LogTest, EachLineGoesToTheFileTheLogsNameLeadsToNow) {
+  test::UseFakeClock({2003, 7, 5, 12, 34, 56, 0});
+  const std::string stamp = "07-05-2003 12:34:56| ";
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+    std::string logAfter;  // the log after the change and a line "b"
+  } changes[] = {
+      {"nothing", [] {}, stamp + "a\r\n" + stamp + "b\r\n"},
+      {"rotated",
+       [this] {
+         std::filesystem::rename(Host("prog/Database_IO.log"), Host("prog/Database_IO.log.x"));
+       },
+       stamp + "b\r\n"},
+      {"deleted", [this] { std::filesystem::remove(Host("prog/Database_IO.log")); },
+       stamp + "b\r\n"},
+      {"replaced", [this] { WriteDatabank("Database_IO.log", "other\r\n"); },
+       "other\r\n" + stamp + "b\r\n"},
+  };
+  for (const Change& c : changes) {
+    std::filesystem::remove(Host("prog/Database_IO.log.x"));
+    std::filesystem::remove(Host("prog/Database_IO.log"));
+    Data::WriteDatabankLog("a");
+    c.change();
+    Data::WriteDatabankLog("b");
+    EXPECT_EQ(ReadDatabank("Database_IO.log"), c.logAfter) << c.what;
+    EXPECT_LE(OpenFilesEndingWith("Database_IO.log"), 1) << c.what;
+    if (HostFileExists("prog/Database_IO.log.x")) {
+      EXPECT_EQ(ReadDatabank("Database_IO.log.x"), stamp + "a\r\n") << c.what;
+    }
+  }
+}
+
+TEST_F(LogTest, AResetOfTheModulesClosesTheirLogs) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no log open between lines (platform/kept_files.cpp)";
+#endif
+  std::string name = "STATUS.log";
+  File::WriteLog(name, "one");
+  name = "BXQ_use.log";
+  File::WriteLog(name, "two");
+  Data::WriteDatabankLog("three");
+  EXPECT_EQ(OpenFilesEndingWith(".log"), 3);
+  const Data::State copy = Data::state();  // a copy holds no file of its own
+  EXPECT_EQ(OpenFilesEndingWith(".log"), 3);
+  ResetAllModules();
+  EXPECT_EQ(OpenFilesEndingWith(".log"), 0);
 }
 
 }  // namespace

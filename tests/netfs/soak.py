@@ -2,20 +2,26 @@
 """Soak of the store on the network file system bed (bed.sh).
 
 Four machines share the databanks, the location databank and the interface
-files over sshfs. At once, every machine appends N members to one series and
-writes N values to keys of its own by every method of Set (append, skip, in
-place, rebuild, removal), while machines 2 and up write entries into one
-interface file that machine 1 reads and deletes; the last machine's writers
-are killed now and then and started again. Each writer keeps a journal of
-what it started and what finished. Then a reader on machine 2 is asked, at
-its next open, for a value machine 1 has just rewritten.
+files over sshfs (or SMB, with --fs smb). At once, every machine appends N
+members to one series and writes N values to keys of its own by every method
+of Set (append, skip, in place, rebuild, removal), while machines 2 and up
+write entries into one interface file that machine 1 reads and deletes; the
+last machine's writers are killed now and then and started again. Each
+writer keeps a journal of what it started and what finished. Then a reader
+on machine 2 is asked, at its next open, for a value machine 1 has just
+rewritten.
 
 Checks: no finished write lost, none doubled, no torn value, no swap file of
 a live writer removed, and the other machine's reader sees the finished
 write. Prints a table and "N passed, M failed"; exits 1 on any failure.
 
     soak.py [-n N] [--machines M] [--talvdb PATH] [--temp shared|local]
-            [--results DIR] [--one-machine]
+            [--fs sshfs|smb] [--results DIR] [--one-machine]
+
+With --fs smb the share is mounted with smbnetfs, which cannot replace a file
+(bed.sh): the set writers use the methods that need no rebuild (append, skip,
+in place, each value of one length), there is no interface-file workload (its
+reader's deletions are rebuilds), and a rebuild is checked to fail whole.
 
 With --one-machine every workload runs on machine 1, where the store's locks
 hold: the same checks then show what the soak counts when nothing is wrong.
@@ -32,6 +38,7 @@ import re
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -83,13 +90,17 @@ def journaled(args, journal, key, value, *command):
     return done
 
 
-def set_step(machine, step):
+def set_step(machine, step, fs="sshfs"):
     """Key and value of a set writer's step: each key in turn goes through
     a new key (append), the same value (skip), a shorter one (in place), a
-    longer one (rebuild) and removal."""
+    longer one (rebuild) and removal. On smb only the first three, each
+    value as long as the others, so each write after the first is in place."""
     key = f"M{machine}K{step % SET_KEYS}"
-    cycle, phase = divmod(step // SET_KEYS, 5)
+    cycle, phase = divmod(step // SET_KEYS, 3 if fs == "smb" else 5)
     tag = f"m{machine}k{step % SET_KEYS}c{cycle}"
+    if fs == "smb":
+        return key, [tag + "A".ljust(16 - len(tag), "a"), tag + "A".ljust(16 - len(tag), "a"),
+                     tag + "B".ljust(16 - len(tag), "b")][phase]
     value = [tag + "A".ljust(16 - len(tag), "a"), tag + "A".ljust(16 - len(tag), "a"), tag + "B",
              tag + "C" + "c" * 40, ""][phase]
     return key, value
@@ -120,7 +131,7 @@ def writer(args):
             value = f"m{args.machine}n{step}" + "x" * (step * 7 % 30)
             journaled(args, journal, "Item", value, "append-serial", args.target, "Item", value)
         elif args.kind == "set":
-            key, value = set_step(args.machine, step)
+            key, value = set_step(args.machine, step, args.fs)
             journaled(args, journal, key, value, "set", args.target, key, value)
         else:
             tag = f"m{args.machine}n{step}"
@@ -158,8 +169,8 @@ class Bed:
     """The bed's machines; with one_machine, every workload runs on the
     first, as a check of the soak itself."""
 
-    def __init__(self, folder, machines, one_machine):
-        self.env = dict(os.environ, NETBED=folder)
+    def __init__(self, folder, machines, one_machine, fs):
+        self.env = dict(os.environ, NETBED=folder, NETBED_KIND=fs)
         self.folder = folder
         self.machines = machines
         self.one_machine = one_machine
@@ -203,7 +214,7 @@ class Writer:
     def start(self):
         s = self.soak
         argv = ["python3", __file__, "writer", self.kind, str(self.machine), str(self.count),
-                self.journal, self.target, "--talvdb", s.args.talvdb]
+                self.journal, self.target, "--talvdb", s.args.talvdb, "--fs", s.args.fs]
         self.process = s.bed.start_on(self.machine, s.args.temp, argv)
 
     def running(self):
@@ -218,7 +229,7 @@ class Soak:
     def __init__(self, args):
         self.args = args
         self.results = args.results
-        self.bed = Bed(args.bed, args.machines, args.one_machine)
+        self.bed = Bed(args.bed, args.machines, args.one_machine, args.fs)
         share = self.bed.share
         self.serial_db = zpath(f"{share}/db/serial.cfg")
         self.set_db = zpath(f"{share}/db/set.cfg")
@@ -242,11 +253,11 @@ class Soak:
         for m in range(1, last + 1):
             writers.append(Writer(self, "serial", m, a.n, self.serial_db))
             writers.append(Writer(self, "set", m, a.n, self.set_db))
-            if m > 1:
+            if m > 1 and a.fs != "smb":
                 writers.append(Writer(self, "entry", m, entries, self.queue))
         done_flag = os.path.join(self.results, "writers-done")
         reader_journal = os.path.join(self.results, "reader-m1.journal")
-        reader_process = self.bed.start_on(1, a.temp, [
+        reader_process = None if a.fs == "smb" else self.bed.start_on(1, a.temp, [
             "python3", __file__, "reader", "1", "0", reader_journal, self.queue, "--done-flag",
             done_flag, "--talvdb", a.talvdb])
         chance = random.Random(a.seed)
@@ -264,7 +275,8 @@ class Soak:
                 victim.start()
                 next_kill = time.monotonic() + chance.uniform(1, 4)
         open(done_flag, "w").close()
-        reader_process.wait(timeout=600)
+        if reader_process:
+            reader_process.wait(timeout=600)
         self.writers = writers
 
     # -- what the store holds now, through a fresh process on machine 1
@@ -374,6 +386,17 @@ class Soak:
         self.row("interface: entries read twice", twice, f"{twice}")
         self.row("interface: torn entries", len(torn), f"{len(torn)}" + examples(torn))
 
+    def check_refused_rebuild(self):
+        """smbnetfs cannot replace a file: a rebuild fails, and the databank
+        stays as it was, read alike on another machine."""
+        a = self.args
+        before = self.batch(2, [["query", self.set_db, "M1K0"]])[0].get("ok")
+        tried = self.bed.run_on(1, a.temp, [a.talvdb, "set", self.set_db, "M1K0", "r" * 80])
+        after = self.batch(2, [["query", self.set_db, "M1K0"]])[0].get("ok")
+        failed = 1 if tried.returncode == 0 or after != before or before is None else 0
+        reason = tried.stderr.strip().split(": ")[-1] if tried.returncode else "written"
+        self.row("rebuild refused, databank whole", failed, f"{reason}; value kept: {after == before}")
+
     def check_removals(self):
         pattern = "Left by a writer that has ended. File removed."
         lines = 0
@@ -418,13 +441,52 @@ class Soak:
                  f"stale {stale_live} of {rounds}")
         self.row(f"{reader} reads machine 1's write: new process", stale_new,
                  f"stale {stale_new} of {rounds}")
+        if a.fs != "smb":
+            self.read_during_rebuilds(reader)
+
+    def read_during_rebuilds(self, reader, rounds=20):
+        """Machine 1 rebuilds the databank again and again (a longer value
+        each time, so each is a rename over the file, which sshfs makes in
+        two steps); a reader on machine 2 asks all the while and must never
+        find it absent, nor an older value after a rebuild has finished."""
+        a = self.args
+        key = "Grows"
+        self.bed.run_on(1, a.temp, [a.talvdb, "set", self.seen_db, key, "g"])
+        live = self.bed.start_on(2, a.temp, [a.talvdb, "--batch"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, text=True)
+        finished, answers = [1], []
+        stop = threading.Event()
+
+        def ask_all_the_while():
+            while not stop.is_set():
+                floor = finished[-1]
+                live.stdin.write(json.dumps(["query", self.seen_db, key]) + "\n")
+                live.stdin.flush()
+                answers.append((floor, json.loads(live.stdout.readline()).get("ok")))
+
+        asker = threading.Thread(target=ask_all_the_while)
+        asker.start()
+        for r in range(2, rounds + 2):
+            self.bed.run_on(1, a.temp, [a.talvdb, "set", self.seen_db, key, "g" * r])
+            finished.append(r)
+        stop.set()
+        asker.join()
+        live.stdin.close()
+        live.wait()
+        absent = sum(1 for _, got in answers if not got)
+        older = sum(1 for floor, got in answers if got and len(got) < floor)
+        self.row(f"{reader} reads during machine 1's rebuilds: never absent", absent,
+                 f"{absent} of {len(answers)} reads found nothing, {rounds} rebuilds")
+        self.row(f"{reader} reads during machine 1's rebuilds: never older", older,
+                 f"{older} older than the last finished")
 
     def keep_files(self):
         """The machines' logs and the shared files, for a look after the bed
         is gone."""
         export = os.path.join(self.bed.folder, "export")
         for folder in ["db", "iface"]:
-            for name in os.listdir(os.path.join(export, folder)):
+            for name in os.listdir(os.path.join(export, folder)) if os.path.isdir(
+                    os.path.join(export, folder)) else []:
                 with open(os.path.join(export, folder, name), "rb") as f, open(
                         os.path.join(self.results, f"shared-{name}"), "wb") as out:
                     out.write(f.read())
@@ -457,7 +519,7 @@ class Soak:
     def report(self, seconds):
         width = max(len(r[0]) for r in self.rows)
         where = "all on machine 1" if self.args.one_machine else f"{self.args.machines} machines"
-        print(f"\nsoak on sshfs: {where}, N={self.args.n}, temporary folder "
+        print(f"\nsoak on {self.args.fs}: {where}, N={self.args.n}, temporary folder "
               f"{self.args.temp}, {len(self.kills)} kills, {seconds:.0f} s")
         print(f"Set methods logged: {self.methods()}")
         print(f"{'check'.ljust(width)} | result | detail")
@@ -487,7 +549,10 @@ def drive(args):
         soak.concurrent_phase()
         soak.check_serial()
         soak.check_set()
-        soak.check_entries()
+        if args.fs == "smb":
+            soak.check_refused_rebuild()
+        else:
+            soak.check_entries()
         soak.keep_files()
         soak.check_removals()
         soak.seen_at_next_open()
@@ -512,6 +577,7 @@ def main():
     w.add_argument("journal")
     w.add_argument("target")
     w.add_argument("--talvdb", required=True)
+    w.add_argument("--fs", default="sshfs")
     r = sub.add_parser("reader")
     r.add_argument("machine", type=int)
     r.add_argument("count", type=int)
@@ -524,6 +590,8 @@ def main():
     parser.add_argument("--talvdb", default=os.path.join(HERE, "../../build/bin/talvdb"))
     parser.add_argument("--temp", choices=["shared", "local"], default="shared",
                         help="the temporary folder (swap files): on the share, or each machine's own")
+    parser.add_argument("--fs", choices=["sshfs", "smb"], default="sshfs",
+                        help="how the machines mount the share (bed.sh's NETBED_KIND)")
     parser.add_argument("--results", help="where journals and logs are kept")
     parser.add_argument("--bed", default=os.environ.get("NETBED", "/tmp/pickstep-netsoak-bed"))
     parser.add_argument("--seed", type=int, default=1)

@@ -39,6 +39,21 @@ class LineReaderMarksTest : public ScratchTest {
     return lines;
   }
 
+  // Every line from the one at offset on, read from the top, and as read
+  // after a seek to offset; with text, only the lines that hold it.
+  std::vector<Line> From(uint64_t offset, const std::string& text, bool seek) {
+    platform::LineReader reader("C:\\f");
+    if (seek) reader.SeekTo(offset);
+    std::vector<Line> lines;
+    std::string_view line;
+    while (seek && !text.empty() ? reader.NextHoldingText(text, line) : reader.Next(line)) {
+      if (reader.lineStart() < offset) continue;
+      if (!text.empty() && line.find(text) == std::string_view::npos) continue;
+      lines.push_back({std::string(line), reader.lineStart(), reader.lineEnded()});
+    }
+    return lines;
+  }
+
   std::vector<Line> Holding(const std::string& marks, bool* endedWithLineEnd = nullptr) {
     platform::LineReader reader("C:\\f");
     std::vector<Line> lines;
@@ -96,6 +111,16 @@ TEST_F(LineReaderMarksTest, SkippingAgreesWithReadingLineByLine) {
     for (const std::string marks : {"W", "wW", "aW"}) {
       EXPECT_EQ(Holding(marks), Expected(marks)) << "file " << file << " marks " << marks;
     }
+    // The same lines from a line's start on, after a seek there, and among
+    // them those that hold a text, found by searching whole blocks.
+    std::vector<uint64_t> starts = {0, bytes.size()};
+    const std::vector<Line> all = From(0, "", false);
+    for (int i = 0; i < 3; ++i) starts.push_back(all[random() % all.size()].start);
+    for (uint64_t start : starts) {
+      for (const std::string text : {"", "W", "aW", "Wa", "bcd", "abcdefghijklmnopqrs"})
+        EXPECT_EQ(From(start, text, true), From(start, text, false))
+            << "file " << file << " from " << start << " text " << text;
+    }
   }
 }
 
@@ -121,13 +146,16 @@ TEST_F(LineReaderMarksTest, ACrLfSplitByABlockEdgeIsOneLineEnd) {
 
 TEST_F(LineReaderMarksTest, AReaderThatMayStayClosedReadsNothingFromNoFile) {
   WriteHostFile("drives/c/folder/x", "");
-  for (const char* path : {"C:\\missing", "C:\\folder", "C:\\nofolder\\x"}) {
+  for (const char* path : {"C:\\missing", "C:\\nofolder\\x"}) {
     platform::LineReader reader(path, platform::LineReader::Missing::kStayClosed);
     std::string_view line;
     EXPECT_FALSE(reader.isOpen()) << path;
     EXPECT_FALSE(reader.Next(line)) << path;
   }
   EXPECT_THROW(platform::LineReader("C:\\missing"), platform::Failure);
+  // A folder is refused, never read as an empty file.
+  EXPECT_THROW(platform::LineReader("C:\\folder", platform::LineReader::Missing::kStayClosed),
+               platform::Failure);
   Write("k=v\r\n");
   platform::LineReader reader("C:\\f", platform::LineReader::Missing::kStayClosed);
   EXPECT_TRUE(reader.isOpen());

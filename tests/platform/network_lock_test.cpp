@@ -1,16 +1,19 @@
 // Exclusion between machines on a network file system: the lock file beside
 // a file, how a lock file or a swap claim left by a writer that died is
 // told from a live one's (by this machine's lock, or by its age on the file
-// system's own clock), and the placing of a new file where the file system
-// gives no second names.
+// system's own clock), how a holder keeps its lock file and claims fresh and
+// fails once one was taken from it, and the placing of a new file where the
+// file system gives no second names.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/claim_file.h"
 #include "platform/env.h"
@@ -20,6 +23,7 @@
 #include "platform/staged_file.h"
 #include "platform/state.h"
 #include "platform/warnings.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -38,7 +42,7 @@ class NetworkHost : public platform::EnvWrapper {
   void Sleep(double seconds) override {
     ++sleeps;
     if (onSleep) onSleep();
-    EnvWrapper::Sleep(seconds);
+    if (!sleepsTakeNoTime) EnvWrapper::Sleep(seconds);
   }
   int Rename(const std::string& from, const std::string& to, bool replace) override {
     if (!replace && noExclusiveRename) return EINVAL;
@@ -46,6 +50,9 @@ class NetworkHost : public platform::EnvWrapper {
     return EnvWrapper::Rename(from, to, replace);
   }
   int Open(const std::string& path, unsigned flags, int& fd) override {
+    if (noAppendingOpens && (flags & platform::kOpenAppend)) return EIO;
+    if (path == "/proc/self/mountinfo" && !mountTable.empty())
+      return EnvWrapper::Open(mountTable, flags, fd);
     if (missingOpens > 0 && path.ends_with("/db.cfg")) {
       --missingOpens;
       return ENOENT;
@@ -60,7 +67,10 @@ class NetworkHost : public platform::EnvWrapper {
   bool noExclusiveRename = false;
   bool noLinks = false;
   bool renameOverBusy = false;
-  int missingOpens = 0;  // opens of db.cfg that find no file, as in another's rename
+  bool noAppendingOpens = false;  // SMB through FUSE
+  bool sleepsTakeNoTime = false;
+  std::string mountTable;  // a file in its place, when set
+  int missingOpens = 0;    // opens of db.cfg that find no file, as in another's rename
   int sleeps = 0;
   std::function<void()> onSleep;
 };
@@ -87,6 +97,17 @@ class NetworkLockTest : public ScratchTest {
 
   NetworkHost host_;
 };
+
+// A file's age in seconds by the real clock, and setting it.
+int64_t AgeOf(const std::string& host) {
+  struct stat info {};
+  EXPECT_EQ(stat(host.c_str(), &info), 0) << host;
+  return time(nullptr) - info.st_mtim.tv_sec;
+}
+void MakeOld(const std::string& host, int seconds) {
+  const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+}
 
 TEST_F(NetworkLockTest, AWriterOnANetworkFileSystemHoldsALockFileNamingItsMachine) {
   {
@@ -223,6 +244,144 @@ TEST_F(NetworkLockTest, ANewFileIsPlacedWithoutSecondNames) {
         << failure.reason();
   }
   EXPECT_FALSE(HostFileExists("prog/other.cfg"));
+}
+
+TEST_F(NetworkLockTest, AHolderRenewsItsLockFilesAndFailsOnceOneWasTaken) {
+  struct Case {
+    const char* what;
+    const char* relative;  // the lock file or claim, under the scratch world
+    std::string othersRecord;
+    std::function<std::function<void()>()> take;  // gives its release
+  };
+  const Case cases[] = {
+      {"a databank's lock file", "prog/db.cfg.lock", "Locked by process 7 on beta since 9\r\n",
+       [this] {
+         auto lock = std::make_shared<platform::FileLock>(platform::LockFile(Db()));
+         EXPECT_TRUE(lock->acrossMachines());
+         return [lock] { lock->Release(); };
+       }},
+      {"a swap claim", "tmp/db.swp", "Held by process 7 on beta for [x]\r\n",
+       [this] {
+         auto claim = std::make_shared<platform::ClaimFile>(
+             platform::ClaimFile::Take(TempDir() + "\\db.swp", "test"));
+         EXPECT_TRUE(claim->held());
+         return [claim] { claim->Remove(); };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ResetState();
+    platform::UseEnv(&host_);
+    test::UseFakeClock(platform::Now());
+    const std::string host = Host(c.relative).string();
+    const std::function<void()> release = c.take();
+    const std::string record = ReadHostFile(c.relative);
+    MakeOld(host, 20);
+    test::AdvanceFakeClock(platform::kLeaseRenewSeconds - 1);
+    platform::KeepLeasesFresh();
+    EXPECT_GE(AgeOf(host), 19);  // not due yet
+    test::AdvanceFakeClock(2);
+    // A step of the holder's work: a write to the file it guards.
+    platform::ByteFile(Db()).WriteAt(0, "A=2");
+    EXPECT_LE(AgeOf(host), 1);
+    EXPECT_EQ(ReadHostFile(c.relative), record);
+
+    // It stands still past the bound; another machine breaks it and holds it.
+    ASSERT_EQ(unlink(host.c_str()), 0);
+    WriteHostFile(c.relative, c.othersRecord);
+    test::AdvanceFakeClock(platform::kStaleLockSeconds + 1);
+    try {
+      platform::ByteFile(Db()).WriteAt(0, "A=3");
+      ADD_FAILURE() << "written under a lost lock";
+    } catch (const platform::Failure& failure) {
+      EXPECT_EQ(failure.action(), "lock");
+      EXPECT_NE(failure.reason().find("another process broke it"), std::string::npos)
+          << failure.reason();
+    }
+    EXPECT_EQ(ReadDatabank("db.cfg"), "A=2\r\n");
+    EXPECT_THROW(platform::KeepLeasesFresh(), platform::Failure);  // and at every step after
+    release();
+    EXPECT_EQ(ReadHostFile(c.relative), c.othersRecord);  // the new holder's stays
+    ASSERT_EQ(unlink(host.c_str()), 0);
+    WriteDatabank("db.cfg", "A=1\r\n");
+    test::UseRealClock();
+  }
+}
+
+TEST_F(NetworkLockTest, ALockFileRenewedWhileABreakerLooksIsPutBack) {
+  const std::string record = "Locked by process 7 on beta since 9\r\n";
+  LeaveLockFile(record, 90);
+  platform::HostStat judged;
+  ASSERT_EQ(platform::CurrentEnv().StatPath(LockHost(), false, judged), 0);
+  MakeOld(LockHost(), 0);  // its holder renews it
+  platform::BreakLeftBehind(LockHost(), record, judged);
+  EXPECT_EQ(ReadHostFile("prog/db.cfg.lock"), record);
+  ASSERT_EQ(platform::CurrentEnv().StatPath(LockHost(), false, judged), 0);
+  platform::BreakLeftBehind(LockHost(), record, judged);  // unchanged since the look
+  EXPECT_FALSE(HostFileExists("prog/db.cfg.lock"));
+}
+
+TEST_F(NetworkLockTest, UnderALockFileAnAppendGoesToTheEndWithoutAnAppendingOpen) {
+  host_.noAppendingOpens = true;
+  {
+    platform::FileLock lock = platform::LockFile(Db());
+    ASSERT_TRUE(lock.acrossMachines());
+    platform::AppendFile file(Db());
+    file.Write("B=2\r\n");
+    file.Write("C=3\r\n");
+    file.Close();
+  }
+  EXPECT_EQ(ReadDatabank("db.cfg"), "A=1\r\nB=2\r\nC=3\r\n");
+  // Without the lock file an append is the host's appending open.
+  EXPECT_THROW(platform::AppendFile{Db()}, platform::Failure);
+}
+
+TEST_F(NetworkLockTest, AReaderLooksAgainForAFileMissingBesideALockFile) {
+  struct Case {
+    const char* what;
+    bool lockFile;
+    int missingOpens;
+    bool found;
+  };
+  const Case cases[] = {
+      {"in another machine's two-step rename", true, 3, true},
+      {"missing, no writer at work", false, 1, false},
+      {"missing for longer than a rename takes", true, 100000, false},
+  };
+  host_.sleepsTakeNoTime = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.lockFile) WriteHostFile("prog/db.cfg.lock", "Locked by process 7 on beta since 9\r\n");
+    host_.missingOpens = c.missingOpens;
+    host_.sleeps = 0;
+    platform::LineReader reader(Db(), platform::LineReader::Missing::kStayClosed);
+    EXPECT_EQ(reader.isOpen(), c.found);
+    EXPECT_EQ(host_.sleeps > 0, c.lockFile);
+    if (c.lockFile) {
+      ASSERT_EQ(unlink(LockHost().c_str()), 0);
+    }
+  }
+}
+
+TEST_F(NetworkLockTest, SmbnetfsIsWarnedOfAsExcludingNoOtherMachine) {
+  struct stat folder {};
+  ASSERT_EQ(stat(Host("prog").c_str(), &folder), 0);
+  const std::string numbers =
+      std::to_string(major(folder.st_dev)) + ":" + std::to_string(minor(folder.st_dev));
+  host_.mountTable = Host("mountinfo").string();
+  for (const char* type : {"fuse.smbnetfs", "fuse.sshfs"}) {
+    SCOPED_TRACE(type);
+    platform::ResetState();
+    platform::UseEnv(&host_);
+    WriteHostFile("mountinfo", "22 1 0:21 / /proc rw,nosuid - proc proc rw\n40 22 " + numbers +
+                                   " / /mnt rw,relatime shared:9 - " + type + " share rw\n");
+    { platform::FileLock lock = platform::LockFile(Db()); }
+    const auto warnings = platform::TakeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].find("smbnetfs creates no file exclusively") != std::string::npos,
+              std::string(type) == "fuse.smbnetfs")
+        << warnings[0];
+  }
 }
 
 }  // namespace

@@ -31,10 +31,13 @@ TEST_F(WholeFileTest, ReadsARegularFileWholeUnderAFileNumber) {
 TEST_F(WholeFileTest, LeavesWhatItCannotTakeWholeToTheLineReader) {
   WriteHostFile("prog/big.txt", std::string(101, 'x'));
   WriteHostFile("prog/dir/inner", "");
-  for (const char* name : {"big.txt", "dir", "missing.txt"}) {
+  for (const char* name : {"big.txt", "missing.txt"}) {
     platform::WholeFile file;
     EXPECT_FALSE(platform::ReadWholeFile(ProgramDir() + "\\" + name, 100, file)) << name;
   }
+  // A folder is no file to read: refused, as a FIFO is.
+  platform::WholeFile file;
+  EXPECT_THROW((void)platform::ReadWholeFile(ProgramDir() + "\\dir", 100, file), platform::Failure);
 }
 
 TEST_F(WholeFileTest, FailsOnAPipeAndOnAReadThatFails) {

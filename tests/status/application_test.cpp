@@ -7,6 +7,7 @@
 
 #include "databank/query.h"
 #include "platform/paths.h"
+#include "platform/warnings.h"
 #include "status/registry.h"
 #include "tests/status/registry_fixture.h"
 
@@ -91,6 +92,32 @@ TEST_F(StatusApplicationTest, RunApplicationStartsTheRegisteredCommandLine) {
   EXPECT_EQ(AwaitHostFile("drives/c/Out"), "Key=a; b $HOME `x` | y\r\n");
 }
 
+// A registered script is run as the user, as the program is: one that other
+// users may change is refused, and nothing starts.
+TEST_F(StatusApplicationTest, AScriptOthersMayChangeIsNotStarted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "who else may change a file is a matter of access lists on Windows, which the "
+                  "host does not read yet";
+#endif
+  WriteHostFile("home/tools/run.py", "");
+  const std::string script = Host("home/tools/run.py").string();
+  WriteStatus("Tool path=" + Talvdb() + " \"" + script + "\"\r\n");
+  std::filesystem::permissions(script, std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::add);
+  try {
+    STATUS::RunApplication("Tool", 6);
+    ADD_FAILURE() << "started";
+  } catch (const platform::Failure& refused) {
+    EXPECT_NE(std::string(refused.what()).find("not trusted: the script"), std::string::npos)
+        << refused.what();
+  }
+  EXPECT_NE(StatusLog().back().find("Refused to run application [Tool]"), std::string::npos);
+  std::filesystem::permissions(script, std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  STATUS::RunApplication("Tool", 6);
+  EXPECT_NE(StatusLog().back().find("Running application [Tool]"), std::string::npos);
+}
+
 TEST_F(StatusApplicationTest, AProgramThatCannotBeStartedFailsBeforeTheLogLine) {
   for (const char* path : {"C:\\Nowhere\\App.EXE", "   "}) {
     SCOPED_TRACE(path);
@@ -132,10 +159,12 @@ TEST_F(StatusApplicationTest, EnsureRunningGivesUpAtItsBound) {
   WriteStatus("Tool path=" + Talvdb() + " clear-caches\r\nTool running=No\r\n");
   testing::internal::CaptureStderr();
   STATUS::EnsureRunning("Tool", 6);
-  std::string error = testing::internal::GetCapturedStderr();
-  EXPECT_NE(error.find("[Tool] did not register as running within 3 seconds; going on."),
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::vector<std::string> warnings = platform::TakeWarnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("[Tool] did not register as running within 3 seconds; going on."),
             std::string::npos)
-      << error;
+      << warnings[0];
   Lines log = StatusLog();
   EXPECT_EQ(log.back(), " App still not running after 3 seconds, giving up");
   EXPECT_EQ(std::count(log.begin(), log.end(), "Determined if [Tool] is running as [False]"), 5);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "databank/query.h"
+#include "platform/warnings.h"
 #include "status/registry.h"
 #include "tests/status/registry_fixture.h"
 
@@ -88,9 +89,12 @@ TEST_F(StatusLocationTest, TheWarningHasThreeParagraphs) {
             "otherwise cause this application to stop responding. \r\n\r\nThis application will "
             "now wait until the error is repaired and then resume loading.\r\n\r\nPress OK to "
             "begin.");
+  // With no handler the warning is kept for the program, on one line; the
+  // library writes nothing to its host's standard error.
   testing::internal::CaptureStderr();
   STATUS::ShowWarning("TALV STATUS subsystem", "one\r\n\r\ntwo");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TALV STATUS subsystem: one\n\ntwo\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(platform::TakeWarnings(), std::vector<std::string>{"TALV STATUS subsystem: one two"});
 }
 
 TEST_F(StatusLocationTest, TheRepairWaitChecksOnceASecondUntilTheProgramHasStopped) {
@@ -116,8 +120,10 @@ TEST_F(StatusLocationTest, AFileOf51200BytesKeepsTheWaitGoingUntilItsBound) {
   STATUS::SetWarningHandler([](const std::string&, const std::string&) {});
   testing::internal::CaptureStderr();
   STATUS::StatusInit();
-  std::string error = testing::internal::GetCapturedStderr();
-  EXPECT_NE(error.find("not repaired within 5 seconds"), std::string::npos) << error;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::vector<std::string> warnings = platform::TakeWarnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("not repaired within 5 seconds"), std::string::npos) << warnings[0];
   Lines log = StatusLog();
   auto after = std::find(log.begin(), log.end(), " App now running!");
   ASSERT_NE(after, log.end());

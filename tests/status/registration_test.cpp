@@ -7,7 +7,10 @@
 
 #include "databank/query.h"
 #include "databank/text.h"
+#include "platform/clock.h"
+#include "platform/failure.h"
 #include "platform/host.h"
+#include "platform/warnings.h"
 #include "status/registry.h"
 #include "tests/status/registry_fixture.h"
 
@@ -104,10 +107,12 @@ TEST_F(StatusRegistrationTest, AReadBackThatNeverGivesYesEndsAtItsBound) {
                            [&] { PeerWrites("Pickstep running=Yes", "Pickstep running=No "); });
   testing::internal::CaptureStderr();
   STATUS::RegisterApplication("Pickstep");
-  std::string error = testing::internal::GetCapturedStderr();
-  EXPECT_NE(error.find("registration of [Pickstep] did not read back within 1 seconds"),
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::vector<std::string> warnings = platform::TakeWarnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("registration of [Pickstep] did not read back within 1 seconds"),
             std::string::npos)
-      << error;
+      << warnings[0];
   Lines log = StatusLog();
   EXPECT_EQ(log.back(), "Registration of [Pickstep] read back [No] for 1 seconds. Giving up.");
   // One attempt every 0.2 seconds: five failures with a retry, the sixth gives up.
@@ -138,6 +143,51 @@ TEST_F(StatusRegistrationTest, AdditionalInformationIsAKeyOfAppSpaceInfo) {
                    "Registered additional information (Author) for [Pickstep]: [Quellbrook]",
                    "Retrieved additional information (Author) for [Pickstep]: [Quellbrook]",
                    "Retrieved additional information (Missing) for [Pickstep]: []"}));
+}
+
+// A name the STATUS databank could not read back as written ("A=B running"
+// would read as key "A") is refused at once: no wait, nothing written.
+TEST_F(StatusRegistrationTest, ANameTheRegistryCannotReadBackIsRefusedAtOnce) {
+  WriteStatus("Other running=Yes\r\n");
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"RegisterApplication", [] { STATUS::RegisterApplication("A=B"); }},
+      {"RegisterApplication", [] { STATUS::RegisterApplication("A\r\nB"); }},
+      {"RegisterApplication", [] { STATUS::RegisterApplication("A\nB"); }},
+      {"UnregisterApplication", [] { STATUS::UnregisterApplication("A=B"); }},
+      {"SetAppInfo", [] { STATUS::SetAppInfo("A=B", "ID", "x"); }},
+      {"SetAppInfo", [] { STATUS::SetAppInfo("A", "I=D", "x"); }},
+  };
+  for (const auto& [operation, call] : calls) {
+    SCOPED_TRACE(operation);
+    float start = platform::SecondsSinceMidnight();
+    try {
+      call();
+      ADD_FAILURE() << "not refused";
+    } catch (const platform::ArgumentRefused& refused) {
+      EXPECT_EQ(refused.operation(), operation) << refused.what();
+    }
+    EXPECT_LT(platform::SecondsSince(start), 0.5);
+    EXPECT_EQ(ReadStatus(), "Other running=Yes\r\n");
+  }
+}
+
+// A script that an interpreter runs registers what starts it again: the
+// interpreter (the running executable) given the script; a command the
+// program gives is recorded instead.
+TEST_F(StatusRegistrationTest, AScriptRegistersItsInterpreterAndTheScript) {
+  WriteHostFile("home/tools/run me.py", "print()\n");
+  std::string script = Host("home/tools/run me.py").string();
+  char* argv[] = {script.data()};
+  platform::SetProcessArguments(1, argv);
+  const std::string interpreter =
+      ExecutableDir() + "\\" + std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  EXPECT_EQ(STATUS::ExecutablePath(), "\"" + interpreter + "\" \"" + script + "\"");
+
+  platform::SetLaunchCommand("C:\\Tools\\Run.EXE --again");
+  STATUS::RegisterApplication("PyTool");
+  EXPECT_EQ(Data::Query(StatusPath(), "PyTool path"), "C:\\Tools\\Run.EXE --again");
+  platform::SetLaunchCommand("");
+  EXPECT_EQ(STATUS::ExecutablePath(), "\"" + interpreter + "\" \"" + script + "\"");
 }
 
 // Every operation locates the STATUS databank first when it has not been.

@@ -320,10 +320,22 @@ TEST_F(WriteFaultsTest, InterfaceEntries) {
       File::WriteEntry(name, text);
     };
   };
+  const Files three{
+      {"prog/Q.txt", entry + "first\r\n" + entry + "second\r\n" + entry + "third\r\n"}};
+  auto takeTwo = [queue] {
+    std::string name = queue;
+    File::TakeEntries(name, 2);
+  };
+  auto takeAll = [queue] {
+    std::string name = queue;
+    File::TakeAllEntries(name);
+  };
   const Operation ops[] = {
       {"WriteEntry", two, write("third"), {}, take},
       {"WriteEntry longer than a page", two, write(Big(6000, 'm')), {}, take},
       {"DeleteTopEntry", two, take, {}, take},
+      {"TakeEntries", three, takeTwo, {}, take},
+      {"TakeAllEntries", three, takeAll, {}, take},
   };
   for (const Operation& op : ops) Check(op);
 }

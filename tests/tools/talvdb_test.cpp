@@ -91,6 +91,18 @@ TEST_F(TalvdbTest, BatchKeepsStateAndShowsChangedTexts) {
             "{\"ok\":\"Red\"}\n");
 }
 
+TEST_F(TalvdbTest, EntriesAreTakenSeveralAtOnceAsTextsOrAJsonList) {
+  const std::string e = "--- Entry by BXQ Default on 03-01-2024 10:00:00\r\n";
+  WriteDatabank("Q.txt", e + "A\r\n" + e + "B\r\n" + e + "C\r\n");
+  std::string out;
+  ASSERT_EQ(RunTalvdb({"take-entries", "Q.txt", "2"}, &out), 0);
+  EXPECT_EQ(out, "A\r\n\nB\r\n\n");
+  EXPECT_EQ(RunTalvdb({"take-entries", "Q.txt", "-1"}), 2);
+  ASSERT_EQ(RunTalvdb({"--batch"}, &out, "[\"take-all-entries\",\"Q.txt\"]\n"), 0);
+  EXPECT_EQ(out, "{\"ok\":[\"C\\r\\n\"]}\n");
+  EXPECT_EQ(ReadDatabank("Q.txt"), "");
+}
+
 // Lines of random bytes, some of them shaped like a request: every line gets
 // one answer, and the process goes on to the end.
 TEST_F(TalvdbTest, BatchAnswersEveryLineWithOneJsonObjectWhateverItsBytes) {

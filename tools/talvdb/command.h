@@ -29,22 +29,28 @@ struct WizardPage {
 };
 
 struct Result {
-  enum class Kind { kNone, kText, kNumber, kFlag, kPair, kPages };
+  enum class Kind { kNone, kText, kNumber, kFlag, kPair, kPages, kTexts };
   Kind kind = Kind::kNone;
   std::string text;
   int64_t number = 0;
   bool flag = false;
   pickstep::TextPair pair;
   std::vector<WizardPage> pages;
+  std::vector<std::string> texts;
   int exitStatus = 0;  // a command that succeeded may still end so (the wizard's)
 
   static Result None() { return {}; }
-  static Result Text(std::string t) { return {Kind::kText, std::move(t), 0, false, {}, {}}; }
-  static Result Number(int64_t n) { return {Kind::kNumber, {}, n, false, {}, {}}; }
-  static Result Flag(bool f) { return {Kind::kFlag, {}, 0, f, {}, {}}; }
-  static Result Pair(pickstep::TextPair p) { return {Kind::kPair, {}, 0, false, std::move(p), {}}; }
+  static Result Text(std::string t) { return {Kind::kText, std::move(t), 0, false, {}, {}, {}}; }
+  static Result Number(int64_t n) { return {Kind::kNumber, {}, n, false, {}, {}, {}}; }
+  static Result Flag(bool f) { return {Kind::kFlag, {}, 0, f, {}, {}, {}}; }
+  static Result Pair(pickstep::TextPair p) {
+    return {Kind::kPair, {}, 0, false, std::move(p), {}, {}};
+  }
   static Result Pages(std::vector<WizardPage> p) {
-    return {Kind::kPages, {}, 0, false, {}, std::move(p)};
+    return {Kind::kPages, {}, 0, false, {}, std::move(p), {}};
+  }
+  static Result Texts(std::vector<std::string> t) {
+    return {Kind::kTexts, {}, 0, false, {}, {}, std::move(t)};
   }
 };
 

@@ -26,6 +26,18 @@ const Registrar kEntryCommands{
        pickstep::byref::DeleteTopEntry(a[0]);
        return Result::None();
      }},
+    {"take-entries", "NAME COUNT",
+     "Reads and removes the first COUNT entries of an interface file in one rewrite, as COUNT "
+     "read-entry and delete-top-entry in turn would; each entry's lines as read-entry gives them.",
+     2, 2,
+     [](Args& a) {
+       const int32_t count = ParseInt32(a[1], "COUNT");
+       if (count < 0) throw UsageError{"COUNT must not be negative: " + a[1]};
+       return Result::Texts(pickstep::TakeEntries(a[0], static_cast<size_t>(count)));
+     }},
+    {"take-all-entries", "NAME",
+     "Reads and removes every entry of an interface file in one rewrite, leaving it empty.", 1, 1,
+     [](Args& a) { return Result::Texts(pickstep::TakeAllEntries(a[0])); }},
     {"prepend-source", "SOURCE BODY",
      "\"SET SOURCE = \" SOURCE, CR LF and BODY; an empty source or 0.0.0.0 becomes the local ID.",
      2, 2, [](Args& a) { return Result::Text(pickstep::byref::PrependSource(a[0], a[1])); }},

@@ -97,6 +97,12 @@ void PrintResult(const Result& r) {
       PrintAnsi(r.pair.second);
       std::cout << '\n';
       break;
+    case Result::Kind::kTexts:
+      for (const std::string& text : r.texts) {
+        PrintAnsi(text);
+        std::cout << '\n';
+      }
+      break;
     case Result::Kind::kPages:
       for (const talvdb::WizardPage& page : r.pages) {
         std::string text = page.phase + '\n' + page.text + '\n';
@@ -123,6 +129,11 @@ nlohmann::json JsonOf(const Result& r) {
     case Result::Kind::kPair:
       return nlohmann::json::array(
           {pickstep::AnsiToUtf8(r.pair.first), pickstep::AnsiToUtf8(r.pair.second)});
+    case Result::Kind::kTexts: {
+      nlohmann::json texts = nlohmann::json::array();
+      for (const std::string& text : r.texts) texts.push_back(pickstep::AnsiToUtf8(text));
+      return texts;
+    }
     case Result::Kind::kPages: {
       nlohmann::json pages = nlohmann::json::array();
       for (const talvdb::WizardPage& page : r.pages) {

@@ -34,6 +34,14 @@ void Report(const char* what, const std::exception& failure) {
   LogQuietly(message);
 }
 
+// What went wrong without failing (a wait that gave up, a log line not
+// written), which the library keeps for its program to show.
+int PrintWarningsAndEnd(int status) {
+  for (const std::string& warning : pickstep::TakeWarnings())
+    std::cerr << "vorrel: warning: " << pickstep::AnsiToUtf8(warning) << std::endl;
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +58,7 @@ int main(int argc, char** argv) {
     pickstep::RegisterApplication(kAppName);
   } catch (const std::exception& failure) {
     Report("start-up", failure);
-    return 1;
+    return PrintWarningsAndEnd(1);
   }
   const float registered = pickstep::SecondsSinceMidnight();
   int status = 0;
@@ -73,5 +81,5 @@ int main(int argc, char** argv) {
     Report("unregister", failure);
     status = 1;
   }
-  return status;
+  return PrintWarningsAndEnd(status);
 }

@@ -10,10 +10,14 @@
 //   std::string entry = pickstep::ReadEntry("Orders.ifc");  // its lines, CR LF each
 //   pickstep::TextPair parts = pickstep::ParseSource(pickstep::StripEntryText(entry));
 //   pickstep::DeleteTopEntry("Orders.ifc");
+//   for (const std::string& each : pickstep::TakeEntries("Orders.ifc", 100)) ...
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pickstep/export.h"
 #include "pickstep/text.h"
@@ -34,6 +38,19 @@ PICKSTEP_API void WriteEntry(std::string_view name, std::string_view text);
 PICKSTEP_API std::string ReadEntry(std::string_view name);
 // Removes the first entry and anything in front of it.
 PICKSTEP_API void DeleteTopEntry(std::string_view name);
+// Reads and removes the first count entries (fewer when the file holds
+// fewer) in one rewrite of the file: the texts, log lines and file that
+// ReadEntry and DeleteTopEntry in turn, count times, give, at the cost of
+// one deletion. A failure leaves all of them in the file.
+// beforeRemoval, when given, sees the texts while they are still in the
+// file (under its lock): a program that must not lose an entry keeps them
+// there, and when it throws, they all stay in the file.
+using BeforeRemoval = std::function<void(const std::vector<std::string>&)>;
+PICKSTEP_API std::vector<std::string> TakeEntries(std::string_view name, size_t count,
+                                                  const BeforeRemoval& beforeRemoval = {});
+// Takes every entry in one rewrite, leaving the file empty.
+PICKSTEP_API std::vector<std::string> TakeAllEntries(std::string_view name,
+                                                     const BeforeRemoval& beforeRemoval = {});
 
 // "SET SOURCE = " + source + CR LF + body; empty for a blank body. An empty
 // source or "0.0.0.0" stands for this installation's local ID (registry.h).

@@ -1,6 +1,7 @@
-// PICKSTEP_API marks what libpickstep offers to the programs that link it;
-// everything else in the library stays inside it.
-#pragma once
+/* PICKSTEP_API marks what libpickstep offers to the programs that link it;
+ * everything else in the library stays inside it. Plain C89, as capi.h is. */
+#ifndef PICKSTEP_EXPORT_H
+#define PICKSTEP_EXPORT_H
 
 #if defined(_WIN32)
 #if defined(PICKSTEP_BUILDING_LIBRARY)
@@ -14,3 +15,5 @@
 #else
 #define PICKSTEP_API __attribute__((visibility("default")))
 #endif
+
+#endif /* PICKSTEP_EXPORT_H */

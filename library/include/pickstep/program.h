@@ -22,6 +22,12 @@ namespace pickstep {
 // Records the program's name (the registry's path of it) and its arguments
 // (the command line as one text). Call first in main().
 PICKSTEP_API void StartProgram(int argc, char** argv);
+// The command line that the registry records as what starts this program
+// again (RegisterApplication), in the form RunApplication starts: the
+// program's Windows path, quoted when it holds spaces, then its arguments.
+// Without one, a script that an interpreter runs is recorded as the
+// interpreter and the script; an empty command returns to that.
+PICKSTEP_API void SetLaunchCommand(std::string_view command);
 // Reads the drive root and the program's directory now; fails when they lie
 // in a home folder and the user has none, so a program can say so at once.
 PICKSTEP_API void CheckHost();
@@ -49,7 +55,11 @@ PICKSTEP_API std::vector<std::string> ReadLines(std::string_view path);
 // FIFO, device or folder there is refused and left as it is.
 PICKSTEP_API void WriteTextFile(std::string_view path, std::string_view text);
 // The warnings gathered since the last call (a log line that could not be
-// written, a left-over file removed), oldest first; taking them clears them.
+// written, a left-over file removed, a wait of the registry that gave up, a
+// warning for the user while no handler is set, registry.h), oldest first;
+// taking them clears them. A program that never takes them keeps the newest
+// 1000, after a line that counts the ones dropped. The library never writes
+// to standard error.
 PICKSTEP_API std::vector<std::string> TakeWarnings();
 
 // Seconds since midnight, local time, as the log lines stamp them.

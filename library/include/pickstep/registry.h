@@ -59,9 +59,11 @@ struct CompactionResult {
 };
 PICKSTEP_API CompactionResult CompactStatusDatabank();
 
-// The warning about an oversized STATUS databank goes to standard error
-// unless a program shows it otherwise (a window, a message box); an empty
-// handler restores that.
+// The warnings for the user (an oversized STATUS databank, a registered
+// program not trusted to start) go to the handler; without one, or after an
+// empty handler, each is kept as "title: text" on one line for TakeWarnings
+// (program.h), as the store's other warnings are. The library never writes
+// to standard error.
 using WarningHandler = std::function<void(const std::string& title, const std::string& text)>;
 PICKSTEP_API void SetWarningHandler(WarningHandler handler);
 // Called over and over while EnsureRunning waits, so a window stays alive.
