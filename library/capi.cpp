@@ -106,6 +106,11 @@ int pickstep_file_exists(const char* path, int* exists) {
                {{"path", path}, {"exists", exists}});
 }
 
+int pickstep_write_text_file(const char* path, const char* text) {
+  return Guard(__func__, [&] { pickstep::WriteTextFile(path, text); },
+               {{"path", path}, {"text", text}});
+}
+
 int pickstep_full_path(const char* path, char** full) {
   return Guard(__func__, [&] { *full = Give(pickstep::FullPath(path)); },
                {{"path", path}, {"full", full}});

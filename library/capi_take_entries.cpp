@@ -56,19 +56,18 @@ class GivenTexts {
 };
 
 int Take(const char* function, const char* name, size_t count, char*** entries, size_t* taken) {
-  return Guard(
-      function,
-      [&] {
-        // The copies are made while the texts are still in the file, so a
-        // text that C cannot carry, or no memory, leaves them all there.
-        GivenTexts given;
-        pickstep::TakeEntries(name, count, [&](const std::vector<std::string>& texts) {
-          given.Take(GiveAll(texts), texts.size());
-        });
-        *taken = given.count();
-        *entries = given.Release();
-      },
-      {{"name", name}, {"entries", entries}, {"taken", taken}});
+  return Guard(function,
+               [&] {
+                 // The copies are made while the texts are still in the file, so a
+                 // text that C cannot carry, or no memory, leaves them all there.
+                 GivenTexts given;
+                 pickstep::TakeEntries(name, count, [&](const std::vector<std::string>& texts) {
+                   given.Take(GiveAll(texts), texts.size());
+                 });
+                 *taken = given.count();
+                 *entries = given.Release();
+               },
+               {{"name", name}, {"entries", entries}, {"taken", taken}});
 }
 
 }  // namespace

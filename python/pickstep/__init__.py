@@ -184,7 +184,7 @@ _CALLS = {
     # the program
     "set_launch_command": "s", "check_host": "", "command_line": "t",
     "set_command_line": "s", "program_directory": "t", "set_program_directory": "s",
-    "environment": "st", "file_exists": "sf", "full_path": "st",
+    "environment": "st", "file_exists": "sf", "full_path": "st", "write_text_file": "ss",
     # texts
     "trim": "st", "upper": "st", "same_key": "ssf",
 }

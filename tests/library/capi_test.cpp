@@ -159,6 +159,7 @@ TEST_F(CapiTest, ANullTextOrResultPointerIsRefusedAndNothingIsWritten) {
   ExpectEachNullRefused("pickstep_full_path", pickstep_full_path, {d, &text});
   char** lines = nullptr;
   ExpectEachNullRefused("pickstep_read_lines", pickstep_read_lines, {d, &lines, &number});
+  ExpectEachNullRefused("pickstep_write_text_file", pickstep_write_text_file, {d, "a"});
   float seconds = -7;
   double since = -7;
   ExpectEachNullRefused("pickstep_seconds_since_midnight", pickstep_seconds_since_midnight,
@@ -499,6 +500,12 @@ TEST_F(CapiTest, TheRestOfTheStoreWorksThroughC) {
   pickstep_free_lines(lines, count);
   EXPECT_EQ(pickstep_read_lines((ProgramDir() + "\\Missing.txt").c_str(), &lines, &count),
             PICKSTEP_NOT_FOUND);
+  const std::string written = ProgramDir() + "\\Written.txt";
+  ASSERT_EQ(pickstep_write_text_file(written.c_str(), "one\ntwo\n"), PICKSTEP_OK);
+  ASSERT_EQ(pickstep_read_lines(written.c_str(), &lines, &count), PICKSTEP_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(lines[1], "two");
+  pickstep_free_lines(lines, count);
 }
 
 TEST_F(CapiTest, TheProgramAndItsLogsWorkThroughC) {

@@ -98,6 +98,9 @@ PICKSTEP_API int pickstep_full_path(const char* path, char** full);
  * *count texts, released with pickstep_free_lines. A FIFO, device or folder
  * is refused; a missing file is PICKSTEP_NOT_FOUND. */
 PICKSTEP_API int pickstep_read_lines(const char* path, char*** lines, int32_t* count);
+/* Writes a text file whole: a reader finds the former file or the whole new
+ * one. A FIFO, device or folder there is refused and left as it is. */
+PICKSTEP_API int pickstep_write_text_file(const char* path, const char* text);
 /* The warnings kept since the last call, oldest first, one per line, each
  * ending "\n"; "" for none. At most the newest 1000 are kept, after a line
  * that counts the ones dropped. The library never writes to standard error: a
