@@ -40,7 +40,7 @@ void WriteScript(int steps) {
 
 // One run of the wizard over the script, from an empty target.
 double RunScript(int steps) {
-  std::ofstream(HostPath("Target" + std::to_string(steps) + ".cfg"), std::ios::binary);
+  std::ofstream emptied(HostPath("Target" + std::to_string(steps) + ".cfg"), std::ios::binary);
   return RunChild({TALVDB_PATH, "wizard", HostPath(ScriptName(steps))}).seconds;
 }
 

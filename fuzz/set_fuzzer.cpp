@@ -1,7 +1,8 @@
 // Fuzzes Set on arbitrary file bytes, keys and values. Whatever method Set
 // takes, every other entry of the databank must read as before (the value
 // of its key's first line), the key must read as the value written, and a
-// key or value that Set refuses must leave the file byte for byte as it
+// key or value that Set refuses (a line break in either, an "=" in the key,
+// which no reader could find again) must leave the file byte for byte as it
 // was. A rebuild may drop blank lines, lines without a key and lines with
 // empty values (and lines ending with "=", however long their value), so
 // entries are compared, not bytes. Input: a flag byte, the key, the value,
@@ -42,7 +43,8 @@ void CheckOne(const std::string& host, const std::string& key, std::string value
   try {
     Data::Set(kName, key, value);
   } catch (const platform::Failure& failure) {
-    fuzz::Check(HasLineBreak(key) || HasLineBreak(value), "Set failed", failure.what());
+    fuzz::Check(HasLineBreak(key) || HasLineBreak(value) || key.find('=') != std::string::npos,
+                "Set failed", failure.what());
     fuzz::Check(
         failure.operation() == "Set" && !failure.path().empty() && !failure.reason().empty(),
         "Set's refusal names operation, path and reason", failure.what());
@@ -55,11 +57,11 @@ void CheckOne(const std::string& host, const std::string& key, std::string value
     return;
   }
   fuzz::Check(!HasLineBreak(key) && !HasLineBreak(original), "Set took a line break");
+  fuzz::Check(key.find('=') == std::string::npos, "Set took a key holding \"=\"", key);
   fuzz::Check(text::TrimView(value) == text::TrimView(original) &&
                   value.compare(0, original.size(), original) == 0,
               "Set changed the value beyond padding it", value);
   CheckOthersKept(before, after, key);
-  if (key.find('=') != std::string::npos) return;  // such a key is never found
   std::string stored = after.Value(key);
   fuzz::Check(text::Upper(stored) == text::Upper(text::TrimView(original)),
               "the key does not read as written", stored);

@@ -58,29 +58,34 @@ std::string ReasonOf(int error) {
   return std::strerror(error);
 }
 
+namespace {
+
+// Throws a failure of kind Kind under the operation in progress.
+template <class Kind>
+[[noreturn]] void Throw(std::string_view action, std::string_view path, std::string_view reason) {
+  const char* op = CurrentOperation();
+  throw Kind(op ? op : "", std::string(action), std::string(path), std::string(reason));
+}
+
+}  // namespace
+
 void FailErrno(std::string_view action, std::string_view path, int error) {
   // The user may free room by deleting a kept file, which must not hold it.
   if (error == ENOSPC || error == EDQUOT) CloseKeptFiles();
-  if (error == ENOENT) {
-    const char* op = CurrentOperation();
-    throw NotFound(op ? op : "", std::string(action), std::string(path), ReasonOf(error));
-  }
+  if (error == ENOENT) Throw<NotFound>(action, path, ReasonOf(error));
   Fail(action, path, ReasonOf(error));
 }
 
 void FailNotFound(std::string_view action, std::string_view path) {
-  const char* op = CurrentOperation();
-  throw NotFound(op ? op : "", std::string(action), std::string(path), "File not found");
+  Throw<NotFound>(action, path, "File not found");
 }
 
 void Refuse(std::string_view action, std::string_view path, std::string_view reason) {
-  const char* op = CurrentOperation();
-  throw ArgumentRefused(op ? op : "", std::string(action), std::string(path), std::string(reason));
+  Throw<ArgumentRefused>(action, path, reason);
 }
 
 void Fail(std::string_view action, std::string_view path, std::string_view reason) {
-  const char* op = CurrentOperation();
-  throw Failure(op ? op : "", std::string(action), std::string(path), std::string(reason));
+  Throw<Failure>(action, path, reason);
 }
 
 const char* CurrentOperation() {

@@ -46,6 +46,9 @@ class HostFile {
   void Close();
   // Closes without a word: for an open that is abandoned anyway.
   void Abandon();
+  // Gives up the descriptor without closing it, for the system to close at
+  // the program's end.
+  void LeaveToSystem() { fd_ = -1; }
 
  private:
   int fd_ = -1;

@@ -30,11 +30,11 @@ void Open(KeptFile& kept, const std::string& path) {
 
 // The slot kept for path, or the one to reuse for it.
 KeptFile& SlotFor(const std::string& path) {
-  State& s = state();
-  for (KeptFile& kept : s.keptFiles)
+  KeptFiles& files = state().keptFiles;
+  for (KeptFile& kept : files.slots)
     if (kept.file.isOpen() && kept.path == path) return kept;
-  KeptFile& reused = s.keptFiles[s.nextKeptFile];
-  s.nextKeptFile = (s.nextKeptFile + 1) % s.keptFiles.size();
+  KeptFile& reused = files.slots[files.next];
+  files.next = (files.next + 1) % files.slots.size();
   reused = KeptFile();
   return reused;
 }
@@ -59,7 +59,7 @@ void AppendKept(const std::string& path, std::string_view text) {
 }
 
 void CloseKeptFiles() {
-  for (KeptFile& kept : state().keptFiles) kept = KeptFile();
+  for (KeptFile& kept : state().keptFiles.slots) kept = KeptFile();
 }
 
 }  // namespace platform

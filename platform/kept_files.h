@@ -13,6 +13,7 @@
 // room closes the kept files (failure.cpp), as does ResetState.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,20 @@ struct KeptFile {
   HostFile file;
   uint64_t device = 0;
   uint64_t inode = 0;
+};
+
+// The kept files of the process. At the program's end they are left for the
+// system to close: the Env they would be closed through may be gone by then.
+struct KeptFiles {
+  std::array<KeptFile, kKeptFiles> slots;
+  size_t next = 0;  // the slot to reuse next
+
+  KeptFiles() = default;
+  KeptFiles(KeptFiles&&) = default;
+  KeptFiles& operator=(KeptFiles&&) = default;
+  ~KeptFiles() {
+    for (KeptFile& kept : slots) kept.file.LeaveToSystem();
+  }
 };
 
 // Appends text to the file at path (created when missing) whole or not at

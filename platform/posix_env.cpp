@@ -330,8 +330,10 @@ class PosixEnv final : public Env {
 }  // namespace
 
 Env& Env::Default() {
-  static PosixEnv env;
-  return env;
+  // Never destroyed: exit handlers and the destructors of other statics
+  // (kept files, a window closing as the program ends) still reach the host.
+  static PosixEnv* const env = new PosixEnv;
+  return *env;
 }
 
 }  // namespace platform

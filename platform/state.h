@@ -76,8 +76,7 @@ struct State {
   std::vector<std::string> warnings;
   uint64_t warningsDropped = 0;  // the oldest, beyond kMaxKeptWarnings
   // Files kept open between appends (kept_files.h).
-  std::array<KeptFile, kKeptFiles> keptFiles;
-  size_t nextKeptFile = 0;
+  KeptFiles keptFiles;
   // Which groups are found to be a user's private groups (user.h), by the
   // user id in the upper half of the key and the group id in the lower.
   std::map<uint64_t, bool> privateGroups;

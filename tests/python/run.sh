@@ -29,11 +29,14 @@ if [[ -z $python ]]; then
   echo "SKIP: no python3 with pytest (Debian: python3-pytest)" >&2
   exit 77
 fi
-# A library built with AddressSanitizer needs its runtime loaded first.
+# A library built with AddressSanitizer needs its runtime loaded first, and
+# the C++ runtime with it: ASan finds the C++ throw it wraps only in a library
+# loaded at the start, and Python loads libstdc++ later, with libpickstep.
 if [[ -n ${PICKSTEP_LIBRARY:-} ]]; then
   asan=$(ldd "$PICKSTEP_LIBRARY" | awk '/libasan/ { print $3 }')
   if [[ -n $asan ]]; then
-    export LD_PRELOAD=$asan ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    cxx=$(ldd "$PICKSTEP_LIBRARY" | awk '/libstdc\+\+/ { print $3 }')
+    export LD_PRELOAD="$asan $cxx" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   fi
 fi
 cd "$scratch/work"

@@ -49,7 +49,7 @@ wait_running() {
 expect_end() {
   local status=0
   wait "$1" || status=$?
-  [[ $status == 3 ]] || fail "$2: exit status $status, not 3"
+  [[ $status == 3 ]] || fail "$2: exit status $status, not 3; its standard error: $(<"$scratch/stderr")"
   [[ $(running) == False ]] || fail "$2: the registry still says running"
 }
 
