@@ -109,8 +109,10 @@ int64_t WindowsEnv::TimestampTickNs() {
 namespace platform {
 
 Env& Env::Default() {
-  static windows::WindowsEnv env;
-  return env;
+  // Never destroyed: exit handlers and the destructors of other statics
+  // (kept files, a window closing as the program ends) still reach the host.
+  static windows::WindowsEnv* const env = new windows::WindowsEnv;
+  return *env;
 }
 
 }  // namespace platform
