@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/former_file.h"
+#include "platform/host_defaults.h"
 
 namespace Data {
 namespace {
@@ -49,7 +50,14 @@ void DatabankLock::Adopt(platform::FileLock lock) {
   // A new file is about to take the name (told without its lock), or has
   // just taken it.
   if (DatabankTransaction* running = transaction()) running->WillReplace();
-  if (!lock.held()) return;
+  if (!lock.held()) {
+    // A host that cannot rename over an open file (Windows) must find the
+    // former file closed. The new file is locked since it was made, and a
+    // writer that waited for the former file finds it no longer named and
+    // locks the new one (LockCurrentFile).
+    if (!platform::RenamesOverOpenFiles()) (owner_ ? owner_ : this)->locks_.clear();
+    return;
+  }
   if (owner_) {
     owner_->Adopt(std::move(lock));
     return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "platform/failure.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/host_defaults.h"
 #include "platform/staged_file.h"
 
 namespace File {
@@ -132,6 +134,17 @@ platform::FileLock LockEntryFile(const std::string& path, bool create, bool* cre
   }
 }
 
+// Takes over the rewritten file's lock. Told of a replacement to come (no
+// lock yet), it gives up the present file's lock first where the host cannot
+// rename over an open file, as the databank lock does (databank/lock.cpp).
+std::function<void(platform::FileLock)> Adopter(platform::FileLock& present,
+                                                platform::FileLock& rewritten) {
+  return [&](platform::FileLock fresh) {
+    if (!fresh.held() && !platform::RenamesOverOpenFiles()) present = platform::FileLock();
+    rewritten = std::move(fresh);
+  };
+}
+
 // The header line and the text, in one piece.
 std::string EntryBlock(std::string_view entry) {
   std::string block(kHeader);
@@ -163,8 +176,7 @@ void AppendBlock(const std::string& path, std::string_view block, int& fileNumbe
   platform::FileLock lock = LockEntryFile(path, true, &created);
   try {
     platform::FileLock rewritten;
-    Data::AppendWhole(
-        path, block, [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &fileNumber);
+    Data::AppendWhole(path, block, Adopter(lock, rewritten), &fileNumber);
   } catch (...) {
     if (created) RemoveIfMadeEmpty(path, lock);
     throw;
@@ -203,7 +215,7 @@ bool RemoveTopEntries(const std::string& path, size_t count, std::vector<std::st
         SplitOffEntries(*in, fresh, count, taken);
         if (beforeRemoval) beforeRemoval(*taken);
       },
-      [&](platform::FileLock fresh) { rewritten = std::move(fresh); }, &numbers);
+      Adopter(lock, rewritten), &numbers);
   // The former content and the new file are open together and hold the two
   // lowest free numbers; the former content, read first, takes the lower.
   removal.former = std::min(numbers.newFile, numbers.presentFile);

@@ -1,11 +1,10 @@
 #include "platform/host.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "platform/host_defaults.h"
 #include "platform/state.h"
 #include "platform/user.h"
 #include "platform/user_program_dir.h"
@@ -16,12 +15,6 @@ namespace {
 std::string StripTrailingSlashes(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
-}
-
-std::string ExecutablePath() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
 }
 
 // The file argv[0] named, when it is not the executable that runs: a script
@@ -39,7 +32,7 @@ HostSettings ReadSettings() {
   if (const char* root = std::getenv("TALV_ROOT"); root && *root) {
     s.driveRoot = StripTrailingSlashes(root);
   } else {
-    s.driveRoot = StripTrailingSlashes(HomeFolder()) + "/.talv";
+    s.driveRoot = DefaultDriveRoot();
   }
   std::string exe = ExecutablePath();
   auto slash = exe.rfind('/');
@@ -81,7 +74,7 @@ void SetProcessArguments(int argc, char** argv) {
   }
   if (argc > 0) {
     std::string name = argv[0];
-    state().programName = name.substr(name.rfind('/') + 1);
+    state().programName = name.substr(name.find_last_of("/\\") + 1);
     std::error_code error;
     auto full = name.empty() ? std::filesystem::path() : std::filesystem::absolute(name, error);
     state().programArgumentHost = error ? "" : full.lexically_normal().string();

@@ -4,6 +4,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/host_defaults.h"
 #include "platform/paths.h"
 #include "platform/state.h"
 
@@ -47,6 +48,10 @@ void AppendKept(const std::string& path, std::string_view text) {
     if (kept.file.isOpen()) length = StillNamed(kept);
     if (!length) Open(kept, path);
     AppendWholeText(kept.file, text, length);
+    // Where an open file keeps its name from being renamed or deleted
+    // (Windows), another program's rotation, reset or deletion of a log
+    // must not meet one: the file is opened for each append there.
+    if (!RenamesOverOpenFiles()) kept = KeptFile();
   } catch (const Failure&) {
     kept = KeptFile();
     throw;

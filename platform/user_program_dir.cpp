@@ -30,7 +30,8 @@ void SeedFile(const fs::path& from, const fs::path& to) {
   // The user edits the copy, whatever the package's file allows.
   fs::permissions(staged, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
                   error);
-  if (link(staged.c_str(), to.c_str()) != 0) {
+  fs::create_hard_link(staged, to, error);
+  if (error) {
     // Without hard links, a plain rename still leaves no half-copied file.
     if (!fs::exists(to, error)) fs::rename(staged, to, error);
   }
@@ -53,18 +54,8 @@ bool SystemProgramFolder(const std::string& exeDir) {
 
 }  // namespace
 
-std::string UserProgramDirHost() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome && dataHome[0] == '/') return (fs::path(dataHome) / kFolderName).string();
-  return (fs::path(HomeFolder()) / ".local" / "share" / kFolderName).string();
-}
-
 std::string InstalledShareDirHost(const std::string& exeDir) {
   return (fs::path(exeDir).parent_path() / "share" / kFolderName).lexically_normal().string();
-}
-
-bool FolderWritable(const std::string& folder) {
-  return access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string ChooseProgramDir(const std::string& exeDir, bool exeDirWritable,

@@ -5,6 +5,9 @@
 # and smbd where the machine's init starts services, which building and
 # testing do not need (the bed runs servers of its own: sshd on a port of its
 # own, smbd in a network namespace of its own).
+# With --windows, what the Windows build and its tests under Wine need
+# (scripts/build-windows.sh, scripts/test-windows.sh): MinGW-w64 with POSIX
+# threads (the win32 model has no std::thread or std::mutex), Wine and NSIS.
 set -euo pipefail
 packages=(
   build-essential cmake ccache clang-format clang-tidy
@@ -19,11 +22,14 @@ packages=(
   e2fsprogs
 )
 netfs_packages=(openssh-server openssh-client sshfs fuse3 samba smbnetfs iproute2)
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis cmake ccache googletest
+  nlohmann-json3-dev)
 for arg in "$@"; do
   case $arg in
     --netfs) packages=("${netfs_packages[@]}") ;;
+    --windows) packages=("${windows_packages[@]}") ;;
     *)
-      echo "usage: install-deps.sh [--netfs]" >&2
+      echo "usage: install-deps.sh [--netfs | --windows]" >&2
       exit 2
       ;;
   esac

@@ -17,6 +17,9 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
+#ifdef _WIN32
+#include "tests/windows/wine.h"
+#endif
 
 namespace {
 
@@ -367,6 +370,9 @@ void ExpectDistinctMembers(const std::string& databank, int members) {
 // Appenders in other processes race with removals in this one: every value
 // must end up as exactly one member, and the removed keys must stay gone.
 TEST_F(SerialTest, ConcurrentAppendsAndRemovalsLoseNothing) {
+#ifdef _WIN32
+  if (UnderWine()) GTEST_SKIP() << kWineKeepsOpenFilesNamed;
+#endif
   constexpr int kWriters = 3;
   constexpr int kValues = 8;
   WriteDatabank("cfg.txt", "Keep=1\r\n");

@@ -22,6 +22,9 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
+#ifdef _WIN32
+#include "tests/windows/wine.h"
+#endif
 
 namespace {
 
@@ -258,6 +261,9 @@ TEST_F(EntriesTest, TakingNoEntriesOrFromAnEmptyFileDoesNothing) {
 // entry over and over: every message must come out once, and each writer's
 // messages in the order written.
 TEST_F(EntriesTest, ConcurrentWritersLoseAndReorderNothing) {
+#ifdef _WIN32
+  if (UnderWine()) GTEST_SKIP() << kWineKeepsOpenFilesNamed;
+#endif
   constexpr int kWriters = 4;
   constexpr int kMessages = 150;
   WriteDatabank("Q.txt", "");

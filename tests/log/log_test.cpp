@@ -188,6 +188,9 @@ TEST_F(LogTest, EachLineGoesToTheFileTheLogsNameLeadsToNow) {
 }
 
 TEST_F(LogTest, AResetOfTheModulesClosesTheirLogs) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no log open between lines (platform/kept_files.cpp)";
+#endif
   std::string name = "STATUS.log";
   File::WriteLog(name, "one");
   name = "BXQ_use.log";

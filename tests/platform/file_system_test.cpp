@@ -7,6 +7,7 @@
 
 #include "platform/env.h"
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "platform/state.h"
 #include "tests/support/scratch.h"
 
@@ -78,7 +79,7 @@ class FileSystemTest : public ScratchTest {
                                       {"fat", 2, 0x4D44},
                                       {"nfs", 3, 0x6969},
                                       {"fuse", 4, 0x65735546}})
-      host_.devices["/" + std::string(name)] = {device, type};
+      host_.devices[platform::HostPathOf("Z:\\" + std::string(name))] = {device, type};
   }
   void TearDown() override {
     platform::UseEnv(nullptr);

@@ -62,6 +62,10 @@ TEST_F(UserProgramDirTest, AFolderTheUserMayNotWriteOrAnInstalledCopyMovesToASee
 // databank names and logs go to the user's folder all the same. Only the
 // name is looked at: nothing is written to or read from those folders.
 TEST_F(UserProgramDirTest, TheHostsProgramFoldersAreNeverTheProgramsDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX's program folders (/usr/bin, ...); on Windows the installed copy is told "
+                  "by its share folder and by the folder's access list";
+#endif
   const std::string noPackage = Host("no-package").string();
   for (const char* folder : {"/usr/bin", "/bin", "/usr/local/bin", "/usr/sbin", "/usr/bin/"})
     EXPECT_EQ(platform::ChooseProgramDir(folder, true, User(), noPackage), User()) << folder;
@@ -99,6 +103,9 @@ TEST_F(UserProgramDirTest, AUserFolderThatCannotBeMadeLeavesTheExecutablesFolder
 }
 
 TEST_F(UserProgramDirTest, TheUserFolderFollowsTheXdgDataHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the XDG data home is POSIX's; on Windows the folder is %LOCALAPPDATA%\\pickstep";
+#endif
   const std::string home = Host("home").string();
   const char* before = std::getenv("XDG_DATA_HOME");
   const std::string saved = before ? before : "";
@@ -125,6 +132,9 @@ TEST_F(UserProgramDirTest, TheUserFolderFollowsTheXdgDataHome) {
 }
 
 TEST_F(UserProgramDirTest, TheSeedFolderLiesInTheSharedDataBesideTheExecutablesFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host paths with \"/\" between folders; Windows writes them with \"\\\\\"";
+#endif
   EXPECT_EQ(platform::InstalledShareDirHost("/usr/bin"), "/usr/share/pickstep");
   EXPECT_EQ(platform::InstalledShareDirHost("/opt/talv/bin"), "/opt/talv/share/pickstep");
   EXPECT_TRUE(platform::FolderWritable(Bin()));

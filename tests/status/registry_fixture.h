@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/failure.h"
+#include "platform/host_defaults.h"
 #include "platform/paths.h"
 #include "status/hooks.h"
 #include "status/location.h"
@@ -97,13 +98,13 @@ class StatusTest : public ScratchTest {
   // The folder that holds the test programs and talvdb, in Windows form:
   // where a program registers its path, whatever folder holds its files.
   static std::string ExecutableDir() {
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string self = platform::ExecutablePath();
     return platform::WindowsFormOf(self.substr(0, self.rfind('/')));
   }
 
   // The path this test program registers: its folder and its name as ".EXE".
   static std::string OwnExecutable() {
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    std::string self = std::filesystem::path(platform::ExecutablePath()).stem().string();
     return ExecutableDir() + "\\" + self + ".EXE";
   }
 

@@ -13,6 +13,7 @@
 #include "pickstep/logs.h"
 #include "pickstep/program.h"
 #include "pickstep/text.h"
+#include "tools/talvdb/arguments.h"
 #include "tools/talvdb/command.h"
 
 namespace {
@@ -297,7 +298,7 @@ int RunOne(const Command& c, std::vector<std::string>::const_iterator from,
 int main(int argc, char** argv) {
   pickstep::StartProgram(argc, argv);
   if (argc > 0) talvdb::RememberOwnName(argv[0]);
-  const std::vector<std::string> words(argv + 1, argv + argc);
+  const std::vector<std::string> words = talvdb::ProgramArguments(argc, argv);
   const Options o = ParseOptions(words);
   if (o.help) {
     PrintHelp();

@@ -6,6 +6,9 @@
 #if defined(_WIN32)
 #if defined(PICKSTEP_BUILDING_LIBRARY)
 #define PICKSTEP_API __declspec(dllexport)
+#elif defined(PICKSTEP_STATIC)
+/* Linked from the store's static libraries (the tests): nothing to import. */
+#define PICKSTEP_API
 #else
 #define PICKSTEP_API __declspec(dllimport)
 #endif

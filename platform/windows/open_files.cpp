@@ -1,0 +1,67 @@
+#include "platform/windows/open_files.h"
+
+#include <mutex>
+#include <vector>
+
+namespace platform::windows {
+namespace {
+
+// Numbers 0 to 2 stay the standard streams' in every reader's mind.
+constexpr int kFirstNumber = 3;
+
+struct Table {
+  std::mutex mutex;
+  std::vector<OpenFile> files;  // index = number - kFirstNumber
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+OpenFile* Slot(Table& t, int fd) {
+  const int index = fd - kFirstNumber;
+  if (index < 0 || static_cast<size_t>(index) >= t.files.size()) return nullptr;
+  OpenFile& file = t.files[static_cast<size_t>(index)];
+  return file.handle == INVALID_HANDLE_VALUE ? nullptr : &file;
+}
+
+}  // namespace
+
+int EnterOpenFile(const OpenFile& file) {
+  Table& t = table();
+  std::lock_guard<std::mutex> hold(t.mutex);
+  for (size_t i = 0; i < t.files.size(); ++i) {
+    if (t.files[i].handle != INVALID_HANDLE_VALUE) continue;
+    t.files[i] = file;
+    return static_cast<int>(i) + kFirstNumber;
+  }
+  t.files.push_back(file);
+  return static_cast<int>(t.files.size()) - 1 + kFirstNumber;
+}
+
+bool FindOpenFile(int fd, OpenFile& file) {
+  Table& t = table();
+  std::lock_guard<std::mutex> hold(t.mutex);
+  const OpenFile* slot = Slot(t, fd);
+  if (slot) file = *slot;
+  return slot != nullptr;
+}
+
+void SetLocked(int fd, bool locked) {
+  Table& t = table();
+  std::lock_guard<std::mutex> hold(t.mutex);
+  if (OpenFile* slot = Slot(t, fd)) slot->locked = locked;
+}
+
+HANDLE TakeOpenFile(int fd) {
+  Table& t = table();
+  std::lock_guard<std::mutex> hold(t.mutex);
+  OpenFile* slot = Slot(t, fd);
+  if (!slot) return INVALID_HANDLE_VALUE;
+  const HANDLE handle = slot->handle;
+  *slot = OpenFile{};
+  return handle;
+}
+
+}  // namespace platform::windows

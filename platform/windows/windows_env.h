@@ -1,0 +1,56 @@
+// The real host on Windows: the host interface over Win32's wide calls. Open
+// files are numbers in a table of handles (open_files.h) and failures are
+// given as errno values (error_values.h), so the portable layer above stays
+// as it is on POSIX. Files are opened sharing read, write and delete, so that
+// no program of the family keeps another from reading, writing, renaming or
+// removing a file; what POSIX leaves to ownership and mode bits is answered
+// here for the user alone: every file is the user's, and nothing is shared
+// with other users (the ACLs of the folders are Windows's to keep).
+#pragma once
+
+#include "platform/env.h"
+
+namespace platform::windows {
+
+class WindowsEnv final : public Env {
+ public:
+  int Open(const std::string& path, unsigned flags, int& fd) override;
+  int Close(int fd) override;
+  int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) override;
+  int Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) override;
+  int Sync(int fd) override;
+  int Truncate(int fd, uint64_t length) override;
+  int StatOpen(int fd, HostStat& stat) override;
+  int Revalidate(int fd) override;
+  int StatPath(const std::string& path, bool followLinks, HostStat& stat) override;
+  int Lock(int fd, LockRequest request) override;
+  int SetModified(int fd, int64_t modifiedNs) override;
+  int SetOwner(int fd, int64_t owner, int64_t group) override;
+  int SetMode(int fd, uint32_t mode) override;
+
+  int Rename(const std::string& from, const std::string& to, bool replace) override;
+  int Link(const std::string& existing, const std::string& newName) override;
+  int Remove(const std::string& path) override;
+  int MakeFolder(const std::string& path, uint32_t mode) override;
+  int ListFolder(const std::string& path, std::vector<std::string>& names) override;
+  int ReadLink(const std::string& path, std::string& target) override;
+  int FileSystemType(const std::string& path, int64_t& type) override;
+
+  LocalTime Now() override;
+  void Sleep(double seconds) override;
+  int64_t StampClockNs() override;
+  int64_t TimestampTickNs() override;
+
+  int Spawn(const std::string& program, const std::vector<std::string>& argv,
+            const std::vector<std::string>& env, long& pid) override;
+  bool ProcessAlive(long pid) override;
+  long ProcessId() override;
+  std::string MachineName() override;
+
+  uint32_t UserId() override;
+  int LookUpUser(uint32_t user, UserEntry& entry) override;
+  int LookUpGroup(uint32_t group, GroupEntry& entry) override;
+  uint32_t CreationMask() override;
+};
+
+}  // namespace platform::windows

@@ -1,0 +1,241 @@
+// The file calls of the Windows host: opens, reads, writes, locks, times.
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/windows/error_values.h"
+#include "platform/windows/file_times.h"
+#include "platform/windows/lock_range.h"
+#include "platform/windows/open_files.h"
+#include "platform/windows/sharing_retry.h"
+#include "platform/windows/user_identity.h"
+#include "platform/windows/wide_text.h"
+#include "platform/windows/windows_env.h"
+
+namespace platform::windows {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+DWORD AccessOf(unsigned flags) {
+  DWORD access = FILE_READ_ATTRIBUTES;
+  if (flags & kOpenRead) access |= GENERIC_READ;
+  if (flags & (kOpenWrite | kOpenAppend)) access |= GENERIC_WRITE | FILE_WRITE_ATTRIBUTES;
+  return access;
+}
+
+DWORD DispositionOf(unsigned flags) {
+  if ((flags & kOpenCreate) && (flags & kOpenExclusive)) return CREATE_NEW;
+  return (flags & kOpenCreate) ? OPEN_ALWAYS : OPEN_EXISTING;
+}
+
+DWORD AttributesOf(unsigned flags) {
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  if (flags & kOpenFolder) attributes |= FILE_FLAG_BACKUP_SEMANTICS;
+  if (flags & kOpenNoFollow) attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
+  return attributes;
+}
+
+FileKind KindOf(HANDLE handle, DWORD attributes) {
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      break;
+    case FILE_TYPE_PIPE:
+      return FileKind::kFifo;
+    default:
+      return FileKind::kCharDevice;
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileKind::kLink;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kFolder : FileKind::kRegular;
+}
+
+// What POSIX would say of the file: the user's own, writable unless it is
+// read-only, entered by nobody else.
+int Describe(HANDLE handle, HostStat& out) {
+  out = HostStat{};
+  BY_HANDLE_FILE_INFORMATION about{};
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  if (disk && !GetFileInformationByHandle(handle, &about)) return LastErrno();
+  out.kind = KindOf(handle, about.dwFileAttributes);
+  const bool readOnly = (about.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  out.mode = out.kind == FileKind::kFolder ? 0700 : readOnly ? 0400 : 0600;
+  out.owner = out.group = ThisUserId();
+  out.length = (static_cast<uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
+  out.modifiedNs = disk ? NanosecondsOf(about.ftLastWriteTime) : 0;
+  out.device = about.dwVolumeSerialNumber;
+  out.inode = (static_cast<uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
+  out.links = disk ? about.nNumberOfLinks : 1;
+  return 0;
+}
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// A folder opened without asking for one: POSIX opens it and refuses reads.
+int RefusalOf(const std::wstring& wide, int error) {
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  const bool folder =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return error == EACCES && folder ? EISDIR : error;
+}
+
+}  // namespace
+
+int WindowsEnv::Open(const std::string& path, unsigned flags, int& fd) {
+  fd = -1;
+  const std::wstring wide = WideOf(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  int error = RetryWhileShared([&] {
+    handle = CreateFileW(wide.c_str(), AccessOf(flags), kShareAll, nullptr, DispositionOf(flags),
+                         AttributesOf(flags), nullptr);
+    return handle != INVALID_HANDLE_VALUE;
+  });
+  if (error) return RefusalOf(wide, error);
+  HostStat stat;
+  if ((flags & kOpenNoFollow) && Describe(handle, stat) == 0 && stat.kind == FileKind::kLink) {
+    CloseHandle(handle);
+    return ELOOP;
+  }
+  OpenFile file;
+  file.handle = handle;
+  file.append = (flags & kOpenAppend) != 0;
+  file.folder = (flags & kOpenFolder) != 0;
+  file.writable = (flags & (kOpenWrite | kOpenAppend)) != 0;
+  fd = EnterOpenFile(file);
+  return 0;
+}
+
+int WindowsEnv::Close(int fd) {
+  const HANDLE handle = TakeOpenFile(fd);
+  if (handle == INVALID_HANDLE_VALUE) return EBADF;
+  return CloseHandle(handle) ? 0 : LastErrno();
+}
+
+int WindowsEnv::Read(int fd, char* data, size_t size, int64_t offset, size_t& done) {
+  done = 0;
+  OpenFile file;
+  if (!FindOpenFile(fd, file)) return EBADF;
+  OVERLAPPED at = At(static_cast<uint64_t>(offset));
+  DWORD n = 0;
+  const DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+  if (!ReadFile(file.handle, data, want, &n, offset < 0 ? nullptr : &at)) {
+    const DWORD error = GetLastError();
+    // Reading at or past the end gives nothing, as on POSIX.
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    return ErrnoOf(error);
+  }
+  done = n;
+  return 0;
+}
+
+int WindowsEnv::Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) {
+  done = 0;
+  OpenFile file;
+  if (!FindOpenFile(fd, file)) return EBADF;
+  // Offset all ones: at the end of the file, in one step with the write.
+  OVERLAPPED at = At(offset >= 0 ? static_cast<uint64_t>(offset) : ~uint64_t{0});
+  const bool positioned = offset >= 0 || file.append;
+  DWORD n = 0;
+  const DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+  if (!WriteFile(file.handle, data, want, &n, positioned ? &at : nullptr)) return LastErrno();
+  done = n;
+  return 0;
+}
+
+int WindowsEnv::Sync(int fd) {
+  OpenFile file;
+  if (!FindOpenFile(fd, file)) return EBADF;
+  // NTFS keeps names in its journal, and a folder cannot be flushed; a file
+  // opened for reading has nothing of this process's to flush, and Windows
+  // flushes only through a handle that may write.
+  if (file.folder || !file.writable) return 0;
+  return FlushFileBuffers(file.handle) ? 0 : LastErrno();
+}
+
+int WindowsEnv::Truncate(int fd, uint64_t length) {
+  OpenFile file;
+  if (!FindOpenFile(fd, file)) return EBADF;
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  return SetFileInformationByHandle(file.handle, FileEndOfFileInfo, &end, sizeof end) ? 0
+                                                                                      : LastErrno();
+}
+
+int WindowsEnv::StatOpen(int fd, HostStat& stat) {
+  OpenFile file;
+  if (!FindOpenFile(fd, file)) return EBADF;
+  return Describe(file.handle, stat);
+}
+
+int WindowsEnv::Revalidate(int fd) {
+  OpenFile file;
+  return FindOpenFile(fd, file) ? 0 : EBADF;
+}
+
+int WindowsEnv::StatPath(const std::string& path, bool followLinks, HostStat& stat) {
+  stat = HostStat{};
+  DWORD attributes = FILE_FLAG_BACKUP_SEMANTICS;
+  if (!followLinks) attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
+  const HANDLE handle = CreateFileW(WideOf(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, attributes, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastErrno();
+  const int error = Describe(handle, stat);
+  CloseHandle(handle);
+  return error;
+}
+
+int WindowsEnv::Lock(int fd, LockRequest request) {
+  OpenFile file;
+  if (!FindOpenFile(fd, file)) return EBADF;
+  OVERLAPPED at = At(kLockOffset);
+  // Windows does not change a held lock's kind: it is given up first, as
+  // flock's conversion does too.
+  if (file.locked) {
+    UnlockFileEx(file.handle, 0, kLockLength, 0, &at);
+    SetLocked(fd, false);
+  }
+  if (request == LockRequest::kRelease) return 0;
+  DWORD flags = request == LockRequest::kShared ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
+  if (request == LockRequest::kTry) flags |= LOCKFILE_FAIL_IMMEDIATELY;
+  at = At(kLockOffset);
+  if (!LockFileEx(file.handle, flags, 0, kLockLength, 0, &at)) return LastErrno();
+  SetLocked(fd, true);
+  return 0;
+}
+
+int WindowsEnv::SetModified(int fd, int64_t modifiedNs) {
+  OpenFile file;
+  if (!FindOpenFile(fd, file)) return EBADF;
+  const FILETIME time = FileTimeOf(modifiedNs);
+  return SetFileTime(file.handle, nullptr, nullptr, &time) ? 0 : LastErrno();
+}
+
+// Ownership passes to the user who makes a file, and Windows gives a file's
+// owner away only with a privilege: there is nothing to hand on.
+int WindowsEnv::SetOwner(int fd, int64_t, int64_t) {
+  OpenFile file;
+  return FindOpenFile(fd, file) ? 0 : EBADF;
+}
+
+// Of the mode bits Windows keeps one: read-only, when nobody may write.
+int WindowsEnv::SetMode(int fd, uint32_t mode) {
+  OpenFile file;
+  if (!FindOpenFile(fd, file)) return EBADF;
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(file.handle, FileBasicInfo, &basic, sizeof basic))
+    return LastErrno();
+  if (mode & 0222)
+    basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  else
+    basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(file.handle, FileBasicInfo, &basic, sizeof basic) ? 0
+                                                                                      : LastErrno();
+}
+
+}  // namespace platform::windows

@@ -1,0 +1,220 @@
+// What the Windows host adds to the host interface: a retry while another
+// program has a file open without sharing, a lock that leaves the file's
+// bytes free, arguments that reach a started program as given, and a replace
+// that holds while a reader has the old file open. Where Wine does not behave
+// as Windows does, the case says what only a Windows machine can prove.
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/env.h"
+#include "platform/host.h"
+#include "platform/paths.h"
+#include "platform/windows/command_line.h"
+#include "platform/windows/sharing_retry.h"
+#include "platform/windows/wide_text.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+using platform::windows::WideOf;
+using Clock = std::chrono::steady_clock;
+
+class WindowsHostTest : public ScratchTest {
+ protected:
+  platform::Env& env = platform::Env::Default();
+
+  std::string PathOf(const std::string& name) const { return Host(name).string(); }
+
+  // An open of the file that shares nothing, as a program that wants it for
+  // itself makes it.
+  HANDLE OpenAlone(const std::string& name) const {
+    return CreateFileW(WideOf(PathOf(name)).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+
+  // An open as a reader of the family makes it: read, write and delete shared.
+  HANDLE OpenAsReader(const std::string& name) const {
+    return CreateFileW(WideOf(PathOf(name)).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+
+  int OpenFor(const std::string& name, unsigned flags) {
+    int fd = -1;
+    EXPECT_EQ(env.Open(PathOf(name), flags, fd), 0) << name;
+    return fd;
+  }
+};
+
+TEST_F(WindowsHostTest, AnOpenWaitsOutAProgramThatHoldsTheFileForAMoment) {
+  WriteHostFile("cfg.txt", "a=1\r\n");
+  HANDLE held = OpenAlone("cfg.txt");
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread release([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    CloseHandle(held);
+  });
+  const Clock::time_point start = Clock::now();
+  int fd = -1;
+  const int error = env.Open(PathOf("cfg.txt"), platform::kOpenRead, fd);
+  release.join();
+  ASSERT_EQ(error, 0);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
+  env.Close(fd);
+}
+
+TEST_F(WindowsHostTest, AnOpenGivesUpOnAFileHeldLongerThanTheRetry) {
+  WriteHostFile("cfg.txt", "a=1\r\n");
+  HANDLE held = OpenAlone("cfg.txt");
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const Clock::time_point start = Clock::now();
+  int fd = -1;
+  EXPECT_EQ(env.Open(PathOf("cfg.txt"), platform::kOpenRead, fd), EBUSY);
+  const auto waited = Clock::now() - start;
+  CloseHandle(held);
+  EXPECT_GE(waited, std::chrono::milliseconds(platform::windows::kSharingRetryMs));
+  EXPECT_LT(waited, std::chrono::milliseconds(platform::windows::kSharingRetryMs * 3));
+}
+
+TEST_F(WindowsHostTest, TheLockLeavesEveryByteOfTheFileToOthers) {
+  WriteHostFile("cfg.txt", "a=1\r\nb=2\r\n");
+  const int locker = OpenFor("cfg.txt", platform::kOpenRead);
+  ASSERT_EQ(env.Lock(locker, platform::LockRequest::kWait), 0);
+  // A second open is refused the lock, as another process would be.
+  const int other = OpenFor("cfg.txt", platform::kOpenRead | platform::kOpenWrite);
+  EXPECT_EQ(env.Lock(other, platform::LockRequest::kTry), EWOULDBLOCK);
+  // Windows locks are mandatory, so a lock on the data would make the reads
+  // and writes below fail. Wine does not hold reads and writes to lock
+  // ranges, but it does refuse a lock that overlaps another: a lock of all
+  // the data through a third open proves the data free.
+  HANDLE third = OpenAsReader("cfg.txt");
+  OVERLAPPED start{};
+  EXPECT_TRUE(LockFileEx(third, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1u << 20, 0,
+                         &start));
+  UnlockFileEx(third, 0, 1u << 20, 0, &start);
+  CloseHandle(third);
+  char bytes[16];
+  size_t done = 0;
+  EXPECT_EQ(env.Read(other, bytes, sizeof bytes, 0, done), 0);
+  EXPECT_EQ(done, 10u);
+  EXPECT_EQ(env.Write(other, "A", 1, 0, done), 0);
+  env.Close(other);
+  env.Close(locker);
+  EXPECT_EQ(ReadHostFile("cfg.txt"), "A=1\r\nb=2\r\n");
+}
+
+TEST_F(WindowsHostTest, AReleasedOrClosedLockIsFreeForTheNext) {
+  WriteHostFile("cfg.txt", "a=1\r\n");
+  const int first = OpenFor("cfg.txt", platform::kOpenRead);
+  const int second = OpenFor("cfg.txt", platform::kOpenRead);
+  ASSERT_EQ(env.Lock(first, platform::LockRequest::kShared), 0);
+  EXPECT_EQ(env.Lock(second, platform::LockRequest::kShared), 0);
+  EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), EWOULDBLOCK);
+  ASSERT_EQ(env.Lock(first, platform::LockRequest::kRelease), 0);
+  EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), 0);
+  env.Close(second);
+  EXPECT_EQ(env.Lock(first, platform::LockRequest::kTry), 0);
+  env.Close(first);
+}
+
+TEST_F(WindowsHostTest, AReplaceGivesTheNameTheNewFileWithItsIdentity) {
+  WriteHostFile("cfg.txt", "old\r\n");
+  WriteHostFile("cfg.txt.1.new", "new\r\n");
+  platform::HostStat staged, replaced;
+  ASSERT_EQ(env.StatPath(PathOf("cfg.txt.1.new"), true, staged), 0);
+  ASSERT_EQ(env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true), 0);
+  ASSERT_EQ(env.StatPath(PathOf("cfg.txt"), true, replaced), 0);
+  EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
+  EXPECT_EQ(replaced.inode, staged.inode);
+  EXPECT_FALSE(HostFileExists("cfg.txt.1.new"));
+}
+
+TEST_F(WindowsHostTest, ARenameThatMustNotReplaceFindsTheNameTaken) {
+  WriteHostFile("cfg.txt", "old\r\n");
+  WriteHostFile("cfg.txt.1.new", "new\r\n");
+  EXPECT_EQ(env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), false), EEXIST);
+  EXPECT_EQ(ReadHostFile("cfg.txt"), "old\r\n");
+}
+
+TEST_F(WindowsHostTest, AReplaceHoldsWhileAReaderHasTheOldFileOpen) {
+  WriteHostFile("cfg.txt", "old\r\n");
+  WriteHostFile("cfg.txt.1.new", "new\r\n");
+  HANDLE reader = OpenAsReader("cfg.txt");
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const int error = env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true);
+  char bytes[8] = {};
+  DWORD n = 0;
+  ReadFile(reader, bytes, sizeof bytes, &n, nullptr);
+  CloseHandle(reader);
+  // The reader reads the file it opened, whatever has the name now.
+  EXPECT_EQ(std::string(bytes, n), "old\r\n");
+  if (error == EACCES) {
+    // Nothing is lost: the old file keeps its name and the new one waits.
+    EXPECT_EQ(ReadHostFile("cfg.txt"), "old\r\n");
+    EXPECT_EQ(ReadHostFile("cfg.txt.1.new"), "new\r\n");
+    GTEST_SKIP() << "this host refuses a rename over an open file (Wine, Windows before 10 "
+                    "1709); only Windows 10 1709 or later with NTFS can prove the replace";
+  }
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
+}
+
+TEST_F(WindowsHostTest, ANameAtTheRootIsTheOlderProgramsCopyWhenOneExists) {
+  // The real drive, not the scratch world's drive folders; the root is
+  // only looked at, and the copy lies in the scratch world.
+  _putenv_s("TALV_ROOT", "");
+  _putenv_s("LOCALAPPDATA", PathOf("local").c_str());
+  platform::ResetHost();
+  const std::string name = "pickstep-root-" + std::to_string(GetCurrentProcessId());
+  const std::string drive = std::getenv("SystemDrive") ? std::getenv("SystemDrive") : "C:";
+  WriteHostFile("local/VirtualStore/" + name, "Temporary path=T:\\\r\n");
+  const std::string host = platform::HostPathOf(drive + "\\" + name);
+  EXPECT_EQ(std::filesystem::path(host), Host("local/VirtualStore/" + name)) << host;
+  // Without a copy the name is the root's own (on Windows, for a user who
+  // may not write there, it would be the copy: only Windows can show that).
+  std::filesystem::remove(Host("local/VirtualStore/" + name));
+  EXPECT_EQ(platform::HostPathOf(drive + "\\" + name), drive + "/" + name);
+  platform::ResetHost();
+}
+
+// Arguments split back by Windows's own parser, as the C runtime of the
+// started program splits them.
+std::vector<std::wstring> SplitBack(const std::wstring& line) {
+  int count = 0;
+  LPWSTR* parts = CommandLineToArgvW((L"prog " + line).c_str(), &count);
+  std::vector<std::wstring> args(parts + 1, parts + count);
+  LocalFree(parts);
+  return args;
+}
+
+TEST(CommandLineTest, EveryArgumentComesBackAsItWasGiven) {
+  const std::vector<std::wstring> cases = {
+      L"plain",        L"two words",    L"",         L"tab\there",         L"say \"hi\"",
+      L"C:\\dir\\",    L"C:\\my dir\\", L"a\\\\\"b", L"\\\\server\\share", L"ends with \\",
+      L"trailing\\\\", L"quote\"",      L"äöü €",
+  };
+  for (const std::wstring& argument : cases) {
+    const std::wstring line = platform::windows::CommandLineOf({argument, L"next"});
+    const std::vector<std::wstring> back = SplitBack(line);
+    ASSERT_EQ(back.size(), 2u) << platform::windows::Utf8Of(line);
+    EXPECT_EQ(back[0], argument) << platform::windows::Utf8Of(line);
+    EXPECT_EQ(back[1], L"next");
+  }
+}
+
+TEST(CommandLineTest, AnArgumentWithoutSpecialCharactersIsNotQuoted) {
+  EXPECT_EQ(platform::windows::QuotedArgument(L"C:\\dir\\file.txt"), L"C:\\dir\\file.txt");
+  EXPECT_EQ(platform::windows::QuotedArgument(L"a b"), L"\"a b\"");
+  EXPECT_EQ(platform::windows::QuotedArgument(L"a\\ b\\"), L"\"a\\ b\\\\\"");
+}
+
+}  // namespace

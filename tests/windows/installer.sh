@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs pickstep-setup-<version>.exe silently under Wine, checks that every
+# file and the entries landed, runs talvdb.exe set and query from the
+# installed folder, uninstalls, and checks that nothing of the program is
+# left. An installer's exit status alone proves nothing (a stub Wine cannot
+# run still exits 0), so every step looks at what is there.
+# usage: installer.sh SETUP.exe WINE_RUN_SCRIPT
+set -euo pipefail
+setup=$1
+run=$2
+# A prefix of its own, made fresh, so the check sees only this installation.
+export WINEPREFIX
+WINEPREFIX=$(dirname "$setup")/wine-installer
+rm -rf "$WINEPREFIX"
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+fail() {
+  echo "installer: FAIL: $*" >&2
+  exit 1
+}
+"$run" "$setup" /S
+drive=$WINEPREFIX/drive_c
+installed=$drive/Program\ Files/Pickstep
+files=(bin/talvdb.exe bin/vorrel.exe bin/pickstep.dll share/pickstep/Default.txt
+  share/pickstep/Sample.cfg lib/pickstep.lib include/pickstep/capi.h include/pickstep/pickstep.h
+  include/pickstep/version.h uninstall.exe)
+for f in "${files[@]}"; do
+  [ -f "$installed/$f" ] || fail "$f did not land in $installed"
+done
+menu=$drive/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Pickstep
+[ -f "$menu/Pickstep wizard.lnk" ] || fail "no Start-menu entry in $menu"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pickstep'
+"$run" reg query "$key" /v DisplayName 2>/dev/null | grep -q "TALV Pickstep" ||
+  fail "no entry among the installed programs"
+talvdb=$installed/bin/talvdb.exe
+"$run" "$talvdb" set 'C:\installed.cfg' Colour blue
+answer=$("$run" "$talvdb" query 'C:\installed.cfg' Colour | tr -d '\r')
+[ "$answer" = blue ] || fail "talvdb query gave [$answer], not [blue]"
+# The installed copy works in the user's own folder, seeded from share\.
+seeded=$(find "$drive/users" -path '*AppData/Local/pickstep/Default.txt' | head -1)
+[ -n "$seeded" ] || fail "the user's program folder was not seeded"
+"$run" "$installed/uninstall.exe" /S
+# The uninstaller runs on from a copy of itself: wait for it to finish.
+for _ in $(seq 60); do
+  [ -e "$installed" ] || break
+  sleep 0.5
+done
+[ ! -e "$installed" ] || fail "left behind: $(cd "$installed" && find . | tr '\n' ' ')"
+[ ! -e "$menu" ] || fail "the Start-menu folder is left"
+if "$run" reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is left"; fi
+echo "installer: installed, used and removed cleanly"

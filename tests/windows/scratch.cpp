@@ -1,0 +1,236 @@
+// The scratch world of tests/support/scratch.h on Windows: the same folders,
+// set through the C runtime's environment, and talvdb run through cmd.exe.
+#include "tests/support/scratch.h"
+
+#include <process.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "app/answers.h"
+#include "app/modules.h"
+#include "databank/state.h"
+#include "interface/state.h"
+#include "pickstep/logs.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/paths.h"
+#include "platform/state.h"
+#include "status/state.h"
+#include "tests/support/fake_clock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void SetVariable(const char* name, const fs::path& value) {
+  _putenv_s(name, value.string().c_str());
+}
+
+// Where the scratch folders lie: on Z:, which stays the host's own while
+// TALV_ROOT maps the other drive letters (platform/windows/windows_paths.cpp).
+// Under Wine Z: is the Linux root, and the folders go to its /tmp; on
+// Windows, map Z: to a folder of your own first (subst Z: %TEMP%).
+const fs::path& ScratchBase() {
+  static const fs::path base = fs::is_directory("Z:\\tmp") ? "Z:\\tmp" : "Z:\\";
+  return base;
+}
+
+fs::path MakeScratchFolder() {
+  static std::atomic<int> made{0};
+  const fs::path& base = ScratchBase();
+  for (;;) {
+    const fs::path folder =
+        base / ("pickstep-test-" + std::to_string(_getpid()) + "-" + std::to_string(made++));
+    if (fs::create_directory(folder)) return folder;
+  }
+}
+
+fs::path TempFile(const char* kind) {
+  static std::atomic<int> made{0};
+  return ScratchBase() / ("pickstep-" + std::string(kind) + "-" + std::to_string(_getpid()) + "-" +
+                          std::to_string(made++));
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string WithoutCarriageReturns(const std::string& text) {
+  std::string lines;
+  for (size_t at = 0; at < text.size(); ++at)
+    if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) lines += text[at];
+  return lines;
+}
+
+// An argument for cmd.exe's command line, as the C runtime reads it back.
+std::string Quoted(const std::string& argument) {
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+}  // namespace
+
+void ScratchTest::SetUp() {
+  root_ = MakeScratchFolder();
+  fs::create_directories(root_ / "prog");
+  fs::create_directories(root_ / "tmp");
+  fs::create_directories(root_ / "work");
+  SetVariable("TALV_ROOT", root_ / "drives");
+  SetVariable("TALV_PROGRAM_DIR", root_ / "prog");
+  SetVariable("TEMP", root_ / "tmp");
+  SetVariable("TMP", root_ / "tmp");
+  SetVariable("HOME", root_ / "home");
+  SetVariable("LOCALAPPDATA", root_ / "home" / "AppData" / "Local");
+  _putenv_s("TALV", "");
+  previousDir_ = fs::current_path();
+  fs::current_path(root_ / "work");
+  test::UseRealClock();
+  ResetAllModules();
+}
+
+void ScratchTest::TearDown() {
+  fs::current_path(previousDir_);
+  test::UseRealClock();
+  ResetAllModules();
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+void ScratchTest::WriteHostFile(const std::string& relative, const std::string& bytes) const {
+  fs::path path = root_ / relative;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ScratchTest::ReadHostFile(const std::string& relative) const {
+  std::ifstream in(root_ / relative, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool ScratchTest::HostFileExists(const std::string& relative) const {
+  return fs::exists(root_ / relative);
+}
+
+void ScratchTest::StartModules() const {
+  ResetAllModules();
+  Data::state().TempDir = TempDir();
+  Data::state().RunPath = ProgramDir();
+  File::state().InterfaceTempDir = TempDir();
+  STATUS::state().StatusPath = TempDir() + "\\STATUS";
+  LogsOn();
+}
+
+std::string NumberedDatabank(int lines, int seriesAt) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < lines; ++i) {
+    const int member = i - seriesAt + 1;
+    if (member >= 1 && member <= 6)
+      std::snprintf(line, sizeof line, "Item%d=member%d-abcdefghi\r\n", member, member);
+    else
+      std::snprintf(line, sizeof line, "Key%03d=Val%03d-abcdefghi\r\n", i, i);
+    text += line;
+  }
+  return text;
+}
+
+std::map<std::string, std::string> ScratchTest::FilesBesideLogs() const {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+    if (!entry.is_regular_file()) continue;
+    std::string relative = std::filesystem::relative(entry.path(), root_).string();
+    if (!relative.ends_with(".log") && !relative.ends_with(".log.x"))
+      files[relative] = ReadHostFile(relative);
+  }
+  return files;
+}
+
+std::vector<std::string> ScratchTest::LogMessages(const std::string& log) const {
+  std::vector<std::string> messages;
+  std::string all = ReadHostFile("prog/" + log);
+  size_t pos = 0;
+  while (pos < all.size()) {
+    size_t end = all.find("\r\n", pos);
+    if (end == std::string::npos) end = all.size();
+    std::string line = all.substr(pos, end - pos);
+    size_t bar = line.find("| ");
+    messages.push_back(bar == std::string::npos ? line : line.substr(bar + 2));
+    pos = end + 2;
+  }
+  return messages;
+}
+
+std::string ScratchTest::ProgramDir() const {
+  return platform::WindowsFormOf((root_ / "prog").string());
+}
+
+std::string ScratchTest::TempDir() const {
+  return platform::WindowsFormOf((root_ / "tmp").string());
+}
+
+void ScratchTest::LogsOn() const {
+  pickstep::SetLogging(true);
+}
+
+// A program started by _popen inherits every handle the C runtime has open
+// at that moment, and would keep another thread's input file from its own
+// talvdb: the files and the starts of concurrent runs take turns.
+std::mutex& StartTurn() {
+  static std::mutex turn;
+  return turn;
+}
+
+int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std::string& input,
+              std::string* err) {
+  std::string command = Quoted(TALVDB_PATH);
+  for (const std::string& a : args) command += " " + Quoted(a);
+  const fs::path inputFile = TempFile("input"), errorFile = TempFile("errors");
+  command += " < " + Quoted(inputFile.string()) + " 2> " + Quoted(errorFile.string());
+  FILE* pipe = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(StartTurn());
+    std::ofstream(inputFile, std::ios::binary) << input;
+    // cmd.exe takes off the first and last quote of a line that starts with one.
+    pipe = _popen(("\"" + command + "\"").c_str(), "rb");
+  }
+  std::string output;
+  char buffer[4096];
+  size_t n;
+  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = pipe ? _pclose(pipe) : -1;
+  std::lock_guard<std::mutex> hold(StartTurn());
+  std::error_code ignored;
+  fs::remove(inputFile, ignored);
+  if (err) *err = ReadWhole(errorFile);
+  fs::remove(errorFile, ignored);
+  // talvdb writes text lines as Windows does, ending in CR LF; the tests
+  // compare lines.
+  if (out) *out = WithoutCarriageReturns(output);
+  return status;
+}
+
+// Windows gives access by the folders' access lists, which the scratch
+// world inherits from the temporary folder: there is nothing to open.
+void ScratchTest::OpenToEveryone() const {}

@@ -1,0 +1,73 @@
+# The module test programs of a Windows build, run under Wine by ctest
+# (cmake/windows/mingw-w64.cmake). The scratch world has its Windows form
+# (windows/scratch.cpp); test files that need POSIX itself (accounts, fork,
+# mknod, FUSE, modes) are left out of the programs, each group below saying why.
+set(PICKSTEP_STATIC_STORE ON)
+include(GoogleTest)
+
+# The step engine and the reset of the modules compiled once more for the
+# store linked statically: on Windows the copy for the programs imports the
+# store from pickstep.dll.
+get_target_property(wizard_sources talv_wizard SOURCES)
+list(TRANSFORM wizard_sources PREPEND ${PROJECT_SOURCE_DIR}/app/)
+add_library(talv_static_world STATIC ${wizard_sources} ${PROJECT_SOURCE_DIR}/app/modules.cpp)
+target_link_libraries(talv_static_world PUBLIC talv_store)
+
+add_library(talv_test_support STATIC support/fake_clock.cpp support/fault_env.cpp
+                                      support/member_count.cpp windows/scratch.cpp)
+target_link_libraries(talv_test_support PUBLIC talv_static_world GTest::gtest)
+# The C runtime names timegm as Microsoft does.
+target_compile_definitions(talv_test_support PRIVATE timegm=_mkgmtime)
+# The build folder as Wine sees it: the host's root is drive Z:.
+target_compile_definitions(talv_test_support PUBLIC TALVDB_PATH="Z:$<TARGET_FILE:talvdb>"
+                                                    PICKSTEP_LIBRARY_PATH="Z:$<TARGET_FILE:pickstep_library>")
+
+function(pickstep_module_tests module)
+  add_executable(${module}_tests ${ARGN})
+  target_link_libraries(${module}_tests PRIVATE talv_test_support GTest::gtest_main)
+  target_compile_options(${module}_tests PRIVATE -include
+                                                 ${CMAKE_CURRENT_SOURCE_DIR}/windows/posix_environment.h)
+  target_include_directories(${module}_tests PRIVATE ${NLOHMANN_JSON_INCLUDE})
+  add_dependencies(${module}_tests talvdb)
+  gtest_discover_tests(${module}_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Test files that need POSIX itself stay out of the Windows programs:
+set(needs_posix
+    # FIFOs (mkfifo): Windows has named pipes only under \\.\pipe\.
+    app/answers_test.cpp library/capi_test.cpp platform/whole_file_test.cpp
+    tools/talvdb_test.cpp databank/swap_test.cpp
+    # Child processes by fork (tests/support/child_process.h).
+    databank/lock_test.cpp databank/query_test.cpp databank/read_lock_test.cpp
+    databank/set_concurrency_test.cpp platform/launcher_test.cpp
+    # Accounts, owners and modes (grp.h, lchown, geteuid).
+    databank/set_test.cpp databank/count_series_test.cpp platform/trust_test.cpp
+    # File times and locks set with POSIX calls (utimensat, flock, pwrite).
+    databank/caches_test.cpp databank/lifestate_test.cpp databank/bad_input_test.cpp
+    platform/network_lock_test.cpp
+    # Host paths taken as char texts, which are wide on Windows.
+    platform/host_paths_test.cpp status/registration_test.cpp)
+foreach(module platform log databank interface status app tools library)
+  file(GLOB cases CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${module}/*_test.cpp)
+  list(REMOVE_ITEM cases ${needs_posix})
+  # The host's own cases join the platform's program.
+  if(module STREQUAL platform)
+    list(APPEND cases windows/host_test.cpp)
+  endif()
+  if(cases)
+    pickstep_module_tests(${module} ${cases})
+  endif()
+endforeach()
+# CommandLineToArgvW, which splits a command line as a started program does.
+target_link_libraries(platform_tests PRIVATE shell32)
+
+# The installer installed, used and taken away again under Wine, in a prefix
+# of its own (packaging/windows/ makes it when NSIS is there).
+find_program(MAKENSIS makensis)
+if(MAKENSIS)
+  add_test(NAME windows_installer
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.sh
+                   ${CMAKE_BINARY_DIR}/pickstep-setup-${PROJECT_VERSION}.exe
+                   ${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh)
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 120 RUN_SERIAL ON)
+endif()
