@@ -350,7 +350,9 @@ void AddQueryBenchmarks() {
   AddCountGrowth();
   AddRepeatedCount();
   Notes().push_back(
-      "Floors: Query cached = one stat() of the file; Query file scan = open, read all bytes "
+      "Floors: Query cached = one stat() of the file; with the log on, also beside that stat, a "
+      "stat() of a log's name and one write of a line as long as the store's to a file opened "
+      "for appending once; Query file scan = open, read all bytes "
       "into memory, close; Query of a cached key, file just written = one stat() and that "
       "read; CountSeries first = that read, once (the count reads the file "
       "once); CountSeries repeated = one stat().");
