@@ -1,5 +1,6 @@
 #include "status/trusted_start.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ namespace {
 // program must.
 std::string ScriptOf(std::string_view command) {
   std::vector<std::string> words = platform::SplitCommandLine(command);
-  if (words.size() < 2 || !words[1].starts_with('/')) return "";
+  if (words.size() < 2) return "";
   std::string host = platform::AnsiToUtf8(words[1]);
+  // A full host path: from the root, or on Windows from a drive or share.
+  if (!std::filesystem::path(host).is_absolute() && !host.starts_with('/')) return "";
   return platform::FileExists(platform::WindowsFormOf(host)) ? host : "";
 }
 

@@ -7,9 +7,14 @@
 
 #include "databank/query.h"
 #include "platform/paths.h"
+#include "platform/trust.h"
 #include "platform/warnings.h"
 #include "status/registry.h"
 #include "tests/status/registry_fixture.h"
+
+#ifdef _WIN32
+#include "tests/windows/access_rights.h"
+#endif
 
 namespace {
 
@@ -24,6 +29,30 @@ class StatusApplicationTest : public StatusTest {
   // talvdb as a registered program: it starts, does its work and ends, but
   // never registers itself.
   static std::string Talvdb() { return platform::WindowsFormOf(TALVDB_PATH) + ".EXE"; }
+  // Why Windows would refuse to start programs from this world: the trusted
+  // start holds the registry and the program to folders no other account
+  // may change, which a build or scratch folder under Wine's view of /tmp
+  // is not. Empty elsewhere.
+  std::string RefusedHere() const {
+#ifdef _WIN32
+    WriteStatus("");
+    std::string why = platform::DistrustOf(Host("tmp/STATUS").string(), "the STATUS databank");
+    return why.empty() ? platform::DistrustOf(TALVDB_PATH, "the program") : why;
+#else
+    return "";
+#endif
+  }
+  // Lets other users write the file, or no longer.
+  static void OthersMayWrite(const std::string& file, bool may) {
+#ifdef _WIN32
+    ASSERT_EQ(test::ChangeEveryone(file, FILE_GENERIC_WRITE, !may),
+              static_cast<DWORD>(ERROR_SUCCESS));
+#else
+    std::filesystem::permissions(
+        file, std::filesystem::perms::others_write,
+        may ? std::filesystem::perm_options::add : std::filesystem::perm_options::remove);
+#endif
+  }
   // Waits (really: the started program is another process) for a file.
   std::string AwaitHostFile(const std::string& relative) const {
     for (int i = 0; i < 1000 && !HostFileExists(relative); ++i)
@@ -83,6 +112,7 @@ TEST_F(StatusApplicationTest, AnApplicationThatIsNotInstalledIsNotStarted) {
 }
 
 TEST_F(StatusApplicationTest, RunApplicationStartsTheRegisteredCommandLine) {
+  if (std::string why = RefusedHere(); !why.empty()) GTEST_SKIP() << why;
   std::string command = Talvdb() + " set C:\\Out Key \"a; b $HOME `x` | y\"";
   WriteStatus("Tool path=" + command + "\r\n");
   STATUS::RunApplication("Tool", 6);
@@ -95,15 +125,11 @@ TEST_F(StatusApplicationTest, RunApplicationStartsTheRegisteredCommandLine) {
 // A registered script is run as the user, as the program is: one that other
 // users may change is refused, and nothing starts.
 TEST_F(StatusApplicationTest, AScriptOthersMayChangeIsNotStarted) {
-#ifdef _WIN32
-  GTEST_SKIP() << "who else may change a file is a matter of access lists on Windows, which the "
-                  "host does not read yet";
-#endif
+  if (std::string why = RefusedHere(); !why.empty()) GTEST_SKIP() << why;
   WriteHostFile("home/tools/run.py", "");
   const std::string script = Host("home/tools/run.py").string();
   WriteStatus("Tool path=" + Talvdb() + " \"" + script + "\"\r\n");
-  std::filesystem::permissions(script, std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::add);
+  OthersMayWrite(script, true);
   try {
     STATUS::RunApplication("Tool", 6);
     ADD_FAILURE() << "started";
@@ -112,8 +138,7 @@ TEST_F(StatusApplicationTest, AScriptOthersMayChangeIsNotStarted) {
         << refused.what();
   }
   EXPECT_NE(StatusLog().back().find("Refused to run application [Tool]"), std::string::npos);
-  std::filesystem::permissions(script, std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
+  OthersMayWrite(script, false);
   STATUS::RunApplication("Tool", 6);
   EXPECT_NE(StatusLog().back().find("Running application [Tool]"), std::string::npos);
 }
@@ -132,6 +157,7 @@ TEST_F(StatusApplicationTest, AProgramThatCannotBeStartedFailsBeforeTheLogLine) 
 }
 
 TEST_F(StatusApplicationTest, EnsureRunningWaitsYieldingUntilTheProgramHasRegistered) {
+  if (std::string why = RefusedHere(); !why.empty()) GTEST_SKIP() << why;
   WriteStatus("Tool path=" + Talvdb() + " clear-caches\r\nTool running=No\r\n");
   int yields = 0;
   STATUS::SetEventYieldHandler([&] { ++yields; });
@@ -155,6 +181,7 @@ TEST_F(StatusApplicationTest, EnsureRunningWaitsYieldingUntilTheProgramHasRegist
 }
 
 TEST_F(StatusApplicationTest, EnsureRunningGivesUpAtItsBound) {
+  if (std::string why = RefusedHere(); !why.empty()) GTEST_SKIP() << why;
   setenv("TALV_ENSURE_RUNNING_SECONDS", "3", 1);
   WriteStatus("Tool path=" + Talvdb() + " clear-caches\r\nTool running=No\r\n");
   testing::internal::CaptureStderr();

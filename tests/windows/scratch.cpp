@@ -34,10 +34,23 @@ void SetVariable(const char* name, const fs::path& value) {
 
 // Where the scratch folders lie: on Z:, which stays the host's own while
 // TALV_ROOT maps the other drive letters (platform/windows/windows_paths.cpp).
-// Under Wine Z: is the Linux root, and the folders go to its /tmp; on
-// Windows, map Z: to a folder of your own first (subst Z: %TEMP%).
+// Under Wine Z: is the Linux root: the folders go beside the test programs
+// (build-windows/scratch), whose folders other accounts may not change as
+// the trusted start sees it, unlike /tmp (Wine shows its sticky bit as every
+// right for everyone); where the programs do not lie on Z:, to Z:\tmp or Z:\.
+// On Windows, map Z: to a folder of your own first (subst Z: %TEMP%).
 const fs::path& ScratchBase() {
-  static const fs::path base = fs::is_directory("Z:\\tmp") ? "Z:\\tmp" : "Z:\\";
+  static const fs::path base = [] {
+    wchar_t exe[MAX_PATH];
+    const fs::path program(std::wstring(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH)));
+    if (program.root_name() == "Z:") {
+      const fs::path beside = program.parent_path().parent_path() / "scratch";
+      std::error_code error;
+      fs::create_directories(beside, error);
+      if (!error) return beside;
+    }
+    return fs::path(fs::is_directory("Z:\\tmp") ? "Z:\\tmp" : "Z:\\");
+  }();
   return base;
 }
 

@@ -52,7 +52,7 @@ foreach(module platform log databank interface status app tools library)
   list(REMOVE_ITEM cases ${needs_posix})
   # The host's own cases join the platform's program.
   if(module STREQUAL platform)
-    list(APPEND cases windows/host_test.cpp)
+    list(APPEND cases windows/host_test.cpp windows/trust_test.cpp)
   endif()
   if(cases)
     pickstep_module_tests(${module} ${cases})
