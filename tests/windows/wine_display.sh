@@ -40,5 +40,4 @@ wine_x11_frames() {
   [ -f "$WINEPREFIX/system.reg" ] || "$loader" wineboot --init >/dev/null 2>&1 || true
   "$loader" reg add "$key" /v Decorated /d N /f >/dev/null 2>&1
   "$loader" reg add "$key" /v Managed /d N /f >/dev/null 2>&1
-  wineserver -w
 }

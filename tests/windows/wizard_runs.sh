@@ -41,7 +41,7 @@ key() { xdotool key --clearmodifiers "$@"; }
 run_by_keys() {
   say "second run: the keyboard"
   start_wizard
-  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" ||
+  timeout 10 xdotool windowfocus --sync "$wid" ||
     fail "the window took no focus"
   sleep 0.5
   mark

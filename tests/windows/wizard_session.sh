@@ -9,6 +9,7 @@
 #   talvdb grab   talvdb.exe and grab_window.exe (host paths)
 #   screens       where the pictures go
 #   registered    the path the registry must record for the wizard
+#   status_unknown  set when the wizard's exit status does not reach $pid
 loader=$(wine_loader)
 log=$prog/Database_IO.log
 
@@ -87,12 +88,16 @@ start_wizard() {
   wait_for "the introduction" 15 "grep -q 'Query \[Intro\]' '$log' 2>/dev/null"
   find_client
 }
-# wait_closed STATUS: the wizard ends with STATUS (0 finished, 3 cancelled).
+# wait_closed STATUS: the wizard's window goes, and the wizard ends with
+# STATUS (0 finished, 3 cancelled) where its status reaches the test: a
+# shortcut opened by start /wait gives none.
 wait_closed() {
+  wait_for "the window to go" 15 \
+    "! xdotool search --onlyvisible --name '^TALV Pickstep v100\$' >/dev/null 2>&1"
   wait_for "the wizard to end" 15 "! kill -0 $pid 2>/dev/null"
   local status=0
   wait "$pid" || status=$?
-  [[ $status == "$1" ]] || fail "pickstep.exe exited with status $status, not $1"
+  [[ ${status_unknown:-} || $status == "$1" ]] || fail "pickstep.exe exited with status $status, not $1"
 }
 talvdb_query() { "$loader" "$talvdb" query "$@" | tr -d '\r'; }
 registry() { talvdb_query "$(talvdb_query 'C:\FileLoc' STATUS)" "Pickstep $1"; }
