@@ -45,11 +45,41 @@ TALV_PROGRAM_DIR=$(host_to_windows "$prog")
 TALV=$(host_to_windows "$scratch/tmp")
 registered=$(host_to_windows "$bin/pickstep.exe")
 cd "$scratch/work"
+args=()
 launch() {
-  "$loader" "$bin/pickstep.exe" >"$scratch/pickstep.out" 2>&1 &
+  "$loader" "$bin/pickstep.exe" "${args[@]}" >"$scratch/pickstep.out" 2>&1 &
   pid=$!
 }
+
+# pickstep.exe's own options: refused ones end it with the wizard's statuses
+# before any window opens; answers preselect, and the choices made are saved.
+run_command_line() {
+  say "the command line"
+  local status=0
+  "$loader" "$bin/pickstep.exe" --bogus >"$scratch/pickstep.out" 2>&1 || status=$?
+  [[ $status == 2 ]] && grep -q '^usage: pickstep' "$scratch/pickstep.out" ||
+    fail "an unknown option: status $status, $(<"$scratch/pickstep.out")"
+  printf '1=E\n9=A\n' >"$scratch/wrong.txt"
+  status=0
+  "$loader" "$bin/pickstep.exe" --answers "$(host_to_windows "$scratch/wrong.txt")" \
+    >"$scratch/pickstep.out" 2>&1 || status=$?
+  [[ $status == 1 ]] && grep -q 'no step 9 (9=A)' "$scratch/pickstep.out" ||
+    fail "answers for a step the script lacks: status $status, $(<"$scratch/pickstep.out")"
+  printf '1=E\n' >"$scratch/answers.txt"
+  args=(--answers "$(host_to_windows "$scratch/answers.txt")"
+    --save-answers "$(host_to_windows "$scratch/saved.txt")")
+  start_wizard
+  mark
+  click "$(centre 1320 4800 975 375)" # Begin
+  wait_page 1
+  wait_value Language SV
+  click "$(centre 2760 4800 975 375)" # Exit
+  wait_closed 3
+  grep -qx '1=E' <(tr -d '\r' <"$scratch/saved.txt") || fail "saved answers: $(<"$scratch/saved.txt")"
+}
+
 run_by_mouse
 run_by_keys
 check_results
+run_command_line
 say "pictures: $(cd "$screens" && ls | tr '\n' ' ')in $screens"
