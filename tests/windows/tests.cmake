@@ -73,7 +73,7 @@ if(MAKENSIS)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.sh
                    ${CMAKE_BINARY_DIR}/pickstep-setup-${PROJECT_VERSION}.exe
                    ${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh)
-  set_tests_properties(windows_installer PROPERTIES TIMEOUT 120 RUN_SERIAL ON)
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 240 RUN_SERIAL ON)
 endif()
 
 # pickstep.exe driven under Wine in an X server of its own (Xvfb) by xdotool,

@@ -78,8 +78,31 @@ run_command_line() {
   grep -qx '1=E' <(tr -d '\r' <"$scratch/saved.txt") || fail "saved answers: $(<"$scratch/saved.txt")"
 }
 
+# A choice that cannot be written (its databank's folder is missing) is said on the
+# page, and the wizard ends with status 4 however it closes.
+run_not_saved() {
+  say "a choice that cannot be written"
+  local script=$scratch/work/blocked.txt
+  printf 'Intro=Blocked\nText1=Pick one\nFile1=Blocked\nProperty1=Key\n' >"$script"
+  printf 'OptionA1=One\nEffectA1=1\nOptionB1=Two\nEffectB1=2\n' >>"$script"
+  # The location databank sends the step's target into a folder that is not.
+  mkdir -p "$scratch/drives/c"
+  printf 'Blocked=%s\r\n' "$(host_to_windows "$scratch/missing/Blocked.cfg")" >>"$scratch/drives/c/FileLoc"
+  args=(blocked.txt)
+  start_wizard
+  mark
+  click "$(centre 1320 4800 975 375)" # Begin
+  wait_page 1
+  click "$(option 1)"
+  wait_for "the failure on standard error" 10 "grep -q 'Blocked.cfg' '$scratch/pickstep.out'"
+  shot 7-not-saved
+  click "$(centre 2760 4800 975 375)" # Exit
+  wait_closed 4
+}
+
 run_by_mouse
 run_by_keys
 check_results
 run_command_line
+run_not_saved
 say "pictures: $(cd "$screens" && ls | tr '\n' ' ')in $screens"
