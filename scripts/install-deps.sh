@@ -8,8 +8,7 @@
 # With --windows, what the Windows build and its tests under Wine need
 # (scripts/build-windows.sh, scripts/test-windows.sh): MinGW-w64 with POSIX
 # threads (the win32 model has no std::thread or std::mutex), Wine and NSIS,
-# and for pickstep.exe's window test Xvfb, xdotool and Wine's own fonts
-# (without them the frame's buttons show as letters).
+# and for pickstep.exe's window test Xvfb and xdotool.
 set -euo pipefail
 packages=(
   build-essential cmake ccache clang-format clang-tidy
@@ -25,7 +24,7 @@ packages=(
 )
 netfs_packages=(openssh-server openssh-client sshfs fuse3 samba smbnetfs iproute2)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis cmake ccache googletest
-  nlohmann-json3-dev xvfb xauth xdotool fonts-wine)
+  nlohmann-json3-dev xvfb xauth xdotool)
 for arg in "$@"; do
   case $arg in
     --netfs) packages=("${netfs_packages[@]}") ;;
