@@ -100,9 +100,26 @@ run_not_saved() {
   wait_closed 4
 }
 
+# The page keeps its size in inches: at 144 dpi it is 522 pixels square.
+set_dpi() { "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
+run_at_144_dpi() {
+  say "at 144 dpi"
+  set_dpi 144
+  client=522 args=()
+  start_wizard
+  shot 8-at-144-dpi
+  timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+  key Escape
+  wait_closed 3
+  set_dpi 96
+  client=348
+}
+
+set_dpi 96 # a run that failed at 144 dpi may have left it
 run_by_mouse
 run_by_keys
 check_results
 run_command_line
 run_not_saved
+run_at_144_dpi
 say "pictures: $(cd "$screens" && ls | tr '\n' ' ')in $screens"
