@@ -69,31 +69,38 @@ bool PreselectAnswersOf(const std::string& answersFile) {
   }
 }
 
+// The wizard in its window, until it closes; its exit status.
+int RunWizard(win32::Window& window) {
+  // The registry's warning about an oversized STATUS databank is a modal box
+  // over the window, and its waits for another program keep the window alive.
+  pickstep::SetWarningHandler([&window](const std::string& title, const std::string& text) {
+    MessageBoxW(window.handle(), win32::WideOfAnsi(text).c_str(), win32::WideOfAnsi(title).c_str(),
+                MB_OK | MB_ICONWARNING);
+  });
+  pickstep::SetEventYieldHandler([&window] { window.PumpPending(); });
+  Wizard::Load(window);
+  // Closed during the start (the registry's waits let the close box
+  // through) before the registration: record the end again.
+  if (window.IsUnloaded())
+    Wizard::Unloading();
+  else
+    window.RunMessageLoop();
+  pickstep::SetEventYieldHandler(nullptr);
+  pickstep::SetWarningHandler(nullptr);
+  return Wizard::ExitStatus();
+}
+
 int RunWindow() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // for the screen readers' names
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  int status = 0;
+  int status = 1;
   {
     win32::Window window(GetModuleHandleW(nullptr));
-    // The registry's warning about an oversized STATUS databank is a modal
-    // box over the window, and its waits for another program keep the window
-    // alive.
-    pickstep::SetWarningHandler([&window](const std::string& title, const std::string& text) {
-      MessageBoxW(window.handle(), win32::WideOfAnsi(text).c_str(),
-                  win32::WideOfAnsi(title).c_str(), MB_OK | MB_ICONWARNING);
-    });
-    pickstep::SetEventYieldHandler([&window] { window.PumpPending(); });
-    Wizard::Load(window);
-    // Closed during the start (the registry's waits let the close box
-    // through) before the registration: record the end again.
-    if (window.IsUnloaded())
-      Wizard::Unloading();
+    if (window.IsMade())
+      status = RunWizard(window);
     else
-      window.RunMessageLoop();
-    pickstep::SetEventYieldHandler(nullptr);
-    pickstep::SetWarningHandler(nullptr);
-    status = Wizard::ExitStatus();
+      Complain("the window cannot be opened (error " + std::to_string(GetLastError()) + ")");
   }
   CoUninitialize();
   return status;

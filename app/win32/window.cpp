@@ -57,6 +57,14 @@ Window::~Window() {
     if (icon) DestroyIcon(icon);
 }
 
+bool Window::IsMade() const {
+  for (HWND control : {window_, picture_, phase_, text_, failure_, defaults_, back_, next_, exit_})
+    if (!control) return false;
+  for (HWND option : options_)
+    if (!option) return false;
+  return true;
+}
+
 HWND Window::MakeControl(const wchar_t* kind, const std::wstring& text, DWORD style, int id) {
   return CreateWindowExW(0, kind, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, window_,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);

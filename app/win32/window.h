@@ -29,6 +29,9 @@ class Window : public WizardView {
   Window& operator=(const Window&) = delete;
 
   HWND handle() const { return window_; }
+  // False when Windows would not make the window or one of its controls
+  // (Wine without a display makes the window but none of its controls).
+  bool IsMade() const;
   // True once the wizard has unloaded (by the engine or by the close box).
   bool IsUnloaded() const { return unloaded_; }
   // Runs until the wizard closes.
