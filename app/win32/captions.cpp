@@ -49,8 +49,8 @@ std::wstring SpokenCaption(const std::wstring& caption) {
   return spoken == L"Finnish" ? L"Finish" : spoken;
 }
 
-std::wstring FittedCaption(HWND control, HFONT font, const std::wstring& caption, int width) {
-  if (caption.empty() || width <= 0) return Escaped(caption);
+Fitted FittedCaption(HWND control, HFONT font, const std::wstring& caption, int width) {
+  if (caption.empty() || width <= 0) return {Escaped(caption), false};
   HDC dc = GetDC(control);
   HGDIOBJ previous = SelectObject(dc, font);
   // DrawText writes the cut text back into the buffer, which needs room for
@@ -62,7 +62,7 @@ std::wstring FittedCaption(HWND control, HFONT font, const std::wstring& caption
   SelectObject(dc, previous);
   ReleaseDC(control, dc);
   buffer.resize(wcslen(buffer.c_str()));
-  return Escaped(buffer);
+  return {Escaped(buffer), buffer != caption};
 }
 
 }  // namespace win32

@@ -18,6 +18,10 @@ std::wstring WithAccessKey(const std::wstring& caption);
 std::wstring SpokenCaption(const std::wstring& caption);
 // caption as it fits into width pixels in font, cut with an ellipsis when it
 // must be, with "&" doubled for a control that reads access keys.
-std::wstring FittedCaption(HWND control, HFONT font, const std::wstring& caption, int width);
+struct Fitted {
+  std::wstring shown;
+  bool cut = false;
+};
+Fitted FittedCaption(HWND control, HFONT font, const std::wstring& caption, int width);
 
 }  // namespace win32

@@ -1,5 +1,7 @@
 #include "app/win32/window.h"
 
+#include <commctrl.h>
+
 #include "app/win32/captions.h"
 #include "app/win32/layout.h"
 #include "app/win32/resources.h"
@@ -91,6 +93,21 @@ void Window::MakeControls() {
   SetButtonCaption(next_, L"Next >>");
   SetButtonCaption(exit_, L"Exit");
   SetOptionSelected(0);
+  MakeTips();
+}
+
+void Window::MakeTips() {
+  tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0,
+                          0, window_, nullptr, instance_, nullptr);
+  for (HWND option : options_) {
+    TOOLINFOW tip{};
+    tip.cbSize = sizeof tip;
+    tip.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tip.hwnd = window_;
+    tip.uId = reinterpret_cast<UINT_PTR>(option);
+    tip.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tip));
+  }
 }
 
 void Window::NameControls() {
@@ -171,9 +188,18 @@ void Window::FitOption(int index) {
   // The round indicator and the gap after it, and room for the focus frame.
   const int indicator = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi_) + Pixels(120, dpi_);
   const std::wstring& caption = optionCaptions_[index];
-  SetWindowTextW(options_[index],
-                 FittedCaption(options_[index], font_, caption, box.right - indicator).c_str());
+  const Fitted fitted = FittedCaption(options_[index], font_, caption, box.right - indicator);
+  SetWindowTextW(options_[index], fitted.shown.c_str());
   names_->Name(options_[index], caption);
+  if (!tips_) return;
+  // The whole caption as a tip where the page cuts it; an empty tip shows none.
+  std::wstring tipText = fitted.cut ? caption : L"";
+  TOOLINFOW tip{};
+  tip.cbSize = sizeof tip;
+  tip.hwnd = window_;
+  tip.uId = reinterpret_cast<UINT_PTR>(options_[index]);
+  tip.lpszText = tipText.data();
+  SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tip));
 }
 
 void Window::PaintPicture(const DRAWITEMSTRUCT& item) const {

@@ -71,6 +71,7 @@ class Window : public WizardView {
   void LayOutFrame(UINT dpi);
   void MakeFonts(UINT dpi);
   void FitOption(int index);
+  void MakeTips();
   void PaintPicture(const DRAWITEMSTRUCT& item) const;
 
   void OnCommand(int id);
@@ -95,6 +96,7 @@ class Window : public WizardView {
   HWND back_ = nullptr;
   HWND next_ = nullptr;
   HWND exit_ = nullptr;
+  HWND tips_ = nullptr;  // an option's whole caption where the page cuts it
 
   std::string nextCaption_ = "Next >>";  // as the engine set it
   std::string defaultsTag_;

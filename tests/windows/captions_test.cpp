@@ -36,12 +36,15 @@ TEST(CaptionsTest, AScreenReaderHearsTheWordsWithoutArrows) {
 
 TEST(CaptionsTest, ACaptionWiderThanItsRoomEndsInAnEllipsis) {
   auto* font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  EXPECT_EQ(win32::FittedCaption(nullptr, font, L"Fish & chips", 2000), L"Fish && chips");
+  const win32::Fitted whole = win32::FittedCaption(nullptr, font, L"Fish & chips", 2000);
+  EXPECT_EQ(whole.shown, L"Fish && chips");
+  EXPECT_FALSE(whole.cut);
   const std::wstring longCaption(200, L'W');
-  const std::wstring cut = win32::FittedCaption(nullptr, font, longCaption, 100);
-  ASSERT_LT(cut.size(), longCaption.size());
-  EXPECT_EQ(cut.substr(cut.size() - 3), L"...");
-  EXPECT_EQ(win32::FittedCaption(nullptr, font, L"", 100), L"");
+  const win32::Fitted cut = win32::FittedCaption(nullptr, font, longCaption, 100);
+  ASSERT_LT(cut.shown.size(), longCaption.size());
+  EXPECT_EQ(cut.shown.substr(cut.shown.size() - 3), L"...");
+  EXPECT_TRUE(cut.cut);
+  EXPECT_EQ(win32::FittedCaption(nullptr, font, L"", 100).shown, L"");
 }
 
 }  // namespace

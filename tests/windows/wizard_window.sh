@@ -79,12 +79,14 @@ run_command_line() {
 }
 
 # A choice that cannot be written (its databank's folder is missing) is said on the
-# page, and the wizard ends with status 4 however it closes.
+# page, and the wizard ends with status 4 however it closes; an option's
+# caption too wide for the page ends in an ellipsis.
 run_not_saved() {
   say "a choice that cannot be written"
   local script=$scratch/work/blocked.txt
   printf 'Intro=Blocked\nText1=Pick one\nFile1=Blocked\nProperty1=Key\n' >"$script"
-  printf 'OptionA1=One\nEffectA1=1\nOptionB1=Two\nEffectB1=2\n' >>"$script"
+  printf 'OptionA1=One, with a caption far wider than the page has room for\nEffectA1=1\n' >>"$script"
+  printf 'OptionB1=Two\nEffectB1=2\n' >>"$script"
   # The location databank sends the step's target into a folder that is not.
   mkdir -p "$scratch/drives/c"
   printf 'Blocked=%s\r\n' "$(host_to_windows "$scratch/missing/Blocked.cfg")" >>"$scratch/drives/c/FileLoc"
@@ -96,6 +98,11 @@ run_not_saved() {
   click "$(option 1)"
   wait_for "the failure on standard error" 10 "grep -q 'Blocked.cfg' '$scratch/pickstep.out'"
   shot 7-not-saved
+  # The caption the page cuts shows whole under the pointer.
+  # shellcheck disable=SC2046 # the place is two words
+  xdotool mousemove --window "$wid" $(option 0)
+  sleep 1.5
+  shot 7-whole-caption
   click "$(centre 2760 4800 975 375)" # Exit
   wait_closed 4
 }
