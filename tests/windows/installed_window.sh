@@ -11,6 +11,7 @@ bin=$(cd "$2" && pwd)
 mkdir -p "$3"
 out=$(cd "$3" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine_display.sh
 . "$here/wine_display.sh"
 need xdotool
 need Xvfb
@@ -19,7 +20,10 @@ pid=
 cleanup() {
   if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi
   wineserver -k 2>/dev/null || true
-  if [[ -n ${xvfb:-} ]]; then kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true; fi
+  if [[ -n ${xvfb:-} ]]; then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -41,7 +45,9 @@ prog=$(find "$drive/users" -path '*AppData/Local/pickstep' -type d | head -n 1)
 talvdb="$drive/Program Files/Pickstep/bin/talvdb.exe"
 grab=$bin/grab_window.exe
 registered='C:\Program Files\Pickstep\bin\pickstep.exe'
+# shellcheck source=wizard_session.sh
 . "$here/wizard_session.sh"
+# shellcheck source=wizard_runs.sh
 . "$here/wizard_runs.sh"
 # start opens the entry as the shell does, but Wine's start does not hand on
 # the exit status of what a shortcut starts.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the window's tests: an X server of the test's own (Xvfb, on a
 # free display that it chooses) and a Wine prefix whose X11 driver draws the
 # windows' frames itself (Decorated and Managed = N), as there is no window

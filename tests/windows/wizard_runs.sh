@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced after wizard_session.sh: the two runs through the bundled example
 # and the checks after them.
 run_by_mouse() {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the window's tests: drives pickstep.exe under Wine as a person
 # would, through the bundled example, once by mouse clicks at the controls'
 # places and once by keys, then checks the databank, the logs and the STATUS

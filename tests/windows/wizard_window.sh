@@ -10,6 +10,7 @@ bin=$(cd "$1" && pwd)
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine_display.sh
 . "$here/wine_display.sh"
 need xdotool
 need Xvfb
@@ -18,7 +19,10 @@ pid=
 cleanup() {
   if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi
   wineserver -k 2>/dev/null || true
-  if [[ -n ${xvfb:-} ]]; then kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true; fi
+  if [[ -n ${xvfb:-} ]]; then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -35,7 +39,9 @@ mkdir -p "$prog" "$scratch/drives" "$scratch/tmp" "$scratch/work"
 cp "$bin/Default.txt" "$prog/"
 : >"$prog/Sample.cfg"
 talvdb=$bin/talvdb.exe grab=$bin/grab_window.exe
+# shellcheck source=wizard_session.sh
 . "$here/wizard_session.sh"
+# shellcheck source=wizard_runs.sh
 . "$here/wizard_runs.sh"
 # Wine puts its own TEMP and TMP in front of the host's; TALV names the
 # temporary folder, where the STATUS registry lies, before them.
@@ -57,13 +63,13 @@ run_command_line() {
   say "the command line"
   local status=0
   "$loader" "$bin/pickstep.exe" --bogus >"$scratch/pickstep.out" 2>&1 || status=$?
-  [[ $status == 2 ]] && grep -q '^usage: pickstep' "$scratch/pickstep.out" ||
+  { [[ $status == 2 ]] && grep -q '^usage: pickstep' "$scratch/pickstep.out"; } ||
     fail "an unknown option: status $status, $(<"$scratch/pickstep.out")"
   printf '1=E\n9=A\n' >"$scratch/wrong.txt"
   status=0
   "$loader" "$bin/pickstep.exe" --answers "$(host_to_windows "$scratch/wrong.txt")" \
     >"$scratch/pickstep.out" 2>&1 || status=$?
-  [[ $status == 1 ]] && grep -q 'no step 9 (9=A)' "$scratch/pickstep.out" ||
+  { [[ $status == 1 ]] && grep -q 'no step 9 (9=A)' "$scratch/pickstep.out"; } ||
     fail "answers for a step the script lacks: status $status, $(<"$scratch/pickstep.out")"
   printf '1=E\n' >"$scratch/answers.txt"
   args=(--answers "$(host_to_windows "$scratch/answers.txt")"
