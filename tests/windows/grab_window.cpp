@@ -1,7 +1,8 @@
 // grab_window.exe: saves the wizard's window as it stands on the screen,
 // frame and all, as a PNG, for the window test's pictures of each page.
-// usage: grab_window.exe OUT.png (a Windows path); exits 1 when there is no
-// wizard window or the file cannot be written. The PNG is stored without
+// usage: grab_window.exe OUT.png [TITLE] (a Windows path; TITLE another
+// window of the wizard's, such as a message box); exits 1 when there is no
+// such window or the file cannot be written. The PNG is stored without
 // compression (deflate's stored blocks), which needs no zlib.
 #include <windows.h>
 
@@ -97,11 +98,11 @@ Bytes Png(const Bytes& rows, int width, int height) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fputs("usage: grab_window.exe OUT.png\n", stderr);
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: grab_window.exe OUT.png [TITLE]\n", stderr);
     return 2;
   }
-  HWND window = FindWindowW(L"Pickstep", nullptr);
+  HWND window = argc == 3 ? FindWindowW(nullptr, argv[2]) : FindWindowW(L"Pickstep", nullptr);
   if (!window) {
     std::fputs("grab_window: no wizard window\n", stderr);
     return 1;

@@ -128,6 +128,34 @@ run_at_144_dpi() {
   client=348
 }
 
+# An oversized STATUS databank: the registry's warning is a message box, and
+# after OK the maintenance program (vorrel.exe) repairs the databank while
+# the wizard waits, then the wizard opens.
+run_status_warning() {
+  say "the registry's warning"
+  local status_file=$scratch/tmp/STATUS i
+  {
+    printf 'Vorrel path=%s\r\n' "$(host_to_windows "$bin/vorrel.exe")"
+    for i in $(seq 1200); do printf 'Filler%04d running=No and some text\r\n' "$i"; done
+  } >>"$status_file"
+  args=()
+  launch
+  local box
+  box=$(timeout 30 xdotool search --sync --name '^TALV STATUS subsystem$' | head -n 1) ||
+    fail "no message box titled TALV STATUS subsystem within 30s"
+  sleep 0.5
+  "$loader" "$grab" "$(host_to_windows "$screens/9-status-warning.png")" 'TALV STATUS subsystem' ||
+    fail "no picture of the warning"
+  timeout 10 xdotool windowfocus --sync "$box" || fail "the message box took no focus"
+  key Return
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^TALV Pickstep v100$' | head -n 1) ||
+    fail "the wizard did not open after the warning"
+  grep -q 'Vorrel program finnished' "$prog/STATUS.log" || fail "vorrel did not repair the registry"
+  timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+  key Escape
+  wait_closed 3
+}
+
 set_dpi 96 # a run that failed at 144 dpi may have left it
 run_by_mouse
 run_by_keys
@@ -135,4 +163,5 @@ check_results
 run_command_line
 run_not_saved
 run_at_144_dpi
+run_status_warning
 say "pictures: $(cd "$screens" && ls | tr '\n' ' ')in $screens"
