@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The installed wizard started from its Start-menu entry, as a user starts it,
 # in an X server of the test's own, and driven through the example by mouse
 # and by keys (wizard_runs.sh); it works in the user's program folder that
@@ -11,7 +12,6 @@ bin=$(cd "$2" && pwd)
 mkdir -p "$3"
 out=$(cd "$3" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wine_display.sh
 . "$here/wine_display.sh"
 need xdotool
 need Xvfb
@@ -45,9 +45,7 @@ prog=$(find "$drive/users" -path '*AppData/Local/pickstep' -type d | head -n 1)
 talvdb="$drive/Program Files/Pickstep/bin/talvdb.exe"
 grab=$bin/grab_window.exe
 registered='C:\Program Files\Pickstep\bin\pickstep.exe'
-# shellcheck source=wizard_session.sh
 . "$here/wizard_session.sh"
-# shellcheck source=wizard_runs.sh
 . "$here/wizard_runs.sh"
 # start opens the entry as the shell does, but Wine's start does not hand on
 # the exit status of what a shortcut starts.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # pickstep.exe from the build under Wine, in an X server of the test's own,
 # driven by xdotool through the bundled example by mouse and by keys, in a
 # scratch world (drives, program directory and temporary folder of its own);
@@ -10,7 +11,6 @@ bin=$(cd "$1" && pwd)
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wine_display.sh
 . "$here/wine_display.sh"
 need xdotool
 need Xvfb
@@ -39,9 +39,7 @@ mkdir -p "$prog" "$scratch/drives" "$scratch/tmp" "$scratch/work"
 cp "$bin/Default.txt" "$prog/"
 : >"$prog/Sample.cfg"
 talvdb=$bin/talvdb.exe grab=$bin/grab_window.exe
-# shellcheck source=wizard_session.sh
 . "$here/wizard_session.sh"
-# shellcheck source=wizard_runs.sh
 . "$here/wizard_runs.sh"
 # Wine puts its own TEMP and TMP in front of the host's; TALV names the
 # temporary folder, where the STATUS registry lies, before them.
