@@ -16,6 +16,14 @@ bool Usable(HWND control) {
   return Shown(control) && IsWindowEnabled(control);
 }
 
+// A high-contrast scheme keeps its own colours, the failure's too.
+bool HighContrast() {
+  HIGHCONTRASTW contrast{};
+  contrast.cbSize = sizeof contrast;
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
 bool Plain() {
   for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU})
     if (GetKeyState(key) < 0) return false;
@@ -55,7 +63,8 @@ LRESULT Window::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_CTLCOLORBTN: {
       auto dc = reinterpret_cast<HDC>(w);
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      if (reinterpret_cast<HWND>(l) == failure_) SetTextColor(dc, RGB(0x8B, 0, 0));
+      if (reinterpret_cast<HWND>(l) == failure_ && !HighContrast())
+        SetTextColor(dc, RGB(0x8B, 0, 0));
       return reinterpret_cast<LRESULT>(face_);
     }
     case WM_DPICHANGED: {
