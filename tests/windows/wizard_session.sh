@@ -24,7 +24,8 @@ fail() {
   exit 1
 }
 
-# Polls a condition every tenth of a second, for at most the given seconds.
+# Polls a condition every tenth of a second, for at most the given seconds
+# (generous: Wine on a loaded machine can take seconds over a page).
 wait_for() {
   local what=$1 seconds=$2 condition=$3
   local deadline=$((SECONDS + seconds))
@@ -36,14 +37,14 @@ wait_for() {
 # The databank read as it lies, while the wizard runs; talvdb checks at the end.
 # (values keep their width when overwritten in place: Query trims them)
 value() { tr -d '\r' <"$prog/Sample.cfg" | sed -n "s/^$1=[ ]*//p" | head -n 1 | sed 's/[ ]*$//'; }
-wait_value() { wait_for "$1=$2" 10 "[[ \$(value '$1') == '$2' ]]"; }
+wait_value() { wait_for "$1=$2" 20 "[[ \$(value '$1') == '$2' ]]"; }
 log_size() { stat -c %s "$log" 2>/dev/null || echo 0; }
 # A page is shown once its text was read after the last mark and the
 # databank log has gone quiet.
 mark() { since=$(log_size); }
 wait_page() {
-  wait_for "page $1" 10 "tail -c +\$((since + 1)) '$log' 2>/dev/null | grep -q 'Query \[Text$1\]'"
-  local size=-1 quiet=0 deadline=$((SECONDS + 10))
+  wait_for "page $1" 20 "tail -c +\$((since + 1)) '$log' 2>/dev/null | grep -q 'Query \[Text$1\]'"
+  local size=-1 quiet=0 deadline=$((SECONDS + 20))
   while ((quiet < 3)); do
     ((SECONDS < deadline)) || fail "the databank log never went quiet on page $1"
     local now
