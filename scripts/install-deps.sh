@@ -7,7 +7,8 @@
 # own, smbd in a network namespace of its own).
 # With --windows, what the Windows build and its tests under Wine need
 # (scripts/build-windows.sh, scripts/test-windows.sh): MinGW-w64 with POSIX
-# threads (the win32 model has no std::thread or std::mutex), Wine and NSIS.
+# threads (the win32 model has no std::thread or std::mutex), Wine and NSIS,
+# and for pickstep.exe's window test Xvfb and xdotool.
 set -euo pipefail
 packages=(
   build-essential cmake ccache clang-format clang-tidy
@@ -23,7 +24,7 @@ packages=(
 )
 netfs_packages=(openssh-server openssh-client sshfs fuse3 samba smbnetfs iproute2)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis cmake ccache googletest
-  nlohmann-json3-dev)
+  nlohmann-json3-dev xvfb xauth xdotool)
 for arg in "$@"; do
   case $arg in
     --netfs) packages=("${netfs_packages[@]}") ;;

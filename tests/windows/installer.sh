@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs pickstep-setup-<version>.exe silently under Wine, checks that every
 # file and the entries landed, runs talvdb.exe set and query from the
-# installed folder, uninstalls, and checks that nothing of the program is
-# left. An installer's exit status alone proves nothing (a stub Wine cannot
+# installed folder, drives the wizard from its Start-menu entry through the
+# example (installed_window.sh, where Xvfb and xdotool are there),
+# uninstalls, and checks that nothing of the program is left. An installer's exit status alone proves nothing (a stub Wine cannot
 # run still exits 0), so every step looks at what is there.
 # usage: installer.sh SETUP.exe WINE_RUN_SCRIPT
 set -euo pipefail
@@ -20,7 +21,7 @@ fail() {
 "$run" "$setup" /S
 drive=$WINEPREFIX/drive_c
 installed=$drive/Program\ Files/Pickstep
-files=(bin/talvdb.exe bin/vorrel.exe bin/pickstep.dll share/pickstep/Default.txt
+files=(bin/pickstep.exe bin/talvdb.exe bin/vorrel.exe bin/pickstep.dll share/pickstep/Default.txt
   share/pickstep/Sample.cfg lib/pickstep.lib include/pickstep/capi.h include/pickstep/pickstep.h
   include/pickstep/version.h uninstall.exe)
 for f in "${files[@]}"; do
@@ -38,6 +39,10 @@ answer=$("$run" "$talvdb" query 'C:\installed.cfg' Colour | tr -d '\r')
 # The installed copy works in the user's own folder, seeded from share\.
 seeded=$(find "$drive/users" -path '*AppData/Local/pickstep/Default.txt' | head -1)
 [ -n "$seeded" ] || fail "the user's program folder was not seeded"
+window_status=0
+bash "$(dirname "$0")/installed_window.sh" "$menu/Pickstep wizard.lnk" "$(dirname "$setup")/bin" \
+  "$(dirname "$setup")/installed-window" || window_status=$?
+((window_status == 0 || window_status == 77)) || fail "the installed wizard failed its run"
 "$run" "$installed/uninstall.exe" /S
 # The uninstaller runs on from a copy of itself: wait for it to finish.
 for _ in $(seq 60); do

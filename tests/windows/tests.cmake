@@ -54,6 +54,10 @@ foreach(module platform log databank interface status app tools library)
   if(module STREQUAL platform)
     list(APPEND cases windows/host_test.cpp windows/trust_test.cpp)
   endif()
+  # So do the Windows window's captions.
+  if(module STREQUAL app)
+    list(APPEND cases windows/captions_test.cpp ${PROJECT_SOURCE_DIR}/app/win32/captions.cpp)
+  endif()
   if(cases)
     pickstep_module_tests(${module} ${cases})
   endif()
@@ -69,5 +73,16 @@ if(MAKENSIS)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.sh
                    ${CMAKE_BINARY_DIR}/pickstep-setup-${PROJECT_VERSION}.exe
                    ${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh)
-  set_tests_properties(windows_installer PROPERTIES TIMEOUT 120 RUN_SERIAL ON)
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 240 RUN_SERIAL ON)
 endif()
+
+# pickstep.exe driven under Wine in an X server of its own (Xvfb) by xdotool,
+# through the bundled example by mouse and by keys, with a picture of each
+# page (grab_window.exe); skipped where Xvfb or xdotool is missing.
+add_executable(grab_window windows/grab_window.cpp)
+target_compile_options(grab_window PRIVATE -municode)
+target_link_options(grab_window PRIVATE -municode)
+add_test(NAME windows_wizard_window
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/wizard_window.sh ${CMAKE_BINARY_DIR}/bin
+                 ${CMAKE_BINARY_DIR}/wizard-window)
+set_tests_properties(windows_wizard_window PROPERTIES TIMEOUT 240 RUN_SERIAL ON SKIP_RETURN_CODE 77)
