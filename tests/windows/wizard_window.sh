@@ -14,8 +14,25 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_display.sh"
 need xdotool
 need Xvfb
-scratch=$(mktemp -d /tmp/pickstep-window-XXXXXX)
+# The scratch world lies in the output folder, not in /tmp: the trusted
+# start runs programs only from folders no other account may change, and
+# Wine shows /tmp's sticky bit as every right for everyone.
+scratch=$(mktemp -d "$out/scratch-XXXXXX")
 pid=
+# The first folder from the root down to $1 that others may write (the
+# sticky bit does not count under Wine); fails when there is none.
+folder_others_may_change() {
+  local path=$1 mode
+  while [[ $path != / ]]; do
+    path=$(dirname "$path")
+    mode=$(stat -c %a "$path")
+    if (((8#$mode & 2) != 0)); then
+      echo "$path"
+      return 0
+    fi
+  done
+  return 1
+}
 cleanup() {
   if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi
   wineserver -k 2>/dev/null || true
@@ -131,6 +148,12 @@ run_at_144_dpi() {
 # the wizard waits, then the wizard opens.
 run_status_warning() {
   say "the registry's warning"
+  local open
+  if open=$(folder_others_may_change "$scratch"); then
+    say "skipped: $open lies above the scratch world and other users may change it, so the" \
+      "trusted start would refuse vorrel.exe there"
+    return
+  fi
   local status_file=$scratch/tmp/STATUS i
   {
     printf 'Vorrel path=%s\r\n' "$(host_to_windows "$bin/vorrel.exe")"
