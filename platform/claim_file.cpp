@@ -1,4 +1,5 @@
 #include "platform/claim_file.h"
+#include "platform/file_names.h"
 
 #include <cerrno>
 #include <vector>

@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "platform/failure.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
+#include "platform/open_regular.h"
 #include "platform/paths.h"
 #include "platform/state.h"
 

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/file_info.h"
 #include "platform/host_file.h"
 #include "platform/network_lock.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/failure.h"
 #include "platform/lease.h"
+#include "platform/warnings.h"
 
 namespace platform {
 
@@ -83,6 +84,14 @@ void HostFile::Abandon() {
   if (fd_ < 0) return;
   (void)CurrentEnv().Close(fd_);
   fd_ = -1;
+}
+
+void CloseWritten(HostFile& file) {
+  try {
+    file.Close();
+  } catch (const Failure& failure) {
+    Warn(failure.what());
+  }
 }
 
 }  // namespace platform

@@ -55,4 +55,8 @@ class HostFile {
   std::string path_;
 };
 
+// Closes a file after its bytes went out: what the close reports comes too
+// late to undo the write, which readers see already, so it is a warning.
+void CloseWritten(HostFile& file);
+
 }  // namespace platform

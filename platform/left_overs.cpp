@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
 #include "platform/host_file.h"
 #include "platform/network_lock.h"
 #include "platform/paths.h"

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
 #include "platform/former_file.h"
 #include "platform/lease.h"
 #include "platform/paths.h"

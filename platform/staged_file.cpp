@@ -1,4 +1,5 @@
 #include "platform/staged_file.h"
+#include "platform/file_names.h"
 
 #include <cerrno>
 

@@ -8,7 +8,7 @@
 
 #include "platform/env.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/trust.h"
 

@@ -15,10 +15,13 @@
 #include <functional>
 #include <memory>
 
+#include "platform/append_file.h"
+#include "platform/byte_file.h"
 #include "platform/claim_file.h"
 #include "platform/env.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
+#include "platform/line_reader.h"
 #include "platform/network_lock.h"
 #include "platform/staged_file.h"
 #include "platform/state.h"

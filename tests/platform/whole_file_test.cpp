@@ -8,6 +8,7 @@
 
 #include "platform/env.h"
 #include "platform/failure.h"
+#include "platform/file_number.h"
 #include "platform/whole_file.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
