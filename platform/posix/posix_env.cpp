@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "platform/env.h"
-#include "platform/posix_spawn.h"
+#include "platform/posix/posix_spawn.h"
 
 namespace platform {
 namespace {
