@@ -31,7 +31,7 @@ AppendFile::AppendFile(std::string_view path)
       atKnownEnd_(AppendsAtKnownEnd(path)) {}
 
 uint64_t AppendFile::Length() const {
-  if (atKnownEnd_) (void)CurrentEnv().Revalidate(file_.fd());
+  if (atKnownEnd_) (void)CurrentEnv().Revalidate(file_.handle());
   return file_.Stat().length;
 }
 
@@ -50,8 +50,9 @@ void AppendWholeText(HostFile& file, std::string_view text, std::optional<uint64
   if (int error = file.TryWrite(text, atKnownEnd ? static_cast<int64_t>(before) : -1, written)) {
     // Cut back what went out, when nobody appended after it meanwhile.
     HostStat now;
-    if (written > 0 && CurrentEnv().StatOpen(file.fd(), now) == 0 && now.length == before + written)
-      (void)CurrentEnv().Truncate(file.fd(), before);
+    if (written > 0 && CurrentEnv().StatOpen(file.handle(), now) == 0 &&
+        now.length == before + written)
+      (void)CurrentEnv().Truncate(file.handle(), before);
     FailErrno("write", file.path(), error);
   }
   if (FlushEveryWrite()) file.Sync();

@@ -18,8 +18,8 @@ namespace platform {
 LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
   owned_ = OpenRegular(path, kOpenRead, "open for reading", &info_,
                        missing == Missing::kStayClosed ? Absent::kStayClosed : Absent::kFail);
-  fd_ = owned_.fd();
-  if (fd_ < 0) {
+  handle_ = owned_.handle();
+  if (!handle_.isOpen()) {
     eof_ = true;
     return;
   }
@@ -28,7 +28,7 @@ LineReader::LineReader(std::string_view path, Missing missing) : path_(path) {
 }
 
 LineReader::LineReader(const FileLock& lock, std::string_view path)
-    : path_(path), fd_(lock.fd()), borrowed_(true) {
+    : path_(path), handle_(lock.handle()), borrowed_(true) {
   // The lock looked at the file when it was taken; nobody of this system
   // has written it since.
   info_ = lock.info();
@@ -81,7 +81,7 @@ bool LineReader::Fill() {
   size_t n = 0;
   // A borrowed open is read at explicit offsets: its position is not ours.
   const int64_t at = borrowed_ || sought_ ? static_cast<int64_t>(consumed_) : -1;
-  if (int error = CurrentEnv().Read(fd_, buffer_.get(), asked, at, n))
+  if (int error = CurrentEnv().Read(handle_, buffer_.get(), asked, at, n))
     FailErrno("read", path_, error);
   if (n == 0) {
     eof_ = true;
@@ -95,7 +95,7 @@ bool LineReader::Fill() {
 }
 
 void LineReader::SeekTo(uint64_t offset) {
-  if (fd_ < 0) return;
+  if (!handle_.isOpen()) return;
   cut_ = pendingCr_ = eof_ = false;
   carry_.clear();
   begin_ = end_ = nextLf_ = 0;
@@ -105,7 +105,7 @@ void LineReader::SeekTo(uint64_t offset) {
   lastByte_ = '\n';
   size_t n = 0;
   if (offset == 0) return;
-  if (int error = CurrentEnv().Read(fd_, &lastByte_, 1, static_cast<int64_t>(offset - 1), n))
+  if (int error = CurrentEnv().Read(handle_, &lastByte_, 1, static_cast<int64_t>(offset - 1), n))
     FailErrno("read", path_, error);
   if (n == 0) lastByte_ = '\n';
 }
@@ -283,7 +283,7 @@ uint64_t LineReader::LengthOfRest() {
   uint64_t length = inBlock;
   for (int64_t at = static_cast<int64_t>(consumed_ + end_);;) {
     size_t n = 0;
-    if (int error = CurrentEnv().Read(fd_, block.get(), kLineBlockBytes, at, n))
+    if (int error = CurrentEnv().Read(handle_, block.get(), kLineBlockBytes, at, n))
       FailErrno("read", path_, error);
     if (n == 0) return length;
     const std::string_view got(block.get(), n);

@@ -43,7 +43,7 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return handle_.isOpen(); }
   // The open file as it was when opened: length, time and identity.
   const FileInfo& info() const { return info_; }
 
@@ -122,8 +122,8 @@ class LineReader {
   FileNumber number_;
   std::string path_;
   HostFile owned_;  // the reader's own open; closed when a lock's open is read
-  int fd_ = -1;
-  bool borrowed_ = false;  // fd_ belongs to a lock: it is read at explicit offsets
+  FileHandle handle_;
+  bool borrowed_ = false;  // handle_ belongs to a lock: it is read at explicit offsets
   bool sought_ = false;    // SeekTo was called: the file is read at explicit offsets
   uint64_t startAt_ = 0;   // where reading began
   FileInfo info_;

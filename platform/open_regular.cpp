@@ -40,29 +40,29 @@ class RegularOpen {
   // missing, so the usual open is one call.
   void Open() {
     if (creating_ && !(flags_ & kOpenExclusive)) error_ = OpenHost(flags_ & ~kOpenCreate);
-    if (fd_ >= 0) return;
+    if (handle_.isOpen()) return;
     if (creating_) {
       Create();
       return;
     }
     error_ = OpenHost(flags_);
-    if (fd_ < 0 && Missing()) {
+    if (!handle_.isOpen() && Missing()) {
       std::string located = LocateHostPath(path_);
       if (located != host_) {
         host_ = std::move(located);
         error_ = OpenHost(flags_);
       }
     }
-    if (fd_ < 0 && Missing() && !writing_) LookAgainDuringRename();
+    if (!handle_.isOpen() && Missing() && !writing_) LookAgainDuringRename();
   }
 
   HostFile Result(const char* action, FileInfo* info, Absent absent) {
-    if (fd_ < 0) {
+    if (!handle_.isOpen()) {
       if (absent != Absent::kFail && Missing()) return HostFile();
       if (writing_ && error_ == ELOOP) RefuseForeignName(path_, action);
       FailOpen(action, path_, error_);
     }
-    HostFile file(fd_, std::string(path_));
+    HostFile file(handle_, std::string(path_));
     FileInfo opened(file.Stat());
     if (!opened.isRegular()) {
       file.Abandon();
@@ -96,9 +96,9 @@ class RegularOpen {
   // no other user may write (shared_folder.h); the folder is looked at only
   // when there is a link, a file to make, or a file not the user's own.
   int OpenHost(unsigned how) {
-    if (!writing_) return env_.Open(host_, how, fd_);
-    int error = env_.Open(host_, how | kOpenNoFollow, fd_);
-    if (error == ELOOP && !InSharedFolder(host_)) error = env_.Open(host_, how, fd_);
+    if (!writing_) return env_.Open(host_, how, handle_);
+    int error = env_.Open(host_, how | kOpenNoFollow, handle_);
+    if (error == ELOOP && !InSharedFolder(host_)) error = env_.Open(host_, how, handle_);
     return error;
   }
 
@@ -121,7 +121,7 @@ class RegularOpen {
   bool creating_;
   bool writing_;
   std::string host_;
-  int fd_ = -1;
+  FileHandle handle_;
   int error_ = 0;
 };
 
