@@ -17,7 +17,7 @@
 #include "databank/caches.h"
 #include "databank/query.h"
 #include "databank/set.h"
-#include "platform/files.h"
+#include "platform/flush_setting.h"
 
 namespace bench {
 namespace {

@@ -1,4 +1,5 @@
 #include "databank/caches.h"
+#include "platform/file_names.h"
 
 #include "databank/state.h"
 #include "platform/failure.h"

@@ -18,7 +18,7 @@
 
 #include "databank/text.h"
 #include "platform/block_sizes.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
 
 namespace Data {
 

@@ -21,8 +21,9 @@
 #include "databank/text.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
 
 namespace Data {
 namespace {

@@ -5,7 +5,8 @@
 #include "databank/state.h"
 #include "databank/text.h"
 #include "platform/block_sizes.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
+#include "platform/line_reader.h"
 
 namespace Data {
 namespace {

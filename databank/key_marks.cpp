@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "databank/text.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 
 namespace Data {
 namespace {

@@ -11,7 +11,9 @@
 #include "databank/transaction.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
+#include "platform/open_regular.h"
 
 namespace Data {
 namespace {

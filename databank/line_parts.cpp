@@ -4,7 +4,7 @@
 
 #include "databank/text.h"
 #include "platform/block_sizes.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 
 namespace Data {
 

@@ -6,8 +6,9 @@
 #include <algorithm>
 
 #include "platform/failure.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
 #include "platform/former_file.h"
 #include "platform/host_defaults.h"
 

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_info.h"
 #include "platform/file_lock.h"
-#include "platform/files.h"
 
 namespace Data {
 

@@ -7,7 +7,8 @@
 #include "databank/text.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
 #include "platform/network_lock.h"
 
 namespace Data {

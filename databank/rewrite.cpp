@@ -1,4 +1,9 @@
 #include "databank/rewrite.h"
+#include "platform/append_file.h"
+#include "platform/byte_file.h"
+#include "platform/file_names.h"
+#include "platform/open_regular.h"
+#include "platform/torn_writes.h"
 
 #include <algorithm>
 #include <new>

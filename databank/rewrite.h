@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "platform/file_lock.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 #include "platform/staged_file.h"
 
 namespace Data {

@@ -1,4 +1,5 @@
 #include "databank/series_lines.h"
+#include "platform/line_reader.h"
 
 #include <algorithm>
 #include <array>

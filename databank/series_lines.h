@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/block_sizes.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
 
 namespace Data {
 

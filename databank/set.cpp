@@ -18,8 +18,10 @@
 #include "databank/transaction.h"
 #include "platform/block_sizes.h"
 #include "platform/failure.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 
 namespace Data {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/claim_file.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_names.h"
 #include "platform/private_folder.h"
 #include "platform/shared_folder.h"
 

@@ -5,9 +5,11 @@
 #include "databank/caches.h"
 #include "databank/lock.h"
 #include "databank/state.h"
+#include "platform/byte_file.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_names.h"
 #include "platform/host_file.h"
+#include "platform/open_regular.h"
 #include "platform/warnings.h"
 
 namespace Data {

@@ -13,13 +13,16 @@
 #include "interface/paths.h"
 #include "interface/state.h"
 #include "log/log_line.h"
+#include "platform/append_file.h"
 #include "platform/block_sizes.h"
 #include "platform/claim_file.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/file_info.h"
 #include "platform/file_lock.h"
-#include "platform/files.h"
+#include "platform/file_names.h"
 #include "platform/host_defaults.h"
+#include "platform/line_reader.h"
 #include "platform/staged_file.h"
 
 namespace File {

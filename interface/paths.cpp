@@ -11,7 +11,7 @@
 #include "platform/claim_file.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_names.h"
 
 namespace File {
 

@@ -2,7 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_names.h"
 #include "platform/kept_files.h"
 #include "platform/warnings.h"
 

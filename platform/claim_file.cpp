@@ -1,4 +1,5 @@
 #include "platform/claim_file.h"
+#include "platform/file_names.h"
 
 #include <cerrno>
 #include <vector>
@@ -24,8 +25,8 @@ bool Marked(HostFile& file) {
   // The host may give the head in parts; only a read of nothing ends it.
   while (total < sizeof head) {
     size_t done = 0;
-    if (CurrentEnv().Read(file.fd(), head + total, sizeof head - total, static_cast<int64_t>(total),
-                          done) != 0 ||
+    if (CurrentEnv().Read(file.handle(), head + total, sizeof head - total,
+                          static_cast<int64_t>(total), done) != 0 ||
         done == 0)
       break;
     total += done;
@@ -52,7 +53,7 @@ ClaimFile ClaimFile::Take(std::string_view name, std::string_view what) {
   // Nobody reads a claim after a crash, so it is not flushed.
   if (!staged.PlaceIfAbsent(false)) return {};
   if (SharedBetweenMachines(name, lock.info()))
-    taken.lease_ = std::make_unique<Lease>(std::string(name), taken.host_, mark, lock.fd());
+    taken.lease_ = std::make_unique<Lease>(std::string(name), taken.host_, mark, lock.handle());
   taken.lock_ = std::move(lock);
   return taken;
 }
@@ -104,26 +105,26 @@ Claimant CheckClaimAt(const std::string& host, std::string_view name) {
   if (named.kind == FileKind::kLink) return Claimant::kOther;
   if (named.kind != FileKind::kRegular)
     Fail("look at file", name, "it is " + KindName(named.kind) + ", not a regular file");
-  int fd = -1;
-  if (int error = env.Open(host, kOpenRead | kOpenNoFollow, fd)) {
+  FileHandle handle;
+  if (int error = env.Open(host, kOpenRead | kOpenNoFollow, handle)) {
     if (error == ENOENT) return Claimant::kNobody;
     // Unreadable: not one of ours, which its processes can always read.
     return Claimant::kOther;
   }
-  HostFile file(fd, std::string(name));
+  HostFile file(handle, std::string(name));
   HostStat opened;
-  if (env.StatOpen(fd, opened) != 0 || opened.inode != named.inode) return Claimant::kOther;
+  if (env.StatOpen(handle, opened) != 0 || opened.inode != named.inode) return Claimant::kOther;
   // Another user's file where others may write is never taken for a writer
   // of this system, whatever its lock says: its owner could hold the lock
   // for ever, and it is not this user's to remove.
   if (opened.owner != env.UserId() && InSharedFolder(host)) return Claimant::kOther;
   if (SharedBetweenMachines(name, FileInfo(opened))) {
-    const std::string record = ReadRecord(fd);
+    const std::string record = ReadRecord(handle);
     if (!record.starts_with(kMark)) return Claimant::kOther;
     // Another machine's lock means nothing here: its age tells.
     if (RecordedMachine(record) != env.MachineName()) return JudgeByAge(host, opened, record);
   }
-  const int locked = env.Lock(fd, LockRequest::kTry);
+  const int locked = env.Lock(handle, LockRequest::kTry);
   if (locked == EWOULDBLOCK) return Claimant::kLiveProcess;
   if (!Marked(file)) return Claimant::kOther;
   if (locked != 0) return Claimant::kOther;  // a host without locks cannot tell

@@ -7,6 +7,7 @@
 // so that the layer above decides what a failure means.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,23 @@ struct HostStat {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t links = 0;
+};
+
+// An open file as the host gives it: a descriptor on POSIX, a handle on
+// Windows. Only the host looks inside; the layers above hold it, compare it
+// and give it back.
+class FileHandle {
+ public:
+  constexpr FileHandle() = default;
+  constexpr explicit FileHandle(intptr_t value) : value_(value) {}
+  constexpr bool isOpen() const { return value_ != kClosed; }
+  // The host's own value, for the host alone.
+  constexpr intptr_t value() const { return value_; }
+  friend constexpr auto operator<=>(const FileHandle&, const FileHandle&) = default;
+
+ private:
+  static constexpr intptr_t kClosed = -1;
+  intptr_t value_ = kClosed;
 };
 
 // How a file is opened. Every open is close-on-exec, never makes a terminal
@@ -76,27 +94,28 @@ class Env {
   virtual ~Env() = default;
 
   // Files.
-  virtual int Open(const std::string& path, unsigned flags, int& fd) = 0;
-  virtual int Close(int fd) = 0;
+  virtual int Open(const std::string& path, unsigned flags, FileHandle& file) = 0;
+  virtual int Close(FileHandle file) = 0;
   // One read or write of up to size bytes, at offset or, when offset is
   // negative, at the open's position; done says how many bytes it moved.
-  virtual int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) = 0;
-  virtual int Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) = 0;
+  virtual int Read(FileHandle file, char* data, size_t size, int64_t offset, size_t& done) = 0;
+  virtual int Write(FileHandle file, const char* data, size_t size, int64_t offset,
+                    size_t& done) = 0;
   // Flushes the file's bytes and its metadata to the disk.
-  virtual int Sync(int fd) = 0;
-  virtual int Truncate(int fd, uint64_t length) = 0;
-  virtual int StatOpen(int fd, HostStat& stat) = 0;
+  virtual int Sync(FileHandle file) = 0;
+  virtual int Truncate(FileHandle file, uint64_t length) = 0;
+  virtual int StatOpen(FileHandle file, HostStat& stat) = 0;
   // Asks the file system afresh for the open file's length and times, past
   // what this machine keeps of them (FUSE and NFS keep them for a while), so
   // that the next StatOpen and the reads see another machine's last write.
-  virtual int Revalidate(int fd) = 0;
+  virtual int Revalidate(FileHandle file) = 0;
   // A missing file is ENOENT; with followLinks false, a link describes itself.
   virtual int StatPath(const std::string& path, bool followLinks, HostStat& stat) = 0;
   // The host's advisory lock on the whole file, held by this open.
-  virtual int Lock(int fd, LockRequest request) = 0;
-  virtual int SetModified(int fd, int64_t modifiedNs) = 0;
-  virtual int SetOwner(int fd, int64_t owner, int64_t group) = 0;  // -1 keeps one
-  virtual int SetMode(int fd, uint32_t mode) = 0;
+  virtual int Lock(FileHandle file, LockRequest request) = 0;
+  virtual int SetModified(FileHandle file, int64_t modifiedNs) = 0;
+  virtual int SetOwner(FileHandle file, int64_t owner, int64_t group) = 0;  // -1 keeps one
+  virtual int SetMode(FileHandle file, uint32_t mode) = 0;
 
   // Names.
   // Renames from to to; with replace false it fails (EEXIST) when to exists,
@@ -153,31 +172,31 @@ class EnvWrapper : public Env {
   explicit EnvWrapper(Env& target) : target_(target) {}
   Env& target() const { return target_; }
 
-  int Open(const std::string& path, unsigned flags, int& fd) override {
-    return target_.Open(path, flags, fd);
+  int Open(const std::string& path, unsigned flags, FileHandle& file) override {
+    return target_.Open(path, flags, file);
   }
-  int Close(int fd) override { return target_.Close(fd); }
-  int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) override {
-    return target_.Read(fd, data, size, offset, done);
+  int Close(FileHandle file) override { return target_.Close(file); }
+  int Read(FileHandle file, char* data, size_t size, int64_t offset, size_t& done) override {
+    return target_.Read(file, data, size, offset, done);
   }
-  int Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) override {
-    return target_.Write(fd, data, size, offset, done);
+  int Write(FileHandle file, const char* data, size_t size, int64_t offset, size_t& done) override {
+    return target_.Write(file, data, size, offset, done);
   }
-  int Sync(int fd) override { return target_.Sync(fd); }
-  int Truncate(int fd, uint64_t length) override { return target_.Truncate(fd, length); }
-  int StatOpen(int fd, HostStat& stat) override { return target_.StatOpen(fd, stat); }
-  int Revalidate(int fd) override { return target_.Revalidate(fd); }
+  int Sync(FileHandle file) override { return target_.Sync(file); }
+  int Truncate(FileHandle file, uint64_t length) override { return target_.Truncate(file, length); }
+  int StatOpen(FileHandle file, HostStat& stat) override { return target_.StatOpen(file, stat); }
+  int Revalidate(FileHandle file) override { return target_.Revalidate(file); }
   int StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
     return target_.StatPath(path, followLinks, stat);
   }
-  int Lock(int fd, LockRequest request) override { return target_.Lock(fd, request); }
-  int SetModified(int fd, int64_t modifiedNs) override {
-    return target_.SetModified(fd, modifiedNs);
+  int Lock(FileHandle file, LockRequest request) override { return target_.Lock(file, request); }
+  int SetModified(FileHandle file, int64_t modifiedNs) override {
+    return target_.SetModified(file, modifiedNs);
   }
-  int SetOwner(int fd, int64_t owner, int64_t group) override {
-    return target_.SetOwner(fd, owner, group);
+  int SetOwner(FileHandle file, int64_t owner, int64_t group) override {
+    return target_.SetOwner(file, owner, group);
   }
-  int SetMode(int fd, uint32_t mode) override { return target_.SetMode(fd, mode); }
+  int SetMode(FileHandle file, uint32_t mode) override { return target_.SetMode(file, mode); }
   int Rename(const std::string& from, const std::string& to, bool replace) override {
     return target_.Rename(from, to, replace);
   }

@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "platform/failure.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
+#include "platform/open_regular.h"
 #include "platform/paths.h"
 #include "platform/state.h"
 
@@ -81,7 +83,7 @@ void LookAfresh(const HostFile& file, const FileInfo& info) {
   const FileSystemKind kind =
       it != known.end() ? it->second.kind : FileSystemOf(file.path(), info).kind;
   if (!SharedBetweenMachines(kind)) return;
-  (void)CurrentEnv().Revalidate(file.fd());
+  (void)CurrentEnv().Revalidate(file.handle());
 }
 
 }  // namespace
@@ -89,12 +91,12 @@ void LookAfresh(const HostFile& file, const FileInfo& info) {
 void LockForReading(const HostFile& file, const FileInfo& info) {
   LookAfresh(file, info);
   if (!info.isRegular() || state().lockedFiles.contains(KeyOf(info))) return;
-  int error = CurrentEnv().Lock(file.fd(), LockRequest::kShared);
+  int error = CurrentEnv().Lock(file.handle(), LockRequest::kShared);
   if (error != 0 && !NoLocksHere(error)) FailErrno("lock", file.path(), error);
 }
 
 int FileLock::SetModified(int64_t modifiedNs) {
-  return CurrentEnv().SetModified(file_.fd(), modifiedNs);
+  return CurrentEnv().SetModified(file_.handle(), modifiedNs);
 }
 
 namespace {
@@ -105,12 +107,12 @@ FileLock LockUnder(std::string_view path, const FileSystem& fileSystem, NetworkL
   // SMB makes the host's lock mandatory: other machines' readers would fail.
   // NFS refuses it for an open made only for reading (EBADF).
   if (fileSystem.kind != FileSystemKind::kSmb) {
-    const int error = CurrentEnv().Lock(file.fd(), LockRequest::kWait);
+    const int error = CurrentEnv().Lock(file.handle(), LockRequest::kWait);
     if (error != 0 && error != EBADF && !NoLocksHere(error)) FailErrno("lock", path, error);
   }
   // What this machine keeps of the file's length may be older than the last
   // writer's close, and an append would write over its end.
-  (void)CurrentEnv().Revalidate(file.fd());
+  (void)CurrentEnv().Revalidate(file.handle());
   FileLock lock(std::move(file));
   lock.HoldAlso(std::move(network));
   return lock;
@@ -147,7 +149,7 @@ FileLock LockFile(std::string_view path) {
     WarnOfNetworkFileSystem(path, opened.device, fileSystem.kind);
     return LockUnder(path, fileSystem, NetworkLock::Take(path));
   }
-  int error = CurrentEnv().Lock(file.fd(), LockRequest::kWait);
+  int error = CurrentEnv().Lock(file.handle(), LockRequest::kWait);
   if (error != 0 && !NoLocksHere(error)) FailErrno("lock", path, error);
   // Looked at once locked, so the time stamp is the one after any writer
   // before us.

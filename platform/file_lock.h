@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/file_info.h"
 #include "platform/host_file.h"
 #include "platform/network_lock.h"
 
@@ -44,7 +44,7 @@ class FileLock {
 
   bool held() const { return file_.isOpen(); }
   // The open that holds the lock; the locked file can be read through it.
-  int fd() const { return file_.fd(); }
+  FileHandle handle() const { return file_.handle(); }
   // The locked file as it was when the lock was taken.
   const FileInfo& info() const { return info_; }
   uint64_t device() const { return info_.device; }

@@ -163,15 +163,15 @@ constexpr size_t kMostMountTableBytes = 1 << 20;
 
 std::string ReadMountTable() {
   Env& env = CurrentEnv();
-  int fd = -1;
-  if (env.Open(kMountTable, kOpenRead, fd) != 0) return "";
+  FileHandle handle;
+  if (env.Open(kMountTable, kOpenRead, handle) != 0) return "";
   std::string table;
   char block[16384];
   size_t done = 0;
-  while (table.size() < kMostMountTableBytes && env.Read(fd, block, sizeof block, -1, done) == 0 &&
-         done > 0)
+  while (table.size() < kMostMountTableBytes &&
+         env.Read(handle, block, sizeof block, -1, done) == 0 && done > 0)
     table.append(block, done);
-  (void)env.Close(fd);
+  (void)env.Close(handle);
   return table;
 }
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/file_info.h"
 
 namespace platform {
 

@@ -5,7 +5,8 @@
 
 #include "platform/env.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
 #include "platform/left_overs.h"
 #include "platform/network_lock.h"
 #include "platform/paths.h"

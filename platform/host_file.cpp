@@ -4,6 +4,7 @@
 
 #include "platform/failure.h"
 #include "platform/lease.h"
+#include "platform/warnings.h"
 
 namespace platform {
 
@@ -11,23 +12,24 @@ HostFile::~HostFile() {
   Abandon();
 }
 
-HostFile::HostFile(HostFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
-  other.fd_ = -1;
+HostFile::HostFile(HostFile&& other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = FileHandle();
 }
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
     Abandon();
-    fd_ = other.fd_;
+    handle_ = other.handle_;
     path_ = std::move(other.path_);
-    other.fd_ = -1;
+    other.handle_ = FileHandle();
   }
   return *this;
 }
 
 HostStat HostFile::Stat() const {
   HostStat stat;
-  if (int error = CurrentEnv().StatOpen(fd_, stat)) FailErrno("look at file", path_, error);
+  if (int error = CurrentEnv().StatOpen(handle_, stat)) FailErrno("look at file", path_, error);
   return stat;
 }
 
@@ -36,7 +38,7 @@ size_t HostFile::Read(char* data, size_t size, int64_t offset) {
   while (total < size) {
     size_t done = 0;
     int64_t at = offset < 0 ? -1 : offset + static_cast<int64_t>(total);
-    if (int error = CurrentEnv().Read(fd_, data + total, size - total, at, done))
+    if (int error = CurrentEnv().Read(handle_, data + total, size - total, at, done))
       FailErrno("read", path_, error);
     if (done == 0) break;
     total += done;
@@ -55,7 +57,7 @@ int HostFile::TryWrite(std::string_view text, int64_t offset, size_t& written) {
   while (written < text.size()) {
     size_t done = 0;
     int64_t at = offset < 0 ? -1 : offset + static_cast<int64_t>(written);
-    int error = CurrentEnv().Write(fd_, text.data() + written, text.size() - written, at, done);
+    int error = CurrentEnv().Write(handle_, text.data() + written, text.size() - written, at, done);
     // A write that moves nothing without a reason would loop for ever.
     if (!error && done == 0) error = EIO;
     if (error) return error;
@@ -65,24 +67,32 @@ int HostFile::TryWrite(std::string_view text, int64_t offset, size_t& written) {
 }
 
 void HostFile::Sync() {
-  if (int error = CurrentEnv().Sync(fd_)) FailErrno("flush", path_, error);
+  if (int error = CurrentEnv().Sync(handle_)) FailErrno("flush", path_, error);
 }
 
 void HostFile::Truncate(uint64_t length) {
-  if (int error = CurrentEnv().Truncate(fd_, length)) FailErrno("truncate", path_, error);
+  if (int error = CurrentEnv().Truncate(handle_, length)) FailErrno("truncate", path_, error);
 }
 
 void HostFile::Close() {
-  if (fd_ < 0) return;
-  int fd = fd_;
-  fd_ = -1;
-  if (int error = CurrentEnv().Close(fd)) FailErrno("close", path_, error);
+  if (!handle_.isOpen()) return;
+  const FileHandle handle = handle_;
+  handle_ = FileHandle();
+  if (int error = CurrentEnv().Close(handle)) FailErrno("close", path_, error);
 }
 
 void HostFile::Abandon() {
-  if (fd_ < 0) return;
-  (void)CurrentEnv().Close(fd_);
-  fd_ = -1;
+  if (!handle_.isOpen()) return;
+  (void)CurrentEnv().Close(handle_);
+  handle_ = FileHandle();
+}
+
+void CloseWritten(HostFile& file) {
+  try {
+    file.Close();
+  } catch (const Failure& failure) {
+    Warn(failure.what());
+  }
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // An open host file as a small object: it closes itself, so a failure in the
-// middle of an operation leaks no descriptor, and each of its checked calls
+// middle of an operation leaks no open file, and each of its checked calls
 // fails naming the file in the system's own (Windows) form and the host's
 // reason. Every call goes through the Env in use.
 #pragma once
@@ -15,16 +15,16 @@ namespace platform {
 class HostFile {
  public:
   HostFile() = default;
-  // Takes over an open descriptor; path names the file in failures.
-  HostFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // Takes over an open handle; path names the file in failures.
+  HostFile(FileHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   ~HostFile();
   HostFile(HostFile&& other) noexcept;
   HostFile& operator=(HostFile&& other) noexcept;
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
-  bool isOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool isOpen() const { return handle_.isOpen(); }
+  FileHandle handle() const { return handle_; }
   const std::string& path() const { return path_; }
 
   HostStat Stat() const;
@@ -46,13 +46,17 @@ class HostFile {
   void Close();
   // Closes without a word: for an open that is abandoned anyway.
   void Abandon();
-  // Gives up the descriptor without closing it, for the system to close at
+  // Gives up the handle without closing it, for the system to close at
   // the program's end.
-  void LeaveToSystem() { fd_ = -1; }
+  void LeaveToSystem() { handle_ = FileHandle(); }
 
  private:
-  int fd_ = -1;
+  FileHandle handle_;
   std::string path_;
 };
+
+// Closes a file after its bytes went out: what the close reports comes too
+// late to undo the write, which readers see already, so it is a warning.
+void CloseWritten(HostFile& file);
 
 }  // namespace platform

@@ -2,9 +2,12 @@
 
 #include <optional>
 
+#include "platform/append_file.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
 #include "platform/host_defaults.h"
+#include "platform/open_regular.h"
 #include "platform/paths.h"
 #include "platform/state.h"
 

@@ -9,11 +9,11 @@
 
 namespace platform {
 
-Lease::Lease(std::string path, std::string host, std::string record, int fd)
+Lease::Lease(std::string path, std::string host, std::string record, FileHandle handle)
     : path_(std::move(path)),
       host_(std::move(host)),
       record_(std::move(record)),
-      fd_(fd),
+      handle_(handle),
       renewedNs_(CurrentEnv().StampClockNs()) {
   state().leases.push_back(this);
 }
@@ -28,11 +28,11 @@ void Lease::KeepFresh(int64_t now) {
   if (now - renewedNs_ < kLeaseRenewSeconds * kSecondNs) return;
   Env& env = CurrentEnv();
   size_t done = 0;
-  int error = env.Write(fd_, record_.data(), record_.size(), 0, done);
+  int error = env.Write(handle_, record_.data(), record_.size(), 0, done);
   if (error == 0 && done != record_.size()) error = EIO;
   // Flushed, so the server stamps the time now: NFS writes back later. A
   // file system that cannot flush has sent the write on already.
-  if (error == 0) error = env.Sync(fd_);
+  if (error == 0) error = env.Sync(handle_);
   if (error == EINVAL || error == ENOSYS || error == ENOTSUP) error = 0;
   if (error != 0) Lose("it could not be renewed: " + ReasonOf(error));
   if (!StillOurs())
@@ -48,10 +48,10 @@ bool Lease::SurelyHeld(int64_t now) const {
 
 bool Lease::StillOurs() const {
   Env& env = CurrentEnv();
-  int fd = -1;
-  if (env.Open(host_, kOpenRead | kOpenNoFollow, fd) != 0) return false;
-  const std::string found = ReadRecord(fd);
-  (void)env.Close(fd);
+  FileHandle handle;
+  if (env.Open(host_, kOpenRead | kOpenNoFollow, handle) != 0) return false;
+  const std::string found = ReadRecord(handle);
+  (void)env.Close(handle);
   // A record longer than a look reads is compared as far as it reads.
   return found == record_.substr(0, kMostRecordBytes);
 }

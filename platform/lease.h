@@ -23,16 +23,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/env.h"
+
 namespace platform {
 
 inline constexpr int64_t kLeaseRenewSeconds = 5;
 
 // A file whose name this process holds on a network file system, through its
-// open fd, with the record it wrote there.
+// open handle, with the record it wrote there.
 class Lease {
  public:
   // Holds the lease from now on: the record was just written.
-  Lease(std::string path, std::string host, std::string record, int fd);
+  Lease(std::string path, std::string host, std::string record, FileHandle handle);
   ~Lease();
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
@@ -56,7 +58,7 @@ class Lease {
   std::string path_;  // the lock file or claim, for messages
   std::string host_;
   std::string record_;
-  int fd_;
+  FileHandle handle_;
   int64_t renewedNs_;
   bool lost_ = false;
 };

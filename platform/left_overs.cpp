@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
 #include "platform/host_file.h"
 #include "platform/network_lock.h"
 #include "platform/paths.h"
@@ -52,12 +52,12 @@ bool DueForReclaim(const std::string& search) {
 
 bool RemoveIfUnlocked(const std::string& host) {
   Env& env = CurrentEnv();
-  int fd = -1;
-  if (env.Open(host, kOpenRead | kOpenNoFollow, fd) != 0) return false;
-  HostFile file(fd, host);
+  FileHandle handle;
+  if (env.Open(host, kOpenRead | kOpenNoFollow, handle) != 0) return false;
+  HostFile file(handle, host);
   HostStat opened, named;
-  if (env.StatOpen(fd, opened) != 0 || opened.kind != FileKind::kRegular) return false;
-  if (env.Lock(fd, LockRequest::kTry) != 0) return false;
+  if (env.StatOpen(handle, opened) != 0 || opened.kind != FileKind::kRegular) return false;
+  if (env.Lock(handle, LockRequest::kTry) != 0) return false;
   // Under its lock nobody of this system can be removing or taking it: the
   // name still names what was looked at, or it is left alone.
   if (env.StatPath(host, false, named) != 0 || named.inode != opened.inode ||

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
 #include "platform/former_file.h"
 #include "platform/lease.h"
 #include "platform/paths.h"
@@ -40,12 +40,12 @@ int ExistsAsReason(int error, const std::string& host) {
   return CurrentEnv().StatPath(host, false, stat) == 0 ? EEXIST : error;
 }
 
-std::string ReadRecord(int fd) {
+std::string ReadRecord(FileHandle handle) {
   std::string record(kMostRecordBytes, '\0');
   size_t total = 0;
   while (total < record.size()) {
     size_t done = 0;
-    if (CurrentEnv().Read(fd, record.data() + total, record.size() - total,
+    if (CurrentEnv().Read(handle, record.data() + total, record.size() - total,
                           static_cast<int64_t>(total), done) != 0 ||
         done == 0)
       break;
@@ -85,13 +85,13 @@ void BreakLeftBehind(const std::string& host, const std::string& record, const H
   Env& env = CurrentEnv();
   const std::string aside = OwnName(host, ".broken");
   if (env.Rename(host, aside, true) != 0) return;  // another breaker was first
-  int fd = -1;
+  FileHandle handle;
   std::string got;
   HostStat now;
-  if (env.Open(aside, kOpenRead | kOpenNoFollow, fd) == 0) {
-    got = ReadRecord(fd);
-    if (env.StatOpen(fd, now) != 0) now.modifiedNs = -1;
-    env.Close(fd);
+  if (env.Open(aside, kOpenRead | kOpenNoFollow, handle) == 0) {
+    got = ReadRecord(handle);
+    if (env.StatOpen(handle, now) != 0) now.modifiedNs = -1;
+    env.Close(handle);
   }
   // Inode numbers prove nothing here (FUSE numbers files by name), the
   // record does: it names a process, a machine and a time; and the time
@@ -108,20 +108,20 @@ enum class Verdict { kHeld, kGone };
 // behind.
 Verdict Judge(const std::string& host, std::string_view path) {
   Env& env = CurrentEnv();
-  int fd = -1;
-  if (int error = env.Open(host, kOpenRead | kOpenWrite | kOpenNoFollow, fd)) {
+  FileHandle handle;
+  if (int error = env.Open(host, kOpenRead | kOpenWrite | kOpenNoFollow, handle)) {
     if (error == ENOENT) return Verdict::kGone;
     FailErrno("lock", std::string(path) + std::string(kLockFileSuffix), error);
   }
-  HostFile file(fd, host);
+  HostFile file(handle, host);
   HostStat stat = file.Stat();
   if (stat.kind != FileKind::kRegular)
     Fail("lock", std::string(path) + std::string(kLockFileSuffix),
          "it is " + KindName(stat.kind) + ", not a regular file");
-  const std::string record = ReadRecord(fd);
+  const std::string record = ReadRecord(handle);
   const std::string machine = RecordedMachine(record);
   if (!machine.empty() && machine == env.MachineName()) {
-    const int locked = env.Lock(fd, LockRequest::kTry);
+    const int locked = env.Lock(handle, LockRequest::kTry);
     if (locked == EWOULDBLOCK) return Verdict::kHeld;
     if (locked == 0) {
       // Closed first: SMB renames no open file.
@@ -192,11 +192,11 @@ std::string RecordedMachine(std::string_view record) {
 bool OlderOnItsClock(const std::string& host, const HostStat& stat, int64_t seconds) {
   Env& env = CurrentEnv();
   const std::string probe = OwnName(host, ".age");
-  int fd = -1;
-  if (env.Open(probe, kOpenWrite | kOpenCreate | kOpenNoFollow, fd) != 0) return false;
+  FileHandle handle;
+  if (env.Open(probe, kOpenWrite | kOpenCreate | kOpenNoFollow, handle) != 0) return false;
   HostStat fresh;
-  const int error = env.StatOpen(fd, fresh);
-  env.Close(fd);
+  const int error = env.StatOpen(handle, fresh);
+  env.Close(handle);
   (void)env.Remove(probe);
   return error == 0 && fresh.modifiedNs - stat.modifiedNs > seconds * kSecondNs;
 }
@@ -238,18 +238,18 @@ NetworkLock NetworkLock::Take(std::string_view path) {
 
 bool NetworkLock::TryCreate() {
   Env& env = CurrentEnv();
-  int fd = -1;
+  FileHandle handle;
   const unsigned flags = kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow;
-  if (int error = ExistsAsReason(env.Open(host_, flags, fd), host_)) {
+  if (int error = ExistsAsReason(env.Open(host_, flags, handle), host_)) {
     if (error == EEXIST) return false;
     // SFTP's refusal of a name that was removed before the look above.
     if ((error == EPERM || error == EACCES) && ++refusals_ < kMostRefusals) return false;
     FailErrno("lock", path_ + std::string(kLockFileSuffix), error);
   }
-  file_ = HostFile(fd, path_ + std::string(kLockFileSuffix));
+  file_ = HostFile(handle, path_ + std::string(kLockFileSuffix));
   // Held from the start, so that a process of this machine that reads the
   // record finds the holder's lock.
-  (void)env.Lock(fd, LockRequest::kTry);
+  (void)env.Lock(handle, LockRequest::kTry);
   record_ = std::string(kRecordStart) + std::to_string(env.ProcessId()) + " on " +
             env.MachineName() + " since " + std::to_string(env.StampClockNs() / kSecondNs) + "\r\n";
   try {
@@ -258,7 +258,7 @@ bool NetworkLock::TryCreate() {
     Release();
     throw;
   }
-  lease_ = std::make_unique<Lease>(path_ + std::string(kLockFileSuffix), host_, record_, fd);
+  lease_ = std::make_unique<Lease>(path_ + std::string(kLockFileSuffix), host_, record_, handle);
   return true;
 }
 

@@ -81,7 +81,7 @@ bool LockFileBeside(const std::string& host);
 inline constexpr double kRenameWaitSeconds = 2.0;
 
 // The record at the head of the open file: a lock file's or a claim's.
-std::string ReadRecord(int fd);
+std::string ReadRecord(FileHandle handle);
 // Breaks the lock file or claim at host, judged left behind while it held
 // record and looked as judged: moved to a name of this process's own, then
 // removed, or put back when what was moved is not what was judged or was

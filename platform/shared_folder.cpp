@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/user.h"
 

@@ -1,4 +1,5 @@
 #include "platform/staged_file.h"
+#include "platform/file_names.h"
 
 #include <cerrno>
 
@@ -26,7 +27,7 @@ StagedFile::StagedFile(std::string_view target, Target kind) : target_(target) {
   CreatePrivateFile();
   // Nobody else knows the name yet, so the lock is free; a host without
   // locks leaves the file unlocked.
-  (void)CurrentEnv().Lock(file_.fd(), LockRequest::kTry);
+  (void)CurrentEnv().Lock(file_.handle(), LockRequest::kTry);
   if (former_.exists()) TakeOverRights(shared);
 }
 
@@ -41,9 +42,9 @@ void StagedFile::LookAtFormer(bool shared) {
   if (!former_.isRegular())
     Fail("replace", target_, "it is " + KindName(stat.kind) + ", not a regular file");
   // What may not be written in place may not be replaced either.
-  int fd = -1;
-  if (int error = env.Open(hostTarget_, kOpenWrite, fd)) FailErrno("write", target_, error);
-  (void)env.Close(fd);
+  FileHandle handle;
+  if (int error = env.Open(hostTarget_, kOpenWrite, handle)) FailErrno("write", target_, error);
+  (void)env.Close(handle);
 }
 
 void StagedFile::CreatePrivateFile() {
@@ -52,11 +53,11 @@ void StagedFile::CreatePrivateFile() {
   for (int attempt = 1;; ++attempt) {
     hostPath_ =
         stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + std::string(kStagedSuffix);
-    int fd = -1;
+    FileHandle handle;
     int error = CurrentEnv().Open(
-        hostPath_, kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow, fd);
+        hostPath_, kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow, handle);
     if (error == 0) {
-      file_ = HostFile(fd, target_ + std::string(kStagedSuffix));
+      file_ = HostFile(handle, target_ + std::string(kStagedSuffix));
       return;
     }
     if (error != EEXIST || attempt >= 1000) FailErrno("create", target_ + ".new", error);
@@ -66,14 +67,14 @@ void StagedFile::CreatePrivateFile() {
 void StagedFile::TakeOverRights(bool shared) {
   Env& env = CurrentEnv();
   // Owner and group first: giving a file away clears its set-id bits.
-  bool ownerKept = env.SetOwner(file_.fd(), former_.owner, former_.group) == 0;
-  if (!ownerKept) (void)env.SetOwner(file_.fd(), -1, former_.group);
+  bool ownerKept = env.SetOwner(file_.handle(), former_.owner, former_.group) == 0;
+  if (!ownerKept) (void)env.SetOwner(file_.handle(), -1, former_.group);
   ownerKept = ownerKept || former_.owner == env.UserId();
   // A file that becomes this user's, or that lies where others may write,
   // is no more open than the user's creation mask allows.
   uint32_t mode = former_.mode;
   if (shared || !ownerKept) mode &= ~env.CreationMask();
-  (void)env.SetMode(file_.fd(), mode);
+  (void)env.SetMode(file_.handle(), mode);
 }
 
 StagedFile::~StagedFile() {
@@ -98,11 +99,11 @@ void StagedFile::Sync() {
 
 void StagedFile::FlushFolder() {
   Env& env = CurrentEnv();
-  int fd = -1;
-  int error = env.Open(HostFolderOf(hostTarget_), kOpenRead | kOpenFolder, fd);
+  FileHandle handle;
+  int error = env.Open(HostFolderOf(hostTarget_), kOpenRead | kOpenFolder, handle);
   if (error == 0) {
-    error = env.Sync(fd);
-    (void)env.Close(fd);
+    error = env.Sync(handle);
+    (void)env.Close(handle);
   }
   // The file has its name by now; only a crash of the host could still undo it.
   if (error != 0 && error != EINVAL) Warn("flush folder of [" + target_ + "]: " + ReasonOf(error));
@@ -136,16 +137,16 @@ bool NoSecondNames(int error) {
 // file that the caller took before (rewrite.h); and then finds the new one.
 int StagedFile::PlaceOverEmptyClaim() {
   Env& env = CurrentEnv();
-  int fd = -1;
+  FileHandle handle;
   const unsigned flags = kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow;
-  if (int error = env.Open(hostTarget_, flags, fd)) return ExistsAsReason(error, hostTarget_);
-  HostFile claim(fd, target_);
+  if (int error = env.Open(hostTarget_, flags, handle)) return ExistsAsReason(error, hostTarget_);
+  HostFile claim(handle, target_);
   const bool shared = SharedBetweenMachinesHost(hostTarget_, FileInfo(claim.Stat()));
   // A file system that cannot rename over an open file must find it closed.
   if (shared)
     claim.Abandon();
   else
-    (void)env.Lock(fd, LockRequest::kTry);
+    (void)env.Lock(handle, LockRequest::kTry);
   const int error = env.Rename(hostPath_, hostTarget_, true);
   if (error == 0) return 0;
   (void)env.Remove(hostTarget_);

@@ -23,8 +23,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_info.h"
 #include "platform/file_lock.h"
-#include "platform/files.h"
+#include "platform/file_number.h"
 #include "platform/host_file.h"
 
 namespace platform {

@@ -1,4 +1,6 @@
 #include "platform/whole_file.h"
+#include "platform/file_number.h"
+#include "platform/open_regular.h"
 
 #include <memory>
 #include <string>

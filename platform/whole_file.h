@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/file_info.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include "databank/paths.h"
 #include "platform/codepage.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_names.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/trust.h"

@@ -19,8 +19,8 @@ Table& table() {
   return t;
 }
 
-OpenFile* Slot(Table& t, int fd) {
-  const int index = fd - kFirstNumber;
+OpenFile* Slot(Table& t, FileHandle opened) {
+  const intptr_t index = opened.value() - kFirstNumber;
   if (index < 0 || static_cast<size_t>(index) >= t.files.size()) return nullptr;
   OpenFile& file = t.files[static_cast<size_t>(index)];
   return file.handle == INVALID_HANDLE_VALUE ? nullptr : &file;
@@ -28,36 +28,36 @@ OpenFile* Slot(Table& t, int fd) {
 
 }  // namespace
 
-int EnterOpenFile(const OpenFile& file) {
+FileHandle EnterOpenFile(const OpenFile& file) {
   Table& t = table();
   std::lock_guard<std::mutex> hold(t.mutex);
   for (size_t i = 0; i < t.files.size(); ++i) {
     if (t.files[i].handle != INVALID_HANDLE_VALUE) continue;
     t.files[i] = file;
-    return static_cast<int>(i) + kFirstNumber;
+    return FileHandle(static_cast<intptr_t>(i) + kFirstNumber);
   }
   t.files.push_back(file);
-  return static_cast<int>(t.files.size()) - 1 + kFirstNumber;
+  return FileHandle(static_cast<intptr_t>(t.files.size()) - 1 + kFirstNumber);
 }
 
-bool FindOpenFile(int fd, OpenFile& file) {
+bool FindOpenFile(FileHandle opened, OpenFile& file) {
   Table& t = table();
   std::lock_guard<std::mutex> hold(t.mutex);
-  const OpenFile* slot = Slot(t, fd);
+  const OpenFile* slot = Slot(t, opened);
   if (slot) file = *slot;
   return slot != nullptr;
 }
 
-void SetLocked(int fd, bool locked) {
+void SetLocked(FileHandle opened, bool locked) {
   Table& t = table();
   std::lock_guard<std::mutex> hold(t.mutex);
-  if (OpenFile* slot = Slot(t, fd)) slot->locked = locked;
+  if (OpenFile* slot = Slot(t, opened)) slot->locked = locked;
 }
 
-HANDLE TakeOpenFile(int fd) {
+HANDLE TakeOpenFile(FileHandle opened) {
   Table& t = table();
   std::lock_guard<std::mutex> hold(t.mutex);
-  OpenFile* slot = Slot(t, fd);
+  OpenFile* slot = Slot(t, opened);
   if (!slot) return INVALID_HANDLE_VALUE;
   const HANDLE handle = slot->handle;
   *slot = OpenFile{};

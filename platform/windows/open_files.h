@@ -1,9 +1,11 @@
-// The host interface names open files by small numbers; Windows by handles.
-// This table holds the handle of each number this host gave out, with what
-// the number's calls need to know of its open.
+// What this host knows of each open file beyond its Windows handle: how it
+// was opened and whether it holds the lock range. The FileHandle that the
+// host gives out is the open's number in this table.
 #pragma once
 
 #include <windows.h>
+
+#include "platform/env.h"
 
 namespace platform::windows {
 
@@ -16,13 +18,13 @@ struct OpenFile {
 };
 
 // Enters an open handle; returns its number (never below 3).
-int EnterOpenFile(const OpenFile& file);
+FileHandle EnterOpenFile(const OpenFile& file);
 // The open of a number; false when the number is not open.
-bool FindOpenFile(int fd, OpenFile& file);
+bool FindOpenFile(FileHandle opened, OpenFile& file);
 // Notes whether the number holds the lock range.
-void SetLocked(int fd, bool locked);
+void SetLocked(FileHandle opened, bool locked);
 // Removes the number and gives back its handle, INVALID_HANDLE_VALUE when
 // the number was not open.
-HANDLE TakeOpenFile(int fd);
+HANDLE TakeOpenFile(FileHandle opened);
 
 }  // namespace platform::windows

@@ -10,7 +10,7 @@
 
 #include "platform/env.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/trust.h"
 #include "platform/windows/access_list.h"

@@ -14,19 +14,20 @@ namespace platform::windows {
 
 class WindowsEnv final : public Env {
  public:
-  int Open(const std::string& path, unsigned flags, int& fd) override;
-  int Close(int fd) override;
-  int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) override;
-  int Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) override;
-  int Sync(int fd) override;
-  int Truncate(int fd, uint64_t length) override;
-  int StatOpen(int fd, HostStat& stat) override;
-  int Revalidate(int fd) override;
+  int Open(const std::string& path, unsigned flags, FileHandle& opened) override;
+  int Close(FileHandle opened) override;
+  int Read(FileHandle opened, char* data, size_t size, int64_t offset, size_t& done) override;
+  int Write(FileHandle opened, const char* data, size_t size, int64_t offset,
+            size_t& done) override;
+  int Sync(FileHandle opened) override;
+  int Truncate(FileHandle opened, uint64_t length) override;
+  int StatOpen(FileHandle opened, HostStat& stat) override;
+  int Revalidate(FileHandle opened) override;
   int StatPath(const std::string& path, bool followLinks, HostStat& stat) override;
-  int Lock(int fd, LockRequest request) override;
-  int SetModified(int fd, int64_t modifiedNs) override;
-  int SetOwner(int fd, int64_t owner, int64_t group) override;
-  int SetMode(int fd, uint32_t mode) override;
+  int Lock(FileHandle opened, LockRequest request) override;
+  int SetModified(FileHandle opened, int64_t modifiedNs) override;
+  int SetOwner(FileHandle opened, int64_t owner, int64_t group) override;
+  int SetMode(FileHandle opened, uint32_t mode) override;
 
   int Rename(const std::string& from, const std::string& to, bool replace) override;
   int Link(const std::string& existing, const std::string& newName) override;

@@ -86,8 +86,8 @@ int RefusalOf(const std::wstring& wide, int error) {
 
 }  // namespace
 
-int WindowsEnv::Open(const std::string& path, unsigned flags, int& fd) {
-  fd = -1;
+int WindowsEnv::Open(const std::string& path, unsigned flags, FileHandle& opened) {
+  opened = FileHandle();
   const std::wstring wide = WideOf(path);
   HANDLE handle = INVALID_HANDLE_VALUE;
   int error = RetryWhileShared([&] {
@@ -106,20 +106,20 @@ int WindowsEnv::Open(const std::string& path, unsigned flags, int& fd) {
   file.append = (flags & kOpenAppend) != 0;
   file.folder = (flags & kOpenFolder) != 0;
   file.writable = (flags & (kOpenWrite | kOpenAppend)) != 0;
-  fd = EnterOpenFile(file);
+  opened = EnterOpenFile(file);
   return 0;
 }
 
-int WindowsEnv::Close(int fd) {
-  const HANDLE handle = TakeOpenFile(fd);
+int WindowsEnv::Close(FileHandle opened) {
+  const HANDLE handle = TakeOpenFile(opened);
   if (handle == INVALID_HANDLE_VALUE) return EBADF;
   return CloseHandle(handle) ? 0 : LastErrno();
 }
 
-int WindowsEnv::Read(int fd, char* data, size_t size, int64_t offset, size_t& done) {
+int WindowsEnv::Read(FileHandle opened, char* data, size_t size, int64_t offset, size_t& done) {
   done = 0;
   OpenFile file;
-  if (!FindOpenFile(fd, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return EBADF;
   OVERLAPPED at = At(static_cast<uint64_t>(offset));
   DWORD n = 0;
   const DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
@@ -133,10 +133,11 @@ int WindowsEnv::Read(int fd, char* data, size_t size, int64_t offset, size_t& do
   return 0;
 }
 
-int WindowsEnv::Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) {
+int WindowsEnv::Write(FileHandle opened, const char* data, size_t size, int64_t offset,
+                      size_t& done) {
   done = 0;
   OpenFile file;
-  if (!FindOpenFile(fd, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return EBADF;
   // Offset all ones: at the end of the file, in one step with the write.
   OVERLAPPED at = At(offset >= 0 ? static_cast<uint64_t>(offset) : ~uint64_t{0});
   const bool positioned = offset >= 0 || file.append;
@@ -147,9 +148,9 @@ int WindowsEnv::Write(int fd, const char* data, size_t size, int64_t offset, siz
   return 0;
 }
 
-int WindowsEnv::Sync(int fd) {
+int WindowsEnv::Sync(FileHandle opened) {
   OpenFile file;
-  if (!FindOpenFile(fd, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return EBADF;
   // NTFS keeps names in its journal, and a folder cannot be flushed; a file
   // opened for reading has nothing of this process's to flush, and Windows
   // flushes only through a handle that may write.
@@ -157,24 +158,24 @@ int WindowsEnv::Sync(int fd) {
   return FlushFileBuffers(file.handle) ? 0 : LastErrno();
 }
 
-int WindowsEnv::Truncate(int fd, uint64_t length) {
+int WindowsEnv::Truncate(FileHandle opened, uint64_t length) {
   OpenFile file;
-  if (!FindOpenFile(fd, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return EBADF;
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
   return SetFileInformationByHandle(file.handle, FileEndOfFileInfo, &end, sizeof end) ? 0
                                                                                       : LastErrno();
 }
 
-int WindowsEnv::StatOpen(int fd, HostStat& stat) {
+int WindowsEnv::StatOpen(FileHandle opened, HostStat& stat) {
   OpenFile file;
-  if (!FindOpenFile(fd, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return EBADF;
   return Describe(file.handle, stat);
 }
 
-int WindowsEnv::Revalidate(int fd) {
+int WindowsEnv::Revalidate(FileHandle opened) {
   OpenFile file;
-  return FindOpenFile(fd, file) ? 0 : EBADF;
+  return FindOpenFile(opened, file) ? 0 : EBADF;
 }
 
 int WindowsEnv::StatPath(const std::string& path, bool followLinks, HostStat& stat) {
@@ -189,43 +190,43 @@ int WindowsEnv::StatPath(const std::string& path, bool followLinks, HostStat& st
   return error;
 }
 
-int WindowsEnv::Lock(int fd, LockRequest request) {
+int WindowsEnv::Lock(FileHandle opened, LockRequest request) {
   OpenFile file;
-  if (!FindOpenFile(fd, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return EBADF;
   OVERLAPPED at = At(kLockOffset);
   // Windows does not change a held lock's kind: it is given up first, as
   // flock's conversion does too.
   if (file.locked) {
     UnlockFileEx(file.handle, 0, kLockLength, 0, &at);
-    SetLocked(fd, false);
+    SetLocked(opened, false);
   }
   if (request == LockRequest::kRelease) return 0;
   DWORD flags = request == LockRequest::kShared ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
   if (request == LockRequest::kTry) flags |= LOCKFILE_FAIL_IMMEDIATELY;
   at = At(kLockOffset);
   if (!LockFileEx(file.handle, flags, 0, kLockLength, 0, &at)) return LastErrno();
-  SetLocked(fd, true);
+  SetLocked(opened, true);
   return 0;
 }
 
-int WindowsEnv::SetModified(int fd, int64_t modifiedNs) {
+int WindowsEnv::SetModified(FileHandle opened, int64_t modifiedNs) {
   OpenFile file;
-  if (!FindOpenFile(fd, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return EBADF;
   const FILETIME time = FileTimeOf(modifiedNs);
   return SetFileTime(file.handle, nullptr, nullptr, &time) ? 0 : LastErrno();
 }
 
 // Ownership passes to the user who makes a file, and Windows gives a file's
 // owner away only with a privilege: there is nothing to hand on.
-int WindowsEnv::SetOwner(int fd, int64_t, int64_t) {
+int WindowsEnv::SetOwner(FileHandle opened, int64_t, int64_t) {
   OpenFile file;
-  return FindOpenFile(fd, file) ? 0 : EBADF;
+  return FindOpenFile(opened, file) ? 0 : EBADF;
 }
 
 // Of the mode bits Windows keeps one: read-only, when nobody may write.
-int WindowsEnv::SetMode(int fd, uint32_t mode) {
+int WindowsEnv::SetMode(FileHandle opened, uint32_t mode) {
   OpenFile file;
-  if (!FindOpenFile(fd, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return EBADF;
   FILE_BASIC_INFO basic{};
   if (!GetFileInformationByHandleEx(file.handle, FileBasicInfo, &basic, sizeof basic))
     return LastErrno();

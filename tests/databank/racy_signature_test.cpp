@@ -40,8 +40,8 @@ class CoarseFileSystem : public platform::EnvWrapper {
   }
   int64_t StampClockNs() override { return now_; }
   int64_t TimestampTickNs() override { return kTick; }
-  int StatOpen(int fd, platform::HostStat& stat) override {
-    int error = EnvWrapper::StatOpen(fd, stat);
+  int StatOpen(platform::FileHandle file, platform::HostStat& stat) override {
+    int error = EnvWrapper::StatOpen(file, stat);
     if (error == 0) Stamp(stat);
     return error;
   }

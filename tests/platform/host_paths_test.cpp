@@ -4,10 +4,12 @@
 #include <cstdlib>
 
 #include "app/modules.h"
+#include "platform/append_file.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_names.h"
 #include "platform/host.h"
+#include "platform/line_reader.h"
 #include "platform/paths.h"
 #include "tests/support/scratch.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/block_sizes.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 #include "tests/support/scratch.h"
 
 namespace {

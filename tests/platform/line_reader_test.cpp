@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 #include "tests/support/scratch.h"
 
 namespace {

@@ -15,10 +15,13 @@
 #include <functional>
 #include <memory>
 
+#include "platform/append_file.h"
+#include "platform/byte_file.h"
 #include "platform/claim_file.h"
 #include "platform/env.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
+#include "platform/line_reader.h"
 #include "platform/network_lock.h"
 #include "platform/staged_file.h"
 #include "platform/state.h"
@@ -49,15 +52,15 @@ class NetworkHost : public platform::EnvWrapper {
     if (replace && renameOverBusy) return EBUSY;
     return EnvWrapper::Rename(from, to, replace);
   }
-  int Open(const std::string& path, unsigned flags, int& fd) override {
+  int Open(const std::string& path, unsigned flags, platform::FileHandle& file) override {
     if (noAppendingOpens && (flags & platform::kOpenAppend)) return EIO;
     if (path == "/proc/self/mountinfo" && !mountTable.empty())
-      return EnvWrapper::Open(mountTable, flags, fd);
+      return EnvWrapper::Open(mountTable, flags, file);
     if (missingOpens > 0 && path.ends_with("/db.cfg")) {
       --missingOpens;
       return ENOENT;
     }
-    return EnvWrapper::Open(path, flags, fd);
+    return EnvWrapper::Open(path, flags, file);
   }
   int Link(const std::string& existing, const std::string& newName) override {
     return noLinks ? EPERM : EnvWrapper::Link(existing, newName);

@@ -8,6 +8,7 @@
 
 #include "platform/env.h"
 #include "platform/failure.h"
+#include "platform/file_number.h"
 #include "platform/whole_file.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/scratch.h"
@@ -63,8 +64,9 @@ TEST_F(WholeFileTest, FailsOnAPipeAndOnAReadThatFails) {
 class ShortReadsEnv : public platform::EnvWrapper {
  public:
   using EnvWrapper::EnvWrapper;
-  int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) override {
-    return EnvWrapper::Read(fd, data, std::min<size_t>(size, 3), offset, done);
+  int Read(platform::FileHandle file, char* data, size_t size, int64_t offset,
+           size_t& done) override {
+    return EnvWrapper::Read(file, data, std::min<size_t>(size, 3), offset, done);
   }
 };
 

@@ -6,7 +6,8 @@
 
 #include "databank/query.h"
 #include "platform/block_sizes.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "status/compaction.h"
 #include "status/registry.h"

@@ -51,33 +51,33 @@ int FaultEnv::Enter(const char* call, const std::string& path) {
   return 0;
 }
 
-const std::string& FaultEnv::PathOf(int fd) const {
+const std::string& FaultEnv::PathOf(platform::FileHandle file) const {
   static const std::string none;
-  auto it = opened_.find(fd);
+  auto it = opened_.find(file);
   return it == opened_.end() ? none : it->second;
 }
 
-int FaultEnv::Open(const std::string& path, unsigned flags, int& fd) {
-  fd = -1;
+int FaultEnv::Open(const std::string& path, unsigned flags, platform::FileHandle& file) {
+  file = platform::FileHandle();
   if (int error = Enter("open", path)) return error;
-  int result = target().Open(path, flags, fd);
+  int result = target().Open(path, flags, file);
   if (result == 0) {
-    opened_[fd] = path;
-    positions_[fd] = 0;
+    opened_[file] = path;
+    positions_[file] = 0;
   }
   return result;
 }
 
-int FaultEnv::Close(int fd) {
+int FaultEnv::Close(platform::FileHandle file) {
   // A dead process's opens are closed by the host all the same.
-  std::string path = PathOf(fd);
-  opened_.erase(fd);
-  positions_.erase(fd);
+  std::string path = PathOf(file);
+  opened_.erase(file);
+  positions_.erase(file);
   if (int error = Enter("close", path); error && !stopped_) {
-    (void)target().Close(fd);
+    (void)target().Close(file);
     return error;
   }
-  return target().Close(fd);
+  return target().Close(file);
 }
 
 int FaultEnv::ShapeRead(const std::string& path, uint64_t at, size_t& size) const {
@@ -88,21 +88,23 @@ int FaultEnv::ShapeRead(const std::string& path, uint64_t at, size_t& size) cons
   return 0;
 }
 
-int FaultEnv::Read(int fd, char* data, size_t size, int64_t offset, size_t& done) {
+int FaultEnv::Read(platform::FileHandle file, char* data, size_t size, int64_t offset,
+                   size_t& done) {
   done = 0;
-  const std::string& path = PathOf(fd);
+  const std::string& path = PathOf(file);
   if (int error = Enter("read", path)) return error;
-  uint64_t& position = positions_[fd];
+  uint64_t& position = positions_[file];
   const uint64_t at = offset < 0 ? position : static_cast<uint64_t>(offset);
   if (int error = ShapeRead(path, at, size)) return error;
-  int error = target().Read(fd, data, size, offset, done);
+  int error = target().Read(file, data, size, offset, done);
   if (offset < 0) position += done;
   return error;
 }
 
-int FaultEnv::Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) {
+int FaultEnv::Write(platform::FileHandle file, const char* data, size_t size, int64_t offset,
+                    size_t& done) {
   done = 0;
-  if (int error = Enter("write", PathOf(fd))) return error;
+  if (int error = Enter("write", PathOf(file))) return error;
   if (failNextWrite_) {
     failNextWrite_ = false;
     return error_;
@@ -111,24 +113,24 @@ int FaultEnv::Write(int fd, const char* data, size_t size, int64_t offset, size_
     failNextWrite_ = true;
     size /= 2;
   }
-  int error = target().Write(fd, data, size, offset, done);
-  if (offset < 0) positions_[fd] += done;
+  int error = target().Write(file, data, size, offset, done);
+  if (offset < 0) positions_[file] += done;
   return error;
 }
 
-int FaultEnv::Sync(int fd) {
-  if (int error = Enter("sync", PathOf(fd))) return error;
-  return realSync ? target().Sync(fd) : 0;
+int FaultEnv::Sync(platform::FileHandle file) {
+  if (int error = Enter("sync", PathOf(file))) return error;
+  return realSync ? target().Sync(file) : 0;
 }
 
-int FaultEnv::Truncate(int fd, uint64_t length) {
-  if (int error = Enter("truncate", PathOf(fd))) return error;
-  return target().Truncate(fd, length);
+int FaultEnv::Truncate(platform::FileHandle file, uint64_t length) {
+  if (int error = Enter("truncate", PathOf(file))) return error;
+  return target().Truncate(file, length);
 }
 
-int FaultEnv::StatOpen(int fd, platform::HostStat& stat) {
-  if (int error = Enter("stat", PathOf(fd))) return error;
-  return target().StatOpen(fd, stat);
+int FaultEnv::StatOpen(platform::FileHandle file, platform::HostStat& stat) {
+  if (int error = Enter("stat", PathOf(file))) return error;
+  return target().StatOpen(file, stat);
 }
 
 int FaultEnv::StatPath(const std::string& path, bool followLinks, platform::HostStat& stat) {
@@ -136,24 +138,24 @@ int FaultEnv::StatPath(const std::string& path, bool followLinks, platform::Host
   return target().StatPath(path, followLinks, stat);
 }
 
-int FaultEnv::Lock(int fd, platform::LockRequest request) {
-  if (int error = Enter("lock", PathOf(fd))) return error;
-  return target().Lock(fd, request);
+int FaultEnv::Lock(platform::FileHandle file, platform::LockRequest request) {
+  if (int error = Enter("lock", PathOf(file))) return error;
+  return target().Lock(file, request);
 }
 
-int FaultEnv::SetModified(int fd, int64_t modifiedNs) {
-  if (int error = Enter("set time", PathOf(fd))) return error;
-  return target().SetModified(fd, modifiedNs);
+int FaultEnv::SetModified(platform::FileHandle file, int64_t modifiedNs) {
+  if (int error = Enter("set time", PathOf(file))) return error;
+  return target().SetModified(file, modifiedNs);
 }
 
-int FaultEnv::SetOwner(int fd, int64_t owner, int64_t group) {
-  if (int error = Enter("set owner", PathOf(fd))) return error;
-  return target().SetOwner(fd, owner, group);
+int FaultEnv::SetOwner(platform::FileHandle file, int64_t owner, int64_t group) {
+  if (int error = Enter("set owner", PathOf(file))) return error;
+  return target().SetOwner(file, owner, group);
 }
 
-int FaultEnv::SetMode(int fd, uint32_t mode) {
-  if (int error = Enter("set mode", PathOf(fd))) return error;
-  return target().SetMode(fd, mode);
+int FaultEnv::SetMode(platform::FileHandle file, uint32_t mode) {
+  if (int error = Enter("set mode", PathOf(file))) return error;
+  return target().SetMode(file, mode);
 }
 
 int FaultEnv::Rename(const std::string& from, const std::string& to, bool replace) {

@@ -63,18 +63,20 @@ class FaultEnv : public platform::EnvWrapper {
   // through uncounted.
   std::function<void(const std::string& call, const std::string& path)> before;
 
-  int Open(const std::string& path, unsigned flags, int& fd) override;
-  int Close(int fd) override;
-  int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) override;
-  int Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) override;
-  int Sync(int fd) override;
-  int Truncate(int fd, uint64_t length) override;
-  int StatOpen(int fd, platform::HostStat& stat) override;
+  int Open(const std::string& path, unsigned flags, platform::FileHandle& file) override;
+  int Close(platform::FileHandle file) override;
+  int Read(platform::FileHandle file, char* data, size_t size, int64_t offset,
+           size_t& done) override;
+  int Write(platform::FileHandle file, const char* data, size_t size, int64_t offset,
+            size_t& done) override;
+  int Sync(platform::FileHandle file) override;
+  int Truncate(platform::FileHandle file, uint64_t length) override;
+  int StatOpen(platform::FileHandle file, platform::HostStat& stat) override;
   int StatPath(const std::string& path, bool followLinks, platform::HostStat& stat) override;
-  int Lock(int fd, platform::LockRequest request) override;
-  int SetModified(int fd, int64_t modifiedNs) override;
-  int SetOwner(int fd, int64_t owner, int64_t group) override;
-  int SetMode(int fd, uint32_t mode) override;
+  int Lock(platform::FileHandle file, platform::LockRequest request) override;
+  int SetModified(platform::FileHandle file, int64_t modifiedNs) override;
+  int SetOwner(platform::FileHandle file, int64_t owner, int64_t group) override;
+  int SetMode(platform::FileHandle file, uint32_t mode) override;
   int Rename(const std::string& from, const std::string& to, bool replace) override;
   int Link(const std::string& existing, const std::string& newName) override;
   int Remove(const std::string& path) override;
@@ -89,7 +91,7 @@ class FaultEnv : public platform::EnvWrapper {
  private:
   // Counts a call; returns the errno it must fail with, or 0 to carry it out.
   int Enter(const char* call, const std::string& path);
-  const std::string& PathOf(int fd) const;
+  const std::string& PathOf(platform::FileHandle file) const;
   // The read of up to size bytes at at, as readMost and readFailsAt shape
   // it for the file at path.
   int ShapeRead(const std::string& path, uint64_t at, size_t& size) const;
@@ -103,8 +105,8 @@ class FaultEnv : public platform::EnvWrapper {
   bool stopped_ = false;
   bool acting_ = false;
   long generation_ = 0;
-  std::map<int, std::string> opened_;
-  std::map<int, uint64_t> positions_;  // of each open, for reads at its position
+  std::map<platform::FileHandle, std::string> opened_;
+  std::map<platform::FileHandle, uint64_t> positions_;  // of each open, for reads at its position
 };
 
 }  // namespace test

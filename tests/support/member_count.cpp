@@ -9,8 +9,9 @@
 #include "databank/state.h"
 #include "databank/text.h"
 #include "platform/failure.h"
+#include "platform/file_info.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
 
 namespace Data {
 

@@ -21,7 +21,6 @@
 #include "databank/serial.h"
 #include "databank/set.h"
 #include "platform/env.h"
-#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/warnings.h"
 #include "tests/support/fault_env.h"

@@ -48,10 +48,10 @@ class WindowsHostTest : public ScratchTest {
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
 
-  int OpenFor(const std::string& name, unsigned flags) {
-    int fd = -1;
-    EXPECT_EQ(env.Open(PathOf(name), flags, fd), 0) << name;
-    return fd;
+  platform::FileHandle OpenFor(const std::string& name, unsigned flags) {
+    platform::FileHandle file;
+    EXPECT_EQ(env.Open(PathOf(name), flags, file), 0) << name;
+    return file;
   }
 };
 
@@ -64,12 +64,12 @@ TEST_F(WindowsHostTest, AnOpenWaitsOutAProgramThatHoldsTheFileForAMoment) {
     CloseHandle(held);
   });
   const Clock::time_point start = Clock::now();
-  int fd = -1;
-  const int error = env.Open(PathOf("cfg.txt"), platform::kOpenRead, fd);
+  platform::FileHandle file;
+  const int error = env.Open(PathOf("cfg.txt"), platform::kOpenRead, file);
   release.join();
   ASSERT_EQ(error, 0);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
-  env.Close(fd);
+  env.Close(file);
 }
 
 TEST_F(WindowsHostTest, AnOpenGivesUpOnAFileHeldLongerThanTheRetry) {
@@ -77,8 +77,8 @@ TEST_F(WindowsHostTest, AnOpenGivesUpOnAFileHeldLongerThanTheRetry) {
   HANDLE held = OpenAlone("cfg.txt");
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const Clock::time_point start = Clock::now();
-  int fd = -1;
-  EXPECT_EQ(env.Open(PathOf("cfg.txt"), platform::kOpenRead, fd), EBUSY);
+  platform::FileHandle file;
+  EXPECT_EQ(env.Open(PathOf("cfg.txt"), platform::kOpenRead, file), EBUSY);
   const auto waited = Clock::now() - start;
   CloseHandle(held);
   EXPECT_GE(waited, std::chrono::milliseconds(platform::windows::kSharingRetryMs));
@@ -87,10 +87,10 @@ TEST_F(WindowsHostTest, AnOpenGivesUpOnAFileHeldLongerThanTheRetry) {
 
 TEST_F(WindowsHostTest, TheLockLeavesEveryByteOfTheFileToOthers) {
   WriteHostFile("cfg.txt", "a=1\r\nb=2\r\n");
-  const int locker = OpenFor("cfg.txt", platform::kOpenRead);
+  const platform::FileHandle locker = OpenFor("cfg.txt", platform::kOpenRead);
   ASSERT_EQ(env.Lock(locker, platform::LockRequest::kWait), 0);
   // A second open is refused the lock, as another process would be.
-  const int other = OpenFor("cfg.txt", platform::kOpenRead | platform::kOpenWrite);
+  const platform::FileHandle other = OpenFor("cfg.txt", platform::kOpenRead | platform::kOpenWrite);
   EXPECT_EQ(env.Lock(other, platform::LockRequest::kTry), EWOULDBLOCK);
   // Windows locks are mandatory, so a lock on the data would make the reads
   // and writes below fail. Wine does not hold reads and writes to lock
@@ -114,8 +114,8 @@ TEST_F(WindowsHostTest, TheLockLeavesEveryByteOfTheFileToOthers) {
 
 TEST_F(WindowsHostTest, AReleasedOrClosedLockIsFreeForTheNext) {
   WriteHostFile("cfg.txt", "a=1\r\n");
-  const int first = OpenFor("cfg.txt", platform::kOpenRead);
-  const int second = OpenFor("cfg.txt", platform::kOpenRead);
+  const platform::FileHandle first = OpenFor("cfg.txt", platform::kOpenRead);
+  const platform::FileHandle second = OpenFor("cfg.txt", platform::kOpenRead);
   ASSERT_EQ(env.Lock(first, platform::LockRequest::kShared), 0);
   EXPECT_EQ(env.Lock(second, platform::LockRequest::kShared), 0);
   EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), EWOULDBLOCK);

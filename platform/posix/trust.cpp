@@ -4,7 +4,7 @@
 
 #include "platform/env.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/shared_folder.h"
 #include "platform/user.h"

@@ -1,6 +1,6 @@
 // Only async-signal-safe calls happen after fork, so a start is safe from a
 // program with threads (the Qt window has some).
-#include "platform/posix_spawn.h"
+#include "platform/posix/posix_spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>

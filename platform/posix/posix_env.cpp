@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "platform/env.h"
-#include "platform/posix_spawn.h"
+#include "platform/posix/posix_spawn.h"
 
 namespace platform {
 namespace {
@@ -67,59 +67,67 @@ int OpenFlagsOf(unsigned flags) {
   return host;
 }
 
+// The descriptor that a handle of this host holds.
+int Fd(FileHandle file) {
+  return static_cast<int>(file.value());
+}
+
 class PosixEnv final : public Env {
  public:
-  int Open(const std::string& path, unsigned flags, int& fd) override {
-    fd = -1;
-    return Retrying([&] { return fd = ::open(path.c_str(), OpenFlagsOf(flags), 0666); });
+  int Open(const std::string& path, unsigned flags, FileHandle& file) override {
+    int fd = -1;
+    const int error = Retrying([&] { return fd = ::open(path.c_str(), OpenFlagsOf(flags), 0666); });
+    file = FileHandle(fd);
+    return error;
   }
 
-  int Close(int fd) override {
+  int Close(FileHandle file) override {
     // Linux releases the descriptor even when close reports EINTR; it must
     // not be closed again.
-    if (::close(fd) == 0 || errno == EINTR) return 0;
+    if (::close(Fd(file)) == 0 || errno == EINTR) return 0;
     return errno;
   }
 
-  int Read(int fd, char* data, size_t size, int64_t offset, size_t& done) override {
+  int Read(FileHandle file, char* data, size_t size, int64_t offset, size_t& done) override {
     ssize_t n;
     int error = Retrying([&] {
-      n = offset < 0 ? ::read(fd, data, size) : ::pread(fd, data, size, offset);
+      n = offset < 0 ? ::read(Fd(file), data, size) : ::pread(Fd(file), data, size, offset);
       return static_cast<int>(n < 0 ? -1 : 0);
     });
     done = error ? 0 : static_cast<size_t>(n);
     return error;
   }
 
-  int Write(int fd, const char* data, size_t size, int64_t offset, size_t& done) override {
+  int Write(FileHandle file, const char* data, size_t size, int64_t offset, size_t& done) override {
     ssize_t n;
     int error = Retrying([&] {
-      n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+      n = offset < 0 ? ::write(Fd(file), data, size) : ::pwrite(Fd(file), data, size, offset);
       return static_cast<int>(n < 0 ? -1 : 0);
     });
     done = error ? 0 : static_cast<size_t>(n);
     return error;
   }
 
-  int Sync(int fd) override {
-    return Retrying([&] { return ::fsync(fd); });
+  int Sync(FileHandle file) override {
+    return Retrying([&] { return ::fsync(Fd(file)); });
   }
 
-  int Truncate(int fd, uint64_t length) override {
-    return Retrying([&] { return ::ftruncate(fd, static_cast<off_t>(length)); });
+  int Truncate(FileHandle file, uint64_t length) override {
+    return Retrying([&] { return ::ftruncate(Fd(file), static_cast<off_t>(length)); });
   }
 
-  int StatOpen(int fd, HostStat& stat) override {
+  int StatOpen(FileHandle file, HostStat& stat) override {
     struct stat st;
-    if (::fstat(fd, &st) != 0) return errno;
+    if (::fstat(Fd(file), &st) != 0) return errno;
     Describe(st, stat);
     return 0;
   }
 
-  int Revalidate(int fd) override {
+  int Revalidate(FileHandle file) override {
     struct statx about;
     return Retrying([&] {
-      return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &about);
+      return ::statx(Fd(file), "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME,
+                     &about);
     });
   }
 
@@ -134,29 +142,30 @@ class PosixEnv final : public Env {
     return 0;
   }
 
-  int Lock(int fd, LockRequest request) override {
+  int Lock(FileHandle file, LockRequest request) override {
     int operation = request == LockRequest::kRelease  ? LOCK_UN
                     : request == LockRequest::kTry    ? LOCK_EX | LOCK_NB
                     : request == LockRequest::kShared ? LOCK_SH
                                                       : LOCK_EX;
-    return Retrying([&] { return ::flock(fd, operation); });
+    return Retrying([&] { return ::flock(Fd(file), operation); });
   }
 
-  int SetModified(int fd, int64_t modifiedNs) override {
+  int SetModified(FileHandle file, int64_t modifiedNs) override {
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;  // the access time stays
     times[1].tv_sec = static_cast<time_t>(modifiedNs / 1'000'000'000);
     times[1].tv_nsec = static_cast<long>(modifiedNs % 1'000'000'000);
-    return ::futimens(fd, times) == 0 ? 0 : errno;
+    return ::futimens(Fd(file), times) == 0 ? 0 : errno;
   }
 
-  int SetOwner(int fd, int64_t owner, int64_t group) override {
-    return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
+  int SetOwner(FileHandle file, int64_t owner, int64_t group) override {
+    return ::fchown(Fd(file), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0
+                                                                                         : errno;
   }
 
-  int SetMode(int fd, uint32_t mode) override {
-    return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  int SetMode(FileHandle file, uint32_t mode) override {
+    return ::fchmod(Fd(file), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
   }
 
   int Rename(const std::string& from, const std::string& to, bool replace) override {
