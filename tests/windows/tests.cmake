@@ -14,7 +14,7 @@ add_library(talv_static_world STATIC ${wizard_sources} ${PROJECT_SOURCE_DIR}/app
 target_link_libraries(talv_static_world PUBLIC talv_store)
 
 add_library(talv_test_support STATIC support/fake_clock.cpp support/fault_env.cpp
-                                      support/member_count.cpp windows/scratch.cpp)
+                                      support/host_tools.cpp support/member_count.cpp windows/scratch.cpp)
 target_link_libraries(talv_test_support PUBLIC talv_static_world GTest::gtest)
 # The C runtime names timegm as Microsoft does.
 target_compile_definitions(talv_test_support PRIVATE timegm=_mkgmtime)
@@ -29,21 +29,20 @@ function(pickstep_module_tests module)
                                                  ${CMAKE_CURRENT_SOURCE_DIR}/windows/posix_environment.h)
   target_include_directories(${module}_tests PRIVATE ${NLOHMANN_JSON_INCLUDE})
   add_dependencies(${module}_tests talvdb)
-  gtest_discover_tests(${module}_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${module}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 300)
 endfunction()
 
 # Test files that need POSIX itself stay out of the Windows programs:
 set(needs_posix
-    # FIFOs (mkfifo): Windows has named pipes only under \\.\pipe\.
-    app/answers_test.cpp library/capi_test.cpp platform/whole_file_test.cpp
-    tools/talvdb_test.cpp databank/swap_test.cpp
+    # FIFOs for the tools' and the library's input (mkfifo in the cases' setup).
+    library/capi_test.cpp tools/talvdb_test.cpp
     # Child processes by fork (tests/support/child_process.h).
     databank/lock_test.cpp databank/query_test.cpp databank/read_lock_test.cpp
     databank/set_concurrency_test.cpp platform/launcher_test.cpp
     # Accounts, owners and modes (grp.h, lchown, geteuid).
     databank/set_test.cpp databank/count_series_test.cpp platform/trust_test.cpp
-    # File times and locks set with POSIX calls (utimensat, flock, pwrite).
-    databank/caches_test.cpp databank/lifestate_test.cpp databank/bad_input_test.cpp
+    # Links and folders made with POSIX calls.
     platform/network_lock_test.cpp
     # Host paths taken as char texts, which are wide on Windows.
     platform/host_paths_test.cpp status/registration_test.cpp)
