@@ -67,6 +67,6 @@ if(MAKENSIS)
   add_test(NAME windows_installer
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.sh
                    ${CMAKE_BINARY_DIR}/pickstep-setup-${PROJECT_VERSION}.exe
-                   ${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh)
+                   ${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(windows_installer PROPERTIES TIMEOUT 120 RUN_SERIAL ON)
 endif()
