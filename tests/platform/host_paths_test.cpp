@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -16,6 +17,9 @@ namespace {
 class HostPathsTest : public ScratchTest {};
 
 TEST_F(HostPathsTest, DrivesMapOntoTheDriveRootAndZOntoTheHostRoot) {
+  SKIP_ON_WINDOWS(
+      "needs POSIX, not run on Windows: Linux paths mapped to drive letters; on Windows path texts "
+      "are the host's own");
   const std::string drives = (root_ / "drives").string();
   const std::string work = (root_ / "work").string();
   struct Case {
@@ -34,6 +38,9 @@ TEST_F(HostPathsTest, DrivesMapOntoTheDriveRootAndZOntoTheHostRoot) {
 }
 
 TEST_F(HostPathsTest, WindowsFormGivesDriveLettersBack) {
+  SKIP_ON_WINDOWS(
+      "needs POSIX, not run on Windows: Linux paths mapped to drive letters; on Windows path texts "
+      "are the host's own");
   const std::string drives = (root_ / "drives").string();
   EXPECT_EQ(platform::WindowsFormOf(drives + "/c/FileLoc"), "C:\\FileLoc");
   EXPECT_EQ(platform::WindowsFormOf(drives + "/c"), "C:\\");
@@ -76,7 +83,10 @@ TEST_F(HostPathsTest, ProgramDirectoryComesFromTheSettingOrTheExecutable) {
 }
 
 TEST_F(HostPathsTest, FolderVariablesHoldingHostPathsAreSeenInWindowsForm) {
-  setenv("TALV", (root_ / "drives" / "t" / "Temp").c_str(), 1);
+  SKIP_ON_WINDOWS(
+      "needs POSIX, not run on Windows: Linux paths mapped to drive letters; on Windows path texts "
+      "are the host's own");
+  setenv("TALV", test::HostText(root_ / "drives" / "t" / "Temp").c_str(), 1);
   EXPECT_EQ(platform::Environment("TALV"), "T:\\Temp");
   setenv("TEMP", "/var/tmp", 1);
   EXPECT_EQ(platform::Environment("TEMP"), "Z:\\var\\tmp");

@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
@@ -67,6 +68,31 @@ int MakeFifo(const std::filesystem::path& path) {
 #else
   return ::mkfifo(path.c_str(), 0600) == 0 ? 0 : errno;
 #endif
+}
+
+bool ModesBindThisUser() {
+#ifdef _WIN32
+  return false;
+#else
+  return geteuid() != 0;
+#endif
+}
+
+void MakeNoRegularFile(const std::filesystem::path& path) {
+#ifdef _WIN32
+  EXPECT_TRUE(std::filesystem::create_directory(path)) << path.string();
+#else
+  EXPECT_EQ(MakeFifo(path), 0) << path.string();
+#endif
+}
+
+bool FreeForAnotherOpen(const std::filesystem::path& path) {
+  const int fd = OpenOrFail(path, platform::kOpenRead);
+  if (fd < 0) return false;
+  const int error = RealHost().Lock(fd, platform::LockRequest::kTry);
+  EXPECT_TRUE(error == 0 || error == EWOULDBLOCK || error == EAGAIN) << error;
+  RealHost().Close(fd);
+  return error == 0;
 }
 
 HeldLock::HeldLock(const std::filesystem::path& path) : fd_(OpenOrFail(path, platform::kOpenRead)) {

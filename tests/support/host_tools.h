@@ -38,6 +38,27 @@ int MakeFifo(const std::filesystem::path& path);
 #define SKIP_WITHOUT_FIFOS() static_cast<void>(0)
 #endif
 
+// Whether taking a file's mode bits away keeps this process from reading
+// it: not for root, and not on Windows, where the bits set only the
+// read-only attribute.
+bool ModesBindThisUser();
+
+// Puts what is no regular file at path, for cases about any such: a FIFO,
+// or on Windows, which has none, a folder.
+void MakeNoRegularFile(const std::filesystem::path& path);
+
+// Whether another open of the file could take its exclusive lock now (the
+// host's locks belong to an open, so another process would meet the same).
+bool FreeForAnotherOpen(const std::filesystem::path& path);
+
+// Skips a case whose ground Windows lacks, or that fails there for a
+// reason the message names.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(why) GTEST_SKIP() << (why)
+#else
+#define SKIP_ON_WINDOWS(why) static_cast<void>(0)
+#endif
+
 // An open of the file that holds the host's exclusive lock until it ends.
 class HeldLock {
  public:
