@@ -36,4 +36,8 @@ if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
   "$loader" wineboot "${boot[@]}" </dev/null >/dev/null 2>&1 9>&- || true
 fi
 exec 9>&-
-exec "$loader" "$program" "$@"
+# Wine's own messages are off: a program that fails says at least how.
+status=0
+"$loader" "$program" "$@" || status=$?
+[ "$status" -eq 0 ] || echo "wine-run: $(basename "$program") ended with status $status" >&2
+exit "$status"
