@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build, run and test Pickstep.
+# Installs what a fresh Debian 12 machine lacks to build, run and test Pickstep,
+# the Windows build and its tests under Wine included.
 # With --netfs, instead, what the network file system bed (tests/netfs/) needs:
 # kept apart because installing openssh-server and samba starts a system sshd
 # and smbd where the machine's init starts services, which building and
 # testing do not need (the bed runs servers of its own: sshd on a port of its
 # own, smbd in a network namespace of its own).
-# With --windows, what the Windows build and its tests under Wine need
+# With --windows, only what the Windows build and its tests under Wine need
 # (scripts/build-windows.sh, scripts/test-windows.sh): MinGW-w64 with POSIX
 # threads (the win32 model has no std::thread or std::mutex), Wine and NSIS,
 # and for pickstep.exe's window test Xvfb and xdotool.
@@ -25,6 +26,7 @@ packages=(
 netfs_packages=(openssh-server openssh-client sshfs fuse3 samba smbnetfs iproute2)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis cmake ccache googletest
   nlohmann-json3-dev xvfb xauth xdotool)
+packages+=("${windows_packages[@]}")
 for arg in "$@"; do
   case $arg in
     --netfs) packages=("${netfs_packages[@]}") ;;

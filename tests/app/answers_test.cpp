@@ -1,12 +1,12 @@
 // Answers given in advance: the STEP=LETTER form, and answers files checked
 // against the script line by line before anything runs.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "app/answers.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -120,7 +120,8 @@ TEST_F(AnswersFileTest, AMissingFileOrAPipeIsRefused) {
   EXPECT_EQ(Failure(""), "(no failure)");
   EXPECT_THROW(Wizard::ReadAnswers("missing.txt", "script.txt"), std::exception);
   // Opening a pipe for reading would wait for a writer.
-  ASSERT_EQ(mkfifo(Host("work/pipe").c_str(), 0600), 0);
+  SKIP_WITHOUT_FIFOS();
+  ASSERT_EQ(test::MakeFifo(Host("work/pipe")), 0);
   try {
     Wizard::ReadAnswers("pipe", "script.txt");
     ADD_FAILURE() << "the pipe was read";

@@ -1,15 +1,13 @@
 // The cache rings: their order, their switches and when they are trusted.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "databank/caches.h"
 #include "databank/paths.h"
 #include "databank/query.h"
 #include "databank/set.h"
 #include "databank/state.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -24,12 +22,10 @@ class CachesTest : public ScratchTest {
 
   // Rewrites a file keeping its length and its modification time to the second.
   void RewriteWithinTheSameSecond(const std::string& name, const std::string& bytes) {
-    struct stat before;
-    ASSERT_EQ(stat(Host("prog/" + name).c_str(), &before), 0);
+    const int64_t before = test::ModifiedNs(Host("prog/" + name));
     WriteDatabank(name, bytes);
-    struct timespec times[2] = {before.st_atim, before.st_mtim};
-    times[1].tv_nsec = (before.st_mtim.tv_nsec + 1000) % 1000000000;
-    ASSERT_EQ(utimensat(AT_FDCWD, Host("prog/" + name).c_str(), times, 0), 0);
+    const int64_t second = before - before % 1000000000;
+    test::SetModifiedNs(Host("prog/" + name), second + (before % 1000000000 + 1000) % 1000000000);
   }
 };
 

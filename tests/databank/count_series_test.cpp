@@ -5,9 +5,6 @@
 // against the count by queries (tests/support/member_count.h).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <random>
@@ -21,6 +18,7 @@
 #include "platform/failure.h"
 #include "platform/warnings.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/member_count.h"
 #include "tests/support/scratch.h"
 
@@ -189,7 +187,7 @@ class World {
       t_.WriteHostFile("tmp/plain", "");
       s.TempDir = t_.TempDir() + "\\plain";
     }
-    if (geteuid() != 0 && Pick(30) == 0 && fs::exists(t_.Host("prog/s.txt")))
+    if (test::ModesBindThisUser() && Pick(30) == 0 && fs::exists(t_.Host("prog/s.txt")))
       fs::permissions(t_.Host("prog/s.txt"), fs::perms::none);
     Caches(path, name, prefix, arranged);
     return {name, prefix};

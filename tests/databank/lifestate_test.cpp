@@ -2,9 +2,6 @@
 // utilities beside it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <ctime>
 
 #include "databank/lifestate.h"
@@ -14,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -34,8 +32,7 @@ class LifeStateTest : public ScratchTest {
     local.tm_min = 5;
     local.tm_sec = 9;
     local.tm_isdst = -1;
-    struct timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, Host("prog/" + name).c_str(), times, 0), 0);
+    test::SetModifiedNs(Host("prog/" + name), int64_t{std::mktime(&local)} * 1000000000);
   }
 };
 

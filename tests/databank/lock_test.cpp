@@ -3,10 +3,6 @@
 // nested users in one process; creation and swap files are exclusive.
 #include <gtest/gtest.h>
 
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 
@@ -16,6 +12,7 @@
 #include "databank/set.h"
 #include "databank/state.h"
 #include "platform/failure.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -31,18 +28,7 @@ class DatabankLockTest : public ScratchTest {
   }
 
   // Whether another process could lock the file that now has the name.
-  bool FreeForOthers() const {
-    std::string host = Host("prog/cfg.txt").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fd = ::open(host.c_str(), O_RDONLY);
-      _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno == EWOULDBLOCK ? 1 : 2);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
+  bool FreeForOthers() const { return test::FreeForAnotherOpen(Host("prog/cfg.txt")); }
 
   size_t FilesIn(const char* folder) const {
     return static_cast<size_t>(std::distance(fs::directory_iterator(Host(folder)), {}));

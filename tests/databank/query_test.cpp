@@ -1,8 +1,10 @@
 // Reading values and counting series, with their log lines.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "databank/lock.h"
 #include "databank/paths.h"
@@ -13,7 +15,9 @@
 #include "platform/failure.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fault_env.h"
+#ifndef _WIN32
 #include "tests/support/ordinary_user.h"
+#endif
 #include "tests/support/scratch.h"
 
 namespace {
@@ -77,6 +81,10 @@ TEST_F(QueryTest, AFolderWhereADatabankIsExpectedIsRefusedAsSetRefusesIt) {
 }
 
 TEST_F(QueryTest, AnUnreadableFileIsAFailureNamingTheOperation) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX, not run on Windows: another user by fork and setuid, and mode bits "
+                  "that bind it";
+#else
   WriteDatabank("locked.txt", "a=1\r\n");
   OpenToEveryone();
   std::filesystem::permissions(Host("prog/locked.txt"), std::filesystem::perms::none);
@@ -84,6 +92,7 @@ TEST_F(QueryTest, AnUnreadableFileIsAFailureNamingTheOperation) {
   EXPECT_TRUE(outcome.failed);
   EXPECT_EQ(outcome.text,
             "Query: open for reading [" + ProgramDir() + "\\locked.txt]: Permission denied");
+#endif
 }
 
 TEST_F(QueryTest, CountSeriesFindsTheFirstFreeMember) {
@@ -115,6 +124,10 @@ namespace {
 class QueryRaceTest : public ScratchTest {};
 
 TEST_F(QueryRaceTest, AnEmptyValueGivenAValueByAnotherWriterMeanwhileIsKept) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "needs fork, not run on Windows: another writer holding the lock in a child process";
+#else
   WriteDatabank("cfg.txt", "k=\r\nother=1\r\n");
   Data::DataInit();
   const std::string path = Data::ResolveDatabankPath("cfg.txt");
@@ -148,6 +161,7 @@ TEST_F(QueryRaceTest, AnEmptyValueGivenAValueByAnotherWriterMeanwhileIsKept) {
   waitpid(child, &status, 0);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(ReadDatabank("cfg.txt"), "other=1\r\nk=fresh\r\n");
+#endif
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // lock; and a process that holds the lock itself reads the file at once.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <optional>
@@ -35,16 +37,21 @@ class ReadLockTest : public ScratchTest {
     db_ = ProgramDir() + "\\cfg.txt";
   }
 
+#ifndef _WIN32
   // Whether the child has ended, without waiting for it.
   static bool Ended(pid_t pid) {
     int status = 0;
     return waitpid(pid, &status, WNOHANG) == pid;
   }
+#endif
 
   std::string db_;
 };
 
 TEST_F(ReadLockTest, AQueryBesideAnInPlaceWriterFindsNoBlend) {
+#ifdef _WIN32
+  SKIP_WITHOUT_FORK();
+#else
   const std::string a(kValueBytes, 'a'), b(kValueBytes, 'b');
   // The value lies within the first page: the writer writes it in place in one write.
   WriteDatabank("cfg.txt", "Flip=" + a + "\r\nOther=1\r\n");
@@ -80,9 +87,13 @@ TEST_F(ReadLockTest, AQueryBesideAnInPlaceWriterFindsNoBlend) {
   test::WaitForChild(writer);
   EXPECT_EQ(blends, 0);
   EXPECT_GT(flips, 0) << "the writer never wrote while the reader read";
+#endif
 }
 
 TEST_F(ReadLockTest, AReaderWaitsForAnotherProcesssWrite) {
+#ifdef _WIN32
+  SKIP_WITHOUT_FORK();
+#else
   WriteDatabank("cfg.txt", "Colour=Red\r\n");
   const std::string db = db_;
   int go[2];
@@ -103,9 +114,13 @@ TEST_F(ReadLockTest, AReaderWaitsForAnotherProcesssWrite) {
   EXPECT_EQ(test::WaitForChild(reader), 0);
   close(go[0]);
   close(go[1]);
+#endif
 }
 
 TEST_F(ReadLockTest, AProcessThatHoldsTheLockReadsWithoutWaitingForItself) {
+#ifdef _WIN32
+  SKIP_WITHOUT_FORK();
+#else
   WriteDatabank("cfg.txt", "Item1=red\r\nItem2=green\r\nColour=Red\r\n");
   const std::string db = db_;
   const std::function<bool()> reads[] = {
@@ -129,9 +144,13 @@ TEST_F(ReadLockTest, AProcessThatHoldsTheLockReadsWithoutWaitingForItself) {
         true);
     EXPECT_EQ(test::WaitForChild(child), 0);
   }
+#endif
 }
 
 TEST_F(ReadLockTest, TheLockedSeriesIsRemovedFromAndRebuiltByItsHolder) {
+#ifdef _WIN32
+  SKIP_WITHOUT_FORK();
+#else
   WriteDatabank("cfg.txt", "Item1=red\r\nItem2=green\r\nItem3=blue\r\nKeep=1\r\n");
   const std::string db = db_;
   const pid_t child = test::StartChild(
@@ -146,6 +165,7 @@ TEST_F(ReadLockTest, TheLockedSeriesIsRemovedFromAndRebuiltByItsHolder) {
   EXPECT_EQ(test::WaitForChild(child), 0);
   EXPECT_EQ(Data::Query(db_, "Item1"), "");
   EXPECT_EQ(Data::Query(db_, "Keep"), "1");
+#endif
 }
 
 }  // namespace

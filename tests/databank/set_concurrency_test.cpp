@@ -3,9 +3,11 @@
 // finds the whole databank.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -32,6 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the writers do and how their file is judged; the cases need fork.
+#ifndef _WIN32
 constexpr int kWriters = 4;
 constexpr int kSetsPerWriter = 300;
 constexpr int kOwnKeys = 4;
@@ -129,6 +133,7 @@ bool ReadWhole(const std::string& host, std::string& bytes) {
   bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
   return n >= 0;
 }
+#endif
 
 class SetConcurrencyTest : public ScratchTest {
  protected:
@@ -139,6 +144,9 @@ class SetConcurrencyTest : public ScratchTest {
 };
 
 TEST_F(SetConcurrencyTest, WritersInSeveralProcessesLoseNothingAndReadersSeeWholeFiles) {
+#ifdef _WIN32
+  SKIP_WITHOUT_FORK();
+#else
   WriteDatabank("shared.txt", InitialContent());
   const std::string host = Host("prog/shared.txt").string();
   const std::string stop = Host("stop").string();
@@ -191,7 +199,7 @@ TEST_F(SetConcurrencyTest, WritersInSeveralProcessesLoseNothingAndReadersSeeWhol
     size_t eq = line.find('=');
     if (eq != std::string::npos) stored[line.substr(0, eq)] = text::Trim(line.substr(eq + 1));
   }
-  std::map<std::string, std::set<std::string>> lastOfShared;
+  std::map<std::string, std::set<std::string> > lastOfShared;
   for (int w = 0; w < kWriters; ++w) {
     std::map<std::string, std::string> last;
     for (const Step& step : PlanOf(w)) last[step.key] = step.value;
@@ -208,6 +216,7 @@ TEST_F(SetConcurrencyTest, WritersInSeveralProcessesLoseNothingAndReadersSeeWhol
   // A shared key holds the last value that one of its writers wrote.
   for (const auto& [key, values] : lastOfShared) EXPECT_TRUE(values.count(stored[key])) << key;
   EXPECT_FALSE(fs::exists(Host("tmp/DSP.Root..TMP")));
+#endif
 }
 
 // A writer killed just before any of the calls its rebuild makes into the
@@ -215,6 +224,9 @@ TEST_F(SetConcurrencyTest, WritersInSeveralProcessesLoseNothingAndReadersSeeWhol
 // goes on at once: it removes what the dead writer left behind (its staged
 // file and its swap file) without the wait a peer's swap file gets.
 TEST_F(SetConcurrencyTest, AWriterKilledAnywhereInARebuildCostsNoLine) {
+#ifdef _WIN32
+  SKIP_WITHOUT_FORK();
+#else
   const std::string before = "Colour=Red\r\n# kept\r\nSize=9\r\n";
   const std::string rebuilt = "# kept\r\nSize=9\r\nColour=A much longer value\r\n";
   // The databank is named by its full path, so its swap name has a file part.
@@ -283,6 +295,7 @@ TEST_F(SetConcurrencyTest, AWriterKilledAnywhereInARebuildCostsNoLine) {
   }
   EXPECT_GT(killedBeforeReplace, 0);
   EXPECT_GT(killedAfter, 0);
+#endif
 }
 
 }  // namespace

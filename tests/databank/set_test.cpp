@@ -2,12 +2,12 @@
 // arithmetic, what a rebuild keeps, and the caches around a write.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#ifndef _WIN32
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "databank/caches.h"
 #include "databank/lines.h"
@@ -17,7 +17,9 @@
 #include "databank/state.h"
 #include "platform/failure.h"
 #include "tests/support/fake_clock.h"
+#ifndef _WIN32
 #include "tests/support/ordinary_user.h"
+#endif
 #include "tests/support/scratch.h"
 
 namespace {
@@ -25,7 +27,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr const char* kStandard = "Doesn't fit in or is empty (using standard method). ";
+#ifndef _WIN32
 constexpr uid_t kNobody = 65534;
+#endif
 
 struct MethodCase {
   const char* situation;
@@ -113,6 +117,10 @@ TEST_F(SetTest, EachSituationTakesItsMethodsAndLogsThem) {
 // holds none, and every method writes as usual. Root reads every folder, so
 // as root the writes run in a child process as the user nobody.
 TEST_F(SetTest, AWorkingFolderThatCannotBeReadStopsNoMethod) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX, not run on Windows: a folder closed by its mode bits and another "
+                  "user by fork and setuid";
+#else
   const bool root = geteuid() == 0;
   namespace fs = std::filesystem;
   const fs::perms open = fs::perms::all;
@@ -136,6 +144,7 @@ TEST_F(SetTest, AWorkingFolderThatCannotBeReadStopsNoMethod) {
   fs::permissions(Host("work"), fs::perms::owner_all);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a write failed; its failure is printed above";
+#endif
 }
 
 TEST_F(SetTest, ARebuildLogsItsSwapBeforeTheClosingLines) {
@@ -349,6 +358,10 @@ TEST_F(SetTest, AFolderCannotTakeAValue) {
 }
 
 TEST_F(SetTest, AFileThatCannotBeWrittenInPlaceKeepsItsValue) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX, not run on Windows: another user by fork and setuid, and mode bits "
+                  "that bind it";
+#else
   WriteDatabank("cfg.txt", "Colour=Red\r\n");
   OpenToEveryone();
   std::filesystem::permissions(Host("prog/cfg.txt"), std::filesystem::perms::owner_read |
@@ -363,6 +376,7 @@ TEST_F(SetTest, AFileThatCannotBeWrittenInPlaceKeepsItsValue) {
   EXPECT_NE(outcome.text.find("Permission denied"), std::string::npos) << outcome.text;
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=Red\r\n");
   EXPECT_FALSE(std::filesystem::exists(Host("prog/Database_IO.log")));
+#endif
 }
 
 }  // namespace
@@ -374,6 +388,10 @@ class SetRightsTest : public ScratchTest {};
 // A rewrite puts a new file under the name; it has the former file's
 // permissions, and its owner and group where this process may set them.
 TEST_F(SetRightsTest, ARewriteKeepsTheFilesModeOwnerAndGroup) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX, not run on Windows: mode bits, owners and groups, which Windows "
+                  "keeps in access lists";
+#else
   namespace fs = std::filesystem;
   struct Case {
     fs::perms mode;
@@ -402,6 +420,7 @@ TEST_F(SetRightsTest, ARewriteKeepsTheFilesModeOwnerAndGroup) {
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(ReadDatabank("cfg.txt"), "Colour=a value too long for its room\r\n");
   }
+#endif
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/line_reader.h"
 #include "platform/paths.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -18,6 +19,9 @@ namespace {
 class HostPathsTest : public ScratchTest {};
 
 TEST_F(HostPathsTest, DrivesMapOntoTheDriveRootAndZOntoTheHostRoot) {
+  SKIP_ON_WINDOWS(
+      "needs POSIX, not run on Windows: Linux paths mapped to drive letters; on Windows path texts "
+      "are the host's own");
   const std::string drives = (root_ / "drives").string();
   const std::string work = (root_ / "work").string();
   struct Case {
@@ -36,6 +40,9 @@ TEST_F(HostPathsTest, DrivesMapOntoTheDriveRootAndZOntoTheHostRoot) {
 }
 
 TEST_F(HostPathsTest, WindowsFormGivesDriveLettersBack) {
+  SKIP_ON_WINDOWS(
+      "needs POSIX, not run on Windows: Linux paths mapped to drive letters; on Windows path texts "
+      "are the host's own");
   const std::string drives = (root_ / "drives").string();
   EXPECT_EQ(platform::WindowsFormOf(drives + "/c/FileLoc"), "C:\\FileLoc");
   EXPECT_EQ(platform::WindowsFormOf(drives + "/c"), "C:\\");
@@ -78,7 +85,10 @@ TEST_F(HostPathsTest, ProgramDirectoryComesFromTheSettingOrTheExecutable) {
 }
 
 TEST_F(HostPathsTest, FolderVariablesHoldingHostPathsAreSeenInWindowsForm) {
-  setenv("TALV", (root_ / "drives" / "t" / "Temp").c_str(), 1);
+  SKIP_ON_WINDOWS(
+      "needs POSIX, not run on Windows: Linux paths mapped to drive letters; on Windows path texts "
+      "are the host's own");
+  setenv("TALV", test::HostText(root_ / "drives" / "t" / "Temp").c_str(), 1);
   EXPECT_EQ(platform::Environment("TALV"), "T:\\Temp");
   setenv("TEMP", "/var/tmp", 1);
   EXPECT_EQ(platform::Environment("TEMP"), "Z:\\var\\tmp");

@@ -1,7 +1,9 @@
 // The program launcher the registry starts applications with: Windows
 // command-line splitting, no shell, the window state, and no zombies.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -10,6 +12,7 @@
 #include "platform/failure.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -70,6 +73,9 @@ TEST_F(StatusLauncherTest, NoShellSeesTheCommandText) {
 // a reader of the starter's output does not wait for it, and a Ctrl-C on the
 // starter's terminal does not reach it.
 TEST_F(StatusLauncherTest, TheStartedProgramFindsItsWindowStateAndNothingOfTheStarters) {
+  SKIP_ON_WINDOWS(
+      "needs Linux, not run on Windows: the started program's open files read in /proc; "
+      "WindowsHostTest starts programs there");
   struct Case {
     const char* what;
     const char* look;  // a command of sh's, which is process $$, printing what it finds
@@ -94,18 +100,29 @@ TEST_F(StatusLauncherTest, TheStartedProgramFindsItsWindowStateAndNothingOfTheSt
 
 TEST_F(StatusLauncherTest, AnUnquotedPathWithSpacesAndEXEFindsTheProgram) {
   std::filesystem::create_directories(Host("my tools"));
+#ifdef _WIN32
+  // Windows finds a program by its file's own name: a copy, with its library.
+  std::filesystem::copy_file(TALVDB_PATH, Host("my tools/talvdb.exe"));
+  std::filesystem::copy_file(PICKSTEP_LIBRARY_PATH, Host("my tools/pickstep.dll"));
+#else
   std::filesystem::create_symlink(TALVDB_PATH, Host("my tools/talvdb"));
+#endif
   std::string folder = platform::WindowsFormOf(Host("my tools").string());
   platform::StartProgram(folder + "\\TALVDB.EXE set C:\\Out Key spaced", 6);
   EXPECT_EQ(AwaitHostFile("drives/c/Out"), "Key=spaced\r\n");
 }
 
 TEST_F(StatusLauncherTest, NoZombieIsLeftBehind) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX, not run on Windows: child processes are reaped by waitpid; "
+                  "WindowsHostTest starts programs there";
+#else
   platform::StartProgram("Z:\\bin\\sh -c \"exit 0\"", 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);  // no child of ours at all, ended or not
+#endif
 }
 
 TEST_F(StatusLauncherTest, WhatCannotBeStartedFails) {

@@ -4,16 +4,19 @@
 // system's own clock), how a holder keeps its lock file and claims fresh and
 // fails once one was taken from it, and the placing of a new file where the
 // file system gives no second names.
-#include <fcntl.h>
-#include <sys/file.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/append_file.h"
 #include "platform/byte_file.h"
@@ -27,7 +30,11 @@
 #include "platform/state.h"
 #include "platform/warnings.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/scratch.h"
+#ifdef _WIN32
+#include "tests/windows/wine.h"
+#endif
 
 namespace {
 
@@ -78,6 +85,11 @@ class NetworkHost : public platform::EnvWrapper {
   std::function<void()> onSleep;
 };
 
+// The real clock's time seconds ago, as a file's time.
+int64_t SecondsAgoNs(int seconds) {
+  return (int64_t{time(nullptr)} - seconds) * 1000000000;
+}
+
 class NetworkLockTest : public ScratchTest {
  protected:
   void SetUp() override {
@@ -94,8 +106,7 @@ class NetworkLockTest : public ScratchTest {
   // A lock file as another holder leaves it, changed secondsAgo ago.
   void LeaveLockFile(const std::string& record, int secondsAgo) const {
     WriteHostFile("prog/db.cfg.lock", record);
-    const timespec times[2] = {{time(nullptr) - secondsAgo, 0}, {time(nullptr) - secondsAgo, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, LockHost().c_str(), times, 0), 0);
+    test::SetModifiedNs(LockHost(), SecondsAgoNs(secondsAgo));
   }
 
   NetworkHost host_;
@@ -103,13 +114,10 @@ class NetworkLockTest : public ScratchTest {
 
 // A file's age in seconds by the real clock, and setting it.
 int64_t AgeOf(const std::string& host) {
-  struct stat info {};
-  EXPECT_EQ(stat(host.c_str(), &info), 0) << host;
-  return time(nullptr) - info.st_mtim.tv_sec;
+  return time(nullptr) - test::ModifiedNs(host) / 1000000000;
 }
 void MakeOld(const std::string& host, int seconds) {
-  const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+  test::SetModifiedNs(host, SecondsAgoNs(seconds));
 }
 
 TEST_F(NetworkLockTest, AWriterOnANetworkFileSystemHoldsALockFileNamingItsMachine) {
@@ -173,16 +181,17 @@ TEST_F(NetworkLockTest, ALockFileIsBrokenOnlyWhenLeftBehind) {
     platform::ResetState();
     platform::UseEnv(&host_);
     LeaveLockFile(c.record, c.secondsAgo);
-    int holder = -1;
+    std::unique_ptr<test::HeldLock> holder;
     if (c.heldHere) {
-      holder = open(LockHost().c_str(), O_RDONLY);
-      ASSERT_EQ(flock(holder, LOCK_EX), 0);
+      holder = std::make_unique<test::HeldLock>(LockHost());
+      ASSERT_TRUE(holder->held());
     }
     host_.sleeps = 0;
     // A live holder ends its work after a while: it removes its lock file.
     host_.onSleep = [&] {
-      if (!c.broken && host_.sleeps == 30 && unlink(LockHost().c_str()) == 0 && holder >= 0)
-        close(holder);
+      if (c.broken || host_.sleeps != 30) return;
+      if (holder) holder->Release();
+      std::filesystem::remove(LockHost());
     };
     platform::FileLock lock = platform::LockFile(Db());
     EXPECT_TRUE(lock.acrossMachines());
@@ -198,10 +207,9 @@ TEST_F(NetworkLockTest, AnotherMachinesSwapClaimIsLiveUntilItIsTooOld) {
   WriteHostFile("tmp/db.swp", "Held by process 1 on beta for [x on y]\r\n");
   // Unlocked, as every claim of another machine looks from here.
   EXPECT_EQ(platform::CheckClaim(claim), platform::Claimant::kLiveProcess);
-  const timespec old[2] = {{time(nullptr) - 90, 0}, {time(nullptr) - 90, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, claimHost.c_str(), old, 0), 0);
+  test::SetModifiedNs(claimHost, SecondsAgoNs(90));
   EXPECT_EQ(platform::CheckClaim(claim), platform::Claimant::kLiveProcess);  // first sight
-  usleep(600'000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_EQ(platform::CheckClaim(claim), platform::Claimant::kLeftBehind);
   EXPECT_FALSE(HostFileExists("tmp/db.swp"));
 
@@ -250,6 +258,9 @@ TEST_F(NetworkLockTest, ANewFileIsPlacedWithoutSecondNames) {
 }
 
 TEST_F(NetworkLockTest, AHolderRenewsItsLockFilesAndFailsOnceOneWasTaken) {
+#ifdef _WIN32
+  if (UnderWine()) GTEST_SKIP() << kWineKeepsDeletedNames;
+#endif
   struct Case {
     const char* what;
     const char* relative;  // the lock file or claim, under the scratch world
@@ -290,7 +301,7 @@ TEST_F(NetworkLockTest, AHolderRenewsItsLockFilesAndFailsOnceOneWasTaken) {
     EXPECT_EQ(ReadHostFile(c.relative), record);
 
     // It stands still past the bound; another machine breaks it and holds it.
-    ASSERT_EQ(unlink(host.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(host));
     WriteHostFile(c.relative, c.othersRecord);
     test::AdvanceFakeClock(platform::kStaleLockSeconds + 1);
     try {
@@ -305,7 +316,7 @@ TEST_F(NetworkLockTest, AHolderRenewsItsLockFilesAndFailsOnceOneWasTaken) {
     EXPECT_THROW(platform::KeepLeasesFresh(), platform::Failure);  // and at every step after
     release();
     EXPECT_EQ(ReadHostFile(c.relative), c.othersRecord);  // the new holder's stays
-    ASSERT_EQ(unlink(host.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(host));
     WriteDatabank("db.cfg", "A=1\r\n");
     test::UseRealClock();
   }
@@ -361,12 +372,15 @@ TEST_F(NetworkLockTest, AReaderLooksAgainForAFileMissingBesideALockFile) {
     EXPECT_EQ(reader.isOpen(), c.found);
     EXPECT_EQ(host_.sleeps > 0, c.lockFile);
     if (c.lockFile) {
-      ASSERT_EQ(unlink(LockHost().c_str()), 0);
+      ASSERT_TRUE(std::filesystem::remove(LockHost()));
     }
   }
 }
 
 TEST_F(NetworkLockTest, SmbnetfsIsWarnedOfAsExcludingNoOtherMachine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs Linux, not run on Windows: the mount table of /proc/self/mountinfo";
+#else
   struct stat folder {};
   ASSERT_EQ(stat(Host("prog").c_str(), &folder), 0);
   const std::string numbers =
@@ -385,6 +399,7 @@ TEST_F(NetworkLockTest, SmbnetfsIsWarnedOfAsExcludingNoOtherMachine) {
               std::string(type) == "fuse.smbnetfs")
         << warnings[0];
   }
+#endif
 }
 
 }  // namespace

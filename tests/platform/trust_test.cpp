@@ -3,14 +3,19 @@
 // user or root, and no other user may write them, but a sticky folder keeps
 // others off the names that are not theirs.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
 
 #include "platform/trust.h"
+#ifndef _WIN32
 #include "tests/support/ordinary_user.h"
+#endif
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -20,9 +25,11 @@ namespace {
 class TrustTest : public ScratchTest {
  public:
   using ScratchTest::Host;
+#ifndef _WIN32
   void Chown(const std::string& relative, unsigned user, unsigned group) const {
     ASSERT_EQ(::lchown(Host(relative).c_str(), user, group), 0) << relative;
   }
+#endif
   std::string Distrust(const std::string& relative) const {
     return platform::DistrustOf(Host(relative).string(), "the program");
   }
@@ -37,6 +44,10 @@ struct TrustCase {
 };
 
 TEST_F(TrustTest, OnlyWhatNoOtherUserCanChangeIsTrusted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX, not run on Windows: owners, modes and sticky folders, which "
+                  "Windows keeps in access lists that its host does not read yet";
+#else
   const fs::perms open = fs::perms::all;
   const TrustCase cases[] = {
       {"the user's own file in the user's own folders", false, [](TrustTest&) {}, "a/prog", ""},
@@ -108,6 +119,7 @@ TEST_F(TrustTest, OnlyWhatNoOtherUserCanChangeIsTrusted) {
       EXPECT_NE(reason.find(c.distrust), std::string::npos) << reason;
     }
   }
+#endif
 }
 
 }  // namespace

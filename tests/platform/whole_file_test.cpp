@@ -2,8 +2,6 @@
 // the line reader, and failing as the line reader would.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "platform/env.h"
@@ -11,6 +9,7 @@
 #include "platform/file_number.h"
 #include "platform/whole_file.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -42,7 +41,8 @@ TEST_F(WholeFileTest, LeavesWhatItCannotTakeWholeToTheLineReader) {
 }
 
 TEST_F(WholeFileTest, FailsOnAPipeAndOnAReadThatFails) {
-  ASSERT_EQ(mkfifo(Host("prog/pipe").c_str(), 0600), 0);
+  SKIP_WITHOUT_FIFOS();
+  ASSERT_EQ(test::MakeFifo(Host("prog/pipe")), 0);
   platform::WholeFile file;
   // A pipe without a writer must not hold the open.
   EXPECT_THROW((void)platform::ReadWholeFile(ProgramDir() + "\\pipe", 100, file),

@@ -13,6 +13,7 @@
 #include "platform/warnings.h"
 #include "status/registry.h"
 #include "tests/status/registry_fixture.h"
+#include "tests/support/host_tools.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(StatusRegistrationTest, TheExecutablePathIsTheExecutablesFolderAndNameWit
   for (const Case& c : cases) {
     SCOPED_TRACE(c.situation);
     if (*c.programDir)
-      setenv("TALV_PROGRAM_DIR", Host(c.programDir).c_str(), 1);
+      setenv("TALV_PROGRAM_DIR", test::HostText(Host(c.programDir)).c_str(), 1);
     else
       unsetenv("TALV_PROGRAM_DIR");
     platform::SetProgramDirHost(c.overridden ? Host("other").string() : "");
@@ -175,6 +176,7 @@ TEST_F(StatusRegistrationTest, ANameTheRegistryCannotReadBackIsRefusedAtOnce) {
 // interpreter (the running executable) given the script; a command the
 // program gives is recorded instead.
 TEST_F(StatusRegistrationTest, AScriptRegistersItsInterpreterAndTheScript) {
+  SKIP_ON_WINDOWS("needs Linux, not run on Windows: the interpreter found through /proc/self/exe");
   WriteHostFile("home/tools/run me.py", "print()\n");
   std::string script = Host("home/tools/run me.py").string();
   char* argv[] = {script.data()};

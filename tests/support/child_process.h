@@ -2,9 +2,20 @@
 // the same time as others, or that are killed in the middle of their work.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <functional>
+
+// The children are forked: Windows has no fork, and a case that needs them
+// says it is skipped there.
+#ifdef _WIN32
+#define SKIP_WITHOUT_FORK()                                                     \
+  GTEST_SKIP() << "needs fork, not run on Windows: its processes start from a " \
+                  "program file, not as a copy of the running one with its state"
+#else
+#define SKIP_WITHOUT_FORK() static_cast<void>(0)
+#endif
 
 namespace test {
 

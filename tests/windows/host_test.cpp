@@ -145,6 +145,25 @@ TEST_F(WindowsHostTest, ARenameThatMustNotReplaceFindsTheNameTaken) {
   EXPECT_EQ(ReadHostFile("cfg.txt"), "old\r\n");
 }
 
+// A program that holds the old file without sharing for a moment (a virus
+// scanner, the indexer) delays the replace, which then goes through; this
+// holds under Wine as on Windows, which refuse such a rename alike.
+TEST_F(WindowsHostTest, AReplaceWaitsOutAProgramThatHoldsTheOldFileForAMoment) {
+  WriteHostFile("cfg.txt", "old\r\n");
+  WriteHostFile("cfg.txt.1.new", "new\r\n");
+  HANDLE held = OpenAlone("cfg.txt");
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread release([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    CloseHandle(held);
+  });
+  const int error = env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true);
+  release.join();
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
+  EXPECT_FALSE(HostFileExists("cfg.txt.1.new"));
+}
+
 TEST_F(WindowsHostTest, AReplaceHoldsWhileAReaderHasTheOldFileOpen) {
   WriteHostFile("cfg.txt", "old\r\n");
   WriteHostFile("cfg.txt.1.new", "new\r\n");

@@ -5,15 +5,16 @@
 # example (installed_window.sh, where Xvfb and xdotool are there),
 # uninstalls, and checks that nothing of the program is left. An installer's exit status alone proves nothing (a stub Wine cannot
 # run still exits 0), so every step looks at what is there.
-# usage: installer.sh SETUP.exe WINE_RUN_SCRIPT
+# usage: installer.sh SETUP.exe WINE_RUN_SCRIPT SOURCE_DIR
 set -euo pipefail
 setup=$1
 run=$2
+source=$3
 # A prefix of its own, made fresh, so the check sees only this installation.
 export WINEPREFIX
 WINEPREFIX=$(dirname "$setup")/wine-installer
 rm -rf "$WINEPREFIX"
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"' EXIT
 fail() {
   echo "installer: FAIL: $*" >&2
   exit 1
@@ -22,13 +23,21 @@ fail() {
 drive=$WINEPREFIX/drive_c
 installed=$drive/Program\ Files/Pickstep
 files=(bin/pickstep.exe bin/talvdb.exe bin/vorrel.exe bin/pickstep.dll share/pickstep/Default.txt
-  share/pickstep/Sample.cfg lib/pickstep.lib include/pickstep/capi.h include/pickstep/pickstep.h
-  include/pickstep/version.h uninstall.exe)
+  share/pickstep/Sample.cfg lib/pickstep.lib include/pickstep/version.h uninstall.exe)
+for header in "$source"/library/include/pickstep/*.h; do
+  files+=("include/pickstep/$(basename "$header")")
+done
 for f in "${files[@]}"; do
   [ -f "$installed/$f" ] || fail "$f did not land in $installed"
 done
+# Nothing beside them: what lands uninstalled stays behind.
+landed=$(cd "$installed" && find . -type f | sed 's|^\./||' | sort)
+expected=$(printf '%s\n' "${files[@]}" | sort)
+[ "$landed" = "$expected" ] || fail "installed files differ: $(diff <(echo "$expected") <(echo "$landed") | grep '^[<>]' | tr '\n' ' ')"
 menu=$drive/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Pickstep
-[ -f "$menu/Pickstep wizard.lnk" ] || fail "no Start-menu entry in $menu"
+for entry in "Pickstep wizard.lnk" "Uninstall Pickstep.lnk"; do
+  [ -f "$menu/$entry" ] || fail "no Start-menu entry $entry in $menu"
+done
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pickstep'
 "$run" reg query "$key" /v DisplayName 2>/dev/null | grep -q "TALV Pickstep" ||
   fail "no entry among the installed programs"

@@ -1,7 +1,7 @@
 # The module test programs of a Windows build, run under Wine by ctest
 # (cmake/windows/mingw-w64.cmake). The scratch world has its Windows form
-# (windows/scratch.cpp); test files that need POSIX itself (accounts, fork,
-# mknod, FUSE, modes) are left out of the programs, each group below saying why.
+# (windows/scratch.cpp); a case that needs POSIX itself (accounts, fork,
+# FIFOs, modes) says it is skipped on Windows and why.
 set(PICKSTEP_STATIC_STORE ON)
 include(GoogleTest)
 
@@ -13,8 +13,8 @@ list(TRANSFORM wizard_sources PREPEND ${PROJECT_SOURCE_DIR}/app/)
 add_library(talv_static_world STATIC ${wizard_sources} ${PROJECT_SOURCE_DIR}/app/modules.cpp)
 target_link_libraries(talv_static_world PUBLIC talv_store)
 
-add_library(talv_test_support STATIC support/fake_clock.cpp support/fault_env.cpp
-                                      support/member_count.cpp windows/scratch.cpp)
+add_library(talv_test_support STATIC support/child_process.cpp support/fake_clock.cpp support/fault_env.cpp
+                                      support/host_tools.cpp support/member_count.cpp windows/scratch.cpp)
 target_link_libraries(talv_test_support PUBLIC talv_static_world GTest::gtest)
 # The C runtime names timegm as Microsoft does.
 target_compile_definitions(talv_test_support PRIVATE timegm=_mkgmtime)
@@ -29,27 +29,12 @@ function(pickstep_module_tests module)
                                                  ${CMAKE_CURRENT_SOURCE_DIR}/windows/posix_environment.h)
   target_include_directories(${module}_tests PRIVATE ${NLOHMANN_JSON_INCLUDE})
   add_dependencies(${module}_tests talvdb)
-  gtest_discover_tests(${module}_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${module}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 300)
 endfunction()
 
-# Test files that need POSIX itself stay out of the Windows programs:
-set(needs_posix
-    # FIFOs (mkfifo): Windows has named pipes only under \\.\pipe\.
-    app/answers_test.cpp library/capi_test.cpp platform/whole_file_test.cpp
-    tools/talvdb_test.cpp databank/swap_test.cpp
-    # Child processes by fork (tests/support/child_process.h).
-    databank/lock_test.cpp databank/query_test.cpp databank/read_lock_test.cpp
-    databank/set_concurrency_test.cpp platform/launcher_test.cpp
-    # Accounts, owners and modes (grp.h, lchown, geteuid).
-    databank/set_test.cpp databank/count_series_test.cpp platform/trust_test.cpp
-    # File times and locks set with POSIX calls (utimensat, flock, pwrite).
-    databank/caches_test.cpp databank/lifestate_test.cpp databank/bad_input_test.cpp
-    platform/network_lock_test.cpp
-    # Host paths taken as char texts, which are wide on Windows.
-    platform/host_paths_test.cpp status/registration_test.cpp)
 foreach(module platform log databank interface status app tools library)
   file(GLOB cases CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${module}/*_test.cpp)
-  list(REMOVE_ITEM cases ${needs_posix})
   # The host's own cases join the platform's program.
   if(module STREQUAL platform)
     list(APPEND cases windows/host_test.cpp windows/trust_test.cpp)
@@ -72,7 +57,7 @@ if(MAKENSIS)
   add_test(NAME windows_installer
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.sh
                    ${CMAKE_BINARY_DIR}/pickstep-setup-${PROJECT_VERSION}.exe
-                   ${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh)
+                   ${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(windows_installer PROPERTIES TIMEOUT 240 RUN_SERIAL ON)
 endif()
 
