@@ -19,9 +19,6 @@ class TalvdbTest : public ScratchTest {};
 
 // Each row is a run of its own, so each command is its run's first.
 TEST_F(TalvdbTest, ResultsPrintAsTextNumberOrNothing) {
-  SKIP_ON_WINDOWS(
-      "fails under Wine, not yet tried on Windows: a text the code page cannot hold is stored as "
-      "UTF-8, not refused");
   WriteDatabank("cfg.txt", "Colour = Dark blue\r\nText1=a\r\n");
   struct Case {
     std::vector<std::string> args;
@@ -108,7 +105,6 @@ TEST_F(TalvdbTest, EntriesAreTakenSeveralAtOnceAsTextsOrAJsonList) {
 // Lines of random bytes, some of them shaped like a request: every line gets
 // one answer, and the process goes on to the end.
 TEST_F(TalvdbTest, BatchAnswersEveryLineWithOneJsonObjectWhateverItsBytes) {
-  SKIP_ON_WINDOWS("fails under Wine, not yet tried on Windows: the batch answers 8 of 10000 lines");
   constexpr int kLines = 10000;
   std::mt19937 random(21);
   std::string input;
@@ -135,9 +131,6 @@ TEST_F(TalvdbTest, BatchAnswersEveryLineWithOneJsonObjectWhateverItsBytes) {
 }
 
 TEST_F(TalvdbTest, TextsCrossTheBoundaryAsUtf8AndAreStoredInTheCodePage) {
-  SKIP_ON_WINDOWS(
-      "fails under Wine, not yet tried on Windows: texts are stored as UTF-8, not in the code "
-      "page");
   std::string out;
   ASSERT_EQ(RunTalvdb({"set", "cfg.txt", "Farbe", "Grün €"}), 0);
   EXPECT_EQ(ReadDatabank("cfg.txt"), "Farbe=Gr\xFCn \x80\r\n");

@@ -21,6 +21,7 @@
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/state.h"
+#include "platform/windows/wide_text.h"
 #include "status/state.h"
 #include "tests/support/fake_clock.h"
 
@@ -226,7 +227,9 @@ int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std:
     std::lock_guard<std::mutex> hold(StartTurn());
     std::ofstream(inputFile, std::ios::binary) << input;
     // cmd.exe takes off the first and last quote of a line that starts with one.
-    pipe = _popen(("\"" + command + "\"").c_str(), "rb");
+    // The command goes as UTF-16, as a shell passes any text to a program; a
+    // narrow one would be read in the ANSI code page.
+    pipe = _wpopen(platform::windows::WideOf("\"" + command + "\"").c_str(), L"rb");
   }
   std::string output;
   char buffer[4096];

@@ -4,7 +4,11 @@
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <shellapi.h>
+// The C runtime's modes of the standard streams.
+#include <fcntl.h>
+#include <io.h>
 
+#include <cstdio>
 #include <cstdlib>
 #endif
 
@@ -29,6 +33,9 @@ std::string Utf8Of(const wchar_t* wide) {
 }  // namespace
 
 std::vector<std::string> ProgramArguments(int, char**) {
+  // Requests are read as bytes: in text mode the C runtime would end the
+  // input at the first Ctrl-Z (0x1A), which a value may hold.
+  _setmode(_fileno(stdin), _O_BINARY);
   DWORD mode = 0;
   if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
     consoleCodePage = GetConsoleOutputCP();
