@@ -309,7 +309,6 @@ TEST_F(TalvdbTest, HeadlessWizardTakesAnswersFromAFile) {
 }
 
 TEST_F(TalvdbTest, HeadlessWizardStopsAtABadAnswersLineBeforeWritingAnything) {
-  SKIP_ON_WINDOWS("talvdb ends its lines in CR LF on Windows, and this case expects LF");
   WriteHostFile("work/w.txt",
                 "Text1=a\r\nFile1=Sample.cfg\r\nProperty1=P\r\nOptionA1=x\r\n"
                 "EffectA1=1\r\nDefault1=A\r\n");

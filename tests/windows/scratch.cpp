@@ -239,10 +239,10 @@ int RunTalvdb(const std::vector<std::string>& args, std::string* out, const std:
   std::lock_guard<std::mutex> hold(StartTurn());
   std::error_code ignored;
   fs::remove(inputFile, ignored);
-  if (err) *err = ReadWhole(errorFile);
-  fs::remove(errorFile, ignored);
   // talvdb writes text lines as Windows does, ending in CR LF; the tests
   // compare lines.
+  if (err) *err = WithoutCarriageReturns(ReadWhole(errorFile));
+  fs::remove(errorFile, ignored);
   if (out) *out = WithoutCarriageReturns(output);
   return status;
 }
