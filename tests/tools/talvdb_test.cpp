@@ -267,15 +267,17 @@ TEST_F(TalvdbTest, CheckScriptListsMistakesAndExitsOneForThem) {
 // A script that exists but cannot be read stops the run at once with one
 // error, instead of paging to the bound; a missing one is a warning, once.
 TEST_F(TalvdbTest, HeadlessWizardStopsAtAnUnreadableScript) {
-  SKIP_ON_WINDOWS(
-      "fails under Wine, not yet tried on Windows: a folder named as the script reads as an empty "
-      "script");
+  SKIP_WITHOUT_FIFOS();
   test::MakeNoRegularFile(Host("work/pipe.txt"));
   std::string out, err;
   EXPECT_EQ(RunTalvdb({"wizard", "pipe.txt"}, &out, "", &err), 1);
   EXPECT_EQ(out, "");
   EXPECT_TRUE(err.starts_with("talvdb: wizard: the script cannot be read: LineCount: ")) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST_F(TalvdbTest, HeadlessWizardShowsTheExampleForAMissingScript) {
+  std::string out, err;
   EXPECT_EQ(RunTalvdb({"wizard", "missing.txt"}, &out, "", &err), 0);
   EXPECT_EQ(err,
             "talvdb: choose wizard script: warning: the script missing.txt was not found; "
