@@ -14,7 +14,8 @@ add_library(talv_static_world STATIC ${wizard_sources} ${PROJECT_SOURCE_DIR}/app
 target_link_libraries(talv_static_world PUBLIC talv_store)
 
 add_library(talv_test_support STATIC support/child_process.cpp support/fake_clock.cpp support/fault_env.cpp
-                                      support/host_tools.cpp support/member_count.cpp windows/scratch.cpp)
+                                      support/host_tools.cpp support/member_count.cpp support/scratch_files.cpp
+                                      windows/scratch.cpp)
 target_link_libraries(talv_test_support PUBLIC talv_static_world GTest::gtest)
 # The C runtime names timegm as Microsoft does.
 target_compile_definitions(talv_test_support PRIVATE timegm=_mkgmtime)
