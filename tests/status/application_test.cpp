@@ -7,7 +7,6 @@
 
 #include "databank/query.h"
 #include "platform/paths.h"
-#include "platform/trust.h"
 #include "platform/warnings.h"
 #include "status/registry.h"
 #include "tests/status/registry_fixture.h"
@@ -29,19 +28,6 @@ class StatusApplicationTest : public StatusTest {
   // talvdb as a registered program: it starts, does its work and ends, but
   // never registers itself.
   static std::string Talvdb() { return platform::WindowsFormOf(TALVDB_PATH) + ".EXE"; }
-  // Why Windows would refuse to start programs from this world: the trusted
-  // start holds the registry and the program to folders no other account
-  // may change, which a build or scratch folder under Wine's view of /tmp
-  // is not. Empty elsewhere.
-  std::string RefusedHere() const {
-#ifdef _WIN32
-    WriteStatus("");
-    std::string why = platform::DistrustOf(Host("tmp/STATUS").string(), "the STATUS databank");
-    return why.empty() ? platform::DistrustOf(TALVDB_PATH, "the program") : why;
-#else
-    return "";
-#endif
-  }
   // Lets other users write the file, or no longer.
   static void OthersMayWrite(const std::string& file, bool may) {
 #ifdef _WIN32

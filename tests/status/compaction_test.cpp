@@ -96,6 +96,7 @@ TEST_F(StatusCompactionTest, LongLinesAreCompactedAsTheyStreamPast) {
 // from its registered path, the wait, and start-up going on. Real time: vorrel
 // stays registered for two seconds and the wait checks once a second.
 TEST_F(StatusCompactionTest, TheRealVorrelShrinksAnOversizedRegistry) {
+  if (std::string why = RefusedHere(); !why.empty()) GTEST_SKIP() << why;
   test::UseRealClock();
   std::string vorrel = TALVDB_PATH;
   vorrel = platform::WindowsFormOf(vorrel.substr(0, vorrel.rfind('/')) + "/vorrel") + ".EXE";

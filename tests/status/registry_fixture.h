@@ -17,6 +17,7 @@
 #include "platform/failure.h"
 #include "platform/host_defaults.h"
 #include "platform/paths.h"
+#include "platform/trust.h"
 #include "status/hooks.h"
 #include "status/location.h"
 #include "status/state.h"
@@ -46,10 +47,30 @@ class StatusTest : public ScratchTest {
     STATUS::SetEventYieldHandler({});
   }
 
+  // Why Windows would refuse to start programs from this world: the trusted
+  // start holds the registry and the program to folders no other account
+  // may change, which a build or scratch folder under Wine's view of /tmp
+  // is not (a test starting a program skips there). Empty elsewhere.
+  std::string RefusedHere() const {
+#ifdef _WIN32
+    if (!HostFileExists("tmp/STATUS")) WriteStatus("");
+    std::string why = platform::DistrustOf(Host("tmp/STATUS").string(), "the STATUS databank");
+    return why.empty() ? platform::DistrustOf(TALVDB_PATH, "the program") : why;
+#else
+    return "";
+#endif
+  }
+
   // The STATUS databank at its default place, the temporary directory.
-  void WriteStatus(const std::string& bytes) const { WriteHostFile("tmp/STATUS", bytes); }
-  std::string ReadStatus() const { return ReadHostFile("tmp/STATUS"); }
-  std::string StatusPath() const { return TempDir() + "\\STATUS"; }
+  void WriteStatus(const std::string& bytes) const {
+    WriteHostFile("tmp/STATUS", bytes);
+  }
+  std::string ReadStatus() const {
+    return ReadHostFile("tmp/STATUS");
+  }
+  std::string StatusPath() const {
+    return TempDir() + "\\STATUS";
+  }
 
   // A peer program's write: replaces the first occurrence of from by to.
   void PeerWrites(const std::string& from, const std::string& to) const {
@@ -66,7 +87,9 @@ class StatusTest : public ScratchTest {
     return content + key + std::string(fill, 'x') + "\r\n";
   }
 
-  std::vector<std::string> StatusLog() const { return LogMessages("STATUS.log"); }
+  std::vector<std::string> StatusLog() const {
+    return LogMessages("STATUS.log");
+  }
   // How many lines of STATUS.log say message.
   int Logged(const std::string& message) const {
     std::vector<std::string> log = StatusLog();
