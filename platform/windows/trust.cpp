@@ -40,7 +40,7 @@ std::string FolderFault(const std::string& path) {
   while (at != std::string::npos) {
     const std::string folder = path.substr(0, at == 2 ? 3 : at);
     const std::string why = windows::OthersMayChange(windows::WideOf(folder), true);
-    if (!why.empty()) return "the folder [" + folder + "]: " + why;
+    if (!why.empty()) return "the folder [" + WindowsFormOf(folder) + "]: " + why;
     at = path.find('\\', at + 1);
   }
   return "";
