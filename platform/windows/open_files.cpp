@@ -54,6 +54,12 @@ void SetLocked(FileHandle opened, bool locked) {
   if (OpenFile* slot = Slot(t, opened)) slot->locked = locked;
 }
 
+void SetPosition(FileHandle opened, uint64_t position) {
+  Table& t = table();
+  std::lock_guard<std::mutex> hold(t.mutex);
+  if (OpenFile* slot = Slot(t, opened)) slot->position = position;
+}
+
 HANDLE TakeOpenFile(FileHandle opened) {
   Table& t = table();
   std::lock_guard<std::mutex> hold(t.mutex);

@@ -120,16 +120,19 @@ int WindowsEnv::Read(FileHandle opened, char* data, size_t size, int64_t offset,
   done = 0;
   OpenFile file;
   if (!FindOpenFile(opened, file)) return EBADF;
-  OVERLAPPED at = At(static_cast<uint64_t>(offset));
+  // Always at an offset: the open's position is the table's (open_files.h).
+  const uint64_t from = offset < 0 ? file.position : static_cast<uint64_t>(offset);
+  OVERLAPPED at = At(from);
   DWORD n = 0;
   const DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-  if (!ReadFile(file.handle, data, want, &n, offset < 0 ? nullptr : &at)) {
+  if (!ReadFile(file.handle, data, want, &n, &at)) {
     const DWORD error = GetLastError();
     // Reading at or past the end gives nothing, as on POSIX.
     if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
     return ErrnoOf(error);
   }
   done = n;
+  if (offset < 0) SetPosition(opened, from + n);
   return 0;
 }
 
@@ -138,13 +141,18 @@ int WindowsEnv::Write(FileHandle opened, const char* data, size_t size, int64_t 
   done = 0;
   OpenFile file;
   if (!FindOpenFile(opened, file)) return EBADF;
-  // Offset all ones: at the end of the file, in one step with the write.
-  OVERLAPPED at = At(offset >= 0 ? static_cast<uint64_t>(offset) : ~uint64_t{0});
-  const bool positioned = offset >= 0 || file.append;
+  // Always at an offset, as a read is; offset all ones: at the end of the
+  // file, in one step with the write.
+  const bool atPosition = offset < 0 && !file.append;
+  const uint64_t from = offset >= 0  ? static_cast<uint64_t>(offset)
+                        : atPosition ? file.position
+                                     : ~uint64_t{0};
+  OVERLAPPED at = At(from);
   DWORD n = 0;
   const DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-  if (!WriteFile(file.handle, data, want, &n, positioned ? &at : nullptr)) return LastErrno();
+  if (!WriteFile(file.handle, data, want, &n, &at)) return LastErrno();
   done = n;
+  if (atPosition) SetPosition(opened, from + n);
   return 0;
 }
 

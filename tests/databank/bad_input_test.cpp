@@ -190,10 +190,6 @@ TEST_F(BadInputTest, KeysAndValuesThatWouldReadBackOtherwiseAreRefusedAndWriteNo
 }
 
 TEST_F(BadInputTest, ASingleLineOf64MiB) {
-#ifdef _WIN32
-  GTEST_SKIP()
-      << "fails under Wine, not yet tried on Windows: Query gives 135164 bytes of the 64 MiB value";
-#endif
   const size_t kBig = 64u << 20;
   std::string bytes = "big=";
   bytes.append(kBig, 'x');

@@ -53,4 +53,26 @@ TEST_F(LineReaderTest, LinesLongerThanTheBufferAndEndsAcrossItsEdge) {
   EXPECT_EQ(lines[1], (Line{"z", 65537, false}));
 }
 
+// A line cut to a bound and then taken whole, which reads ahead to learn its
+// length, leaves the reader where that line ends: the lines after it follow.
+// The line spans many blocks, so the read ahead goes far past the place the
+// reader reads on from.
+TEST_F(LineReaderTest, ACutLineTakenWholeLeavesTheLinesAfterIt) {
+  const std::string big = "big=" + std::string(300000, 'x');
+  WriteHostFile("drives/c/f", big + "\r\nnext=1\r\n");
+  platform::LineReader reader("C:\\f");
+  reader.HoldAtMost(16);
+  std::string_view line;
+  ASSERT_TRUE(reader.Next(line));
+  ASSERT_TRUE(reader.lineCut());
+  std::string whole(line);
+  reader.TakeRest(whole);
+  EXPECT_EQ(whole.size(), big.size());
+  EXPECT_TRUE(whole == big);
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, "next=1");
+  EXPECT_EQ(reader.lineStart(), big.size() + 2);
+  EXPECT_FALSE(reader.Next(line));
+}
+
 }  // namespace

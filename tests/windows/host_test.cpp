@@ -1,6 +1,7 @@
 // What the Windows host adds to the host interface: a retry while another
 // program has a file open without sharing, a lock that leaves the file's
-// bytes free, arguments that reach a started program as given, and a replace
+// bytes free, reads and writes at an offset that leave the open's position
+// alone, arguments that reach a started program as given, and a replace
 // that holds while a reader has the old file open. Where Wine does not behave
 // as Windows does, the case says what only a Windows machine can prove.
 #include <windows.h>
@@ -124,6 +125,32 @@ TEST_F(WindowsHostTest, AReleasedOrClosedLockIsFreeForTheNext) {
   env.Close(second);
   EXPECT_EQ(env.Lock(first, platform::LockRequest::kTry), 0);
   env.Close(first);
+}
+
+// As pread and pwrite do: Windows itself moves a handle's position at a read
+// or write at an offset too.
+TEST_F(WindowsHostTest, AReadOrWriteAtAnOffsetLeavesTheOpensPositionAlone) {
+  WriteHostFile("cfg.txt", "");
+  platform::FileHandle file = OpenFor("cfg.txt", platform::kOpenRead | platform::kOpenWrite);
+  size_t done = 0;
+  ASSERT_EQ(env.Write(file, "abcdef", 6, -1, done), 0);
+  ASSERT_EQ(env.Write(file, "X", 1, 0, done), 0);
+  ASSERT_EQ(env.Write(file, "gh", 2, -1, done), 0);
+  char bytes[8] = {};
+  ASSERT_EQ(env.Read(file, bytes, 2, 1, done), 0);
+  EXPECT_EQ(std::string(bytes, done), "bc");
+  ASSERT_EQ(env.Read(file, bytes, sizeof bytes, -1, done), 0);
+  EXPECT_EQ(done, 0u);  // at the end, where the last write without an offset left it
+  ASSERT_EQ(env.Write(file, "i", 1, -1, done), 0);
+  env.Close(file);
+  EXPECT_EQ(ReadHostFile("cfg.txt"), "Xbcdefghi");
+
+  file = OpenFor("cfg.txt", platform::kOpenRead);
+  ASSERT_EQ(env.Read(file, bytes, 3, -1, done), 0);
+  ASSERT_EQ(env.Read(file, bytes, 3, 6, done), 0);
+  ASSERT_EQ(env.Read(file, bytes, 3, -1, done), 0);
+  EXPECT_EQ(std::string(bytes, done), "def");
+  env.Close(file);
 }
 
 TEST_F(WindowsHostTest, AReplaceGivesTheNameTheNewFileWithItsIdentity) {
