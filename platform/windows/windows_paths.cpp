@@ -72,10 +72,28 @@ std::string Collapsed(const std::string& form) {
   return collapsed;
 }
 
+// Whether a file system of Windows could hold the path: none holds a name
+// of more than 255 UTF-16 units (NTFS, FAT, exFAT, ReFS) or a path longer
+// than the 32767 units of the kernel's own texts.
+bool MayExist(std::wstring_view wide) {
+  constexpr size_t kMostNameUnits = 255;
+  constexpr size_t kMostPathUnits = 32767;
+  if (wide.size() > kMostPathUnits) return false;
+  size_t start = 0;
+  for (size_t at = 0; at <= wide.size(); ++at) {
+    if (at < wide.size() && wide[at] != L'/' && wide[at] != L'\\') continue;
+    if (at - start > kMostNameUnits) return false;
+    start = at + 1;
+  }
+  return true;
+}
+
 // The existing path as the file system spells its names; empty when it
-// does not exist.
+// does not exist. A path that cannot exist is not asked about (Wine's
+// GetLongPathNameW, moreover, runs past its own buffer on a long one).
 std::string StoredSpelling(const std::string& host) {
   const std::wstring wide = windows::WideOf(host);
+  if (!MayExist(wide)) return "";
   const DWORD size = GetLongPathNameW(wide.c_str(), nullptr, 0);
   if (size == 0) return "";
   std::wstring stored(size, L'\0');

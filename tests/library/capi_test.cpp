@@ -271,8 +271,6 @@ TEST_F(CapiTest, AStoreFailureIsACodeAndAMessageNamingTheOperationAndThePath) {
 
 // A huge name makes no huge message: each part of it is cut to a bound.
 TEST_F(CapiTest, AFailuresMessageIsBoundedWhateverTheNamesLength) {
-  SKIP_ON_WINDOWS(
-      "fails under Wine, not yet tried on Windows: a databank name of 1 MiB crashes the program");
   const std::string name(1 << 20, 'n');
   int32_t count = -1;
   EXPECT_NE(pickstep_line_count(name.c_str(), &count), PICKSTEP_OK);
