@@ -128,6 +128,17 @@ std::string RootLevelHost(const std::string& host) {
   return rootOpen ? host : copy;
 }
 
+// A path made absolute while drive letters lead into the drive root: one
+// rooted without a drive lies on the drive the working directory has there
+// (C: for a folder under the drive root's "c"), not on the host's drive.
+std::string MappedAbsolute(const std::string& host) {
+  if (HasDrive(host)) return host;
+  const bool rooted =
+      !host.empty() && IsSeparator(host[0]) && !(host.size() > 1 && IsSeparator(host[1]));
+  const std::string cwd = WorkingDirectory();
+  return rooted && HasDrive(cwd) ? cwd.substr(0, 2) + host : Absolute(host);
+}
+
 }  // namespace
 
 std::string HostPathOf(std::string_view path) {
@@ -136,7 +147,7 @@ std::string HostPathOf(std::string_view path) {
   std::string host = Forward(AnsiToUtf8(path));
   const std::string& root = Host().driveRoot;
   if (root.empty()) return RootLevelHost(Absolute(host));
-  if (!HasDrive(host)) host = Absolute(host);
+  host = MappedAbsolute(host);
   if (!HasDrive(host) || LowerAscii(host[0]) == 'z') return host;
   return MappedDrive(host[0]) + host.substr(2);
 }

@@ -83,11 +83,6 @@ class SwapTest : public ScratchTest {
 };
 
 TEST_F(SwapTest, NamesComeFromTheLastFolderAndTheStoredFileName) {
-#ifdef _WIN32
-  GTEST_SKIP() << "fails under Wine, not yet tried on Windows: a name from the drive's root "
-                  "(\\cfg.txt) gets no file name "
-                  "in its swap name";
-#endif
   struct Case {
     const char* name;
     const char* existing;  // host file that makes the name exist, or ""
