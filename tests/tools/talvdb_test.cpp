@@ -207,13 +207,16 @@ TEST_F(TalvdbTest, HeadlessWizardRegistersTheWizardsProgram) {
 // A choice that could not be written ends the run with its own status, and
 // the failures are talvdb's.
 TEST_F(TalvdbTest, HeadlessWizardSaysWhenAChoiceWasNotWritten) {
-  SKIP_ON_WINDOWS(
-      "fails under Wine, not yet tried on Windows: a choice for a databank named by a folder "
-      "counts as written");
+#ifdef _WIN32
+  // A device's name stands for a file that is not a regular file; a folder
+  // would be no file at all, which the step looks up in C:\FileLoc instead.
+  const std::string target = "NUL";
+#else
   test::MakeNoRegularFile(Host("prog/pipe.cfg"));
-  WriteHostFile("work/w.txt",
-                "Text1=a\r\nFile1=pipe.cfg\r\nProperty1=P\r\nOptionA1=x\r\nEffectA1=1\r\n"
-                "Default1=A\r\n");
+  const std::string target = "pipe.cfg";
+#endif
+  WriteHostFile("work/w.txt", "Text1=a\r\nFile1=" + target +
+                                  "\r\nProperty1=P\r\nOptionA1=x\r\nEffectA1=1\r\nDefault1=A\r\n");
   std::string out, err;
   EXPECT_EQ(RunTalvdb({"wizard", "w.txt"}, &out, "", &err), 4);
   EXPECT_NE(err.find("talvdb: write option effect: Set: "), std::string::npos) << err;
