@@ -120,13 +120,13 @@ TEST_F(AnswersFileTest, AMissingFileOrAPipeIsRefused) {
   EXPECT_EQ(Failure(""), "(no failure)");
   EXPECT_THROW(Wizard::ReadAnswers("missing.txt", "script.txt"), std::exception);
   // Opening a pipe for reading would wait for a writer.
-  SKIP_WITHOUT_FIFOS();
-  ASSERT_EQ(test::MakeFifo(Host("work/pipe")), 0);
+  const test::NoRegularFile pipe = test::NoRegularFileIn(Host("work"), "pipe");
   try {
-    Wizard::ReadAnswers("pipe", "script.txt");
+    Wizard::ReadAnswers(pipe.name, "script.txt");
     ADD_FAILURE() << "the pipe was read";
   } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "Answers: open for reading [pipe]: it is a FIFO, not a regular file");
+    EXPECT_EQ(std::string(e.what()), "Answers: open for reading [" + pipe.name + "]: it is " +
+                                         pipe.kind + ", not a regular file");
   }
 }
 

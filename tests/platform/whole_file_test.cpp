@@ -41,11 +41,10 @@ TEST_F(WholeFileTest, LeavesWhatItCannotTakeWholeToTheLineReader) {
 }
 
 TEST_F(WholeFileTest, FailsOnAPipeAndOnAReadThatFails) {
-  SKIP_WITHOUT_FIFOS();
-  ASSERT_EQ(test::MakeFifo(Host("prog/pipe")), 0);
+  const test::NoRegularFile pipe = test::NoRegularFileIn(Host("prog"), "pipe");
   platform::WholeFile file;
   // A pipe without a writer must not hold the open.
-  EXPECT_THROW((void)platform::ReadWholeFile(ProgramDir() + "\\pipe", 100, file),
+  EXPECT_THROW((void)platform::ReadWholeFile(ProgramDir() + "\\" + pipe.name, 100, file),
                platform::Failure);
   EXPECT_FALSE(file.opened);
   WriteHostFile("prog/cfg.txt", "a=1\r\nb=22\r\n");

@@ -86,6 +86,17 @@ void MakeNoRegularFile(const std::filesystem::path& path) {
 #endif
 }
 
+NoRegularFile NoRegularFileIn(const std::filesystem::path& folder, const std::string& name) {
+#ifdef _WIN32
+  (void)folder;
+  (void)name;
+  return {"NUL", "a character device"};
+#else
+  EXPECT_EQ(MakeFifo(folder / name), 0) << (folder / name).string();
+  return {name, "a FIFO"};
+#endif
+}
+
 bool FreeForAnotherOpen(const std::filesystem::path& path) {
   const platform::FileHandle fd = OpenOrFail(path, platform::kOpenRead);
   if (!fd.isOpen()) return false;

@@ -49,6 +49,16 @@ bool ModesBindThisUser();
 // or on Windows, which has none, a folder.
 void MakeNoRegularFile(const std::filesystem::path& path);
 
+// A name in folder for what is no regular file but would be read as a
+// file, and the kind a refusal of it names: a FIFO made there as name, or on
+// Windows, which has no FIFOs in its folders, the device NUL, which every
+// folder holds. A folder would not do: it is no file at all.
+struct NoRegularFile {
+  std::string name;
+  std::string kind;
+};
+NoRegularFile NoRegularFileIn(const std::filesystem::path& folder, const std::string& name);
+
 // Whether another open of the file could take its exclusive lock now (the
 // host's locks belong to an open, so another process would meet the same).
 bool FreeForAnotherOpen(const std::filesystem::path& path);

@@ -207,14 +207,9 @@ TEST_F(TalvdbTest, HeadlessWizardRegistersTheWizardsProgram) {
 // A choice that could not be written ends the run with its own status, and
 // the failures are talvdb's.
 TEST_F(TalvdbTest, HeadlessWizardSaysWhenAChoiceWasNotWritten) {
-#ifdef _WIN32
-  // A device's name stands for a file that is not a regular file; a folder
-  // would be no file at all, which the step looks up in C:\FileLoc instead.
-  const std::string target = "NUL";
-#else
-  test::MakeNoRegularFile(Host("prog/pipe.cfg"));
-  const std::string target = "pipe.cfg";
-#endif
+  // Not a folder, which is no file at all: a step looks its name up in
+  // C:\FileLoc instead, and one that finds none there writes nothing.
+  const std::string target = test::NoRegularFileIn(Host("prog"), "pipe.cfg").name;
   WriteHostFile("work/w.txt", "Text1=a\r\nFile1=" + target +
                                   "\r\nProperty1=P\r\nOptionA1=x\r\nEffectA1=1\r\nDefault1=A\r\n");
   std::string out, err;
@@ -270,10 +265,9 @@ TEST_F(TalvdbTest, CheckScriptListsMistakesAndExitsOneForThem) {
 // A script that exists but cannot be read stops the run at once with one
 // error, instead of paging to the bound; a missing one is a warning, once.
 TEST_F(TalvdbTest, HeadlessWizardStopsAtAnUnreadableScript) {
-  SKIP_WITHOUT_FIFOS();
-  test::MakeNoRegularFile(Host("work/pipe.txt"));
+  const test::NoRegularFile pipe = test::NoRegularFileIn(Host("work"), "pipe.txt");
   std::string out, err;
-  EXPECT_EQ(RunTalvdb({"wizard", "pipe.txt"}, &out, "", &err), 1);
+  EXPECT_EQ(RunTalvdb({"wizard", pipe.name}, &out, "", &err), 1);
   EXPECT_EQ(out, "");
   EXPECT_TRUE(err.starts_with("talvdb: wizard: the script cannot be read: LineCount: ")) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
