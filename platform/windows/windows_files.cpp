@@ -217,20 +217,16 @@ int WindowsEnv::SetModified(FileHandle opened, int64_t modifiedNs) {
 }
 
 // Ownership passes to the user who makes a file, and Windows gives a file's
-// owner away only with a privilege: there is nothing to hand on.
-int WindowsEnv::SetOwner(FileHandle opened, int64_t, int64_t) {
-  OpenFile file;
-  return FindOpenFile(opened, file) ? 0 : EBADF;
-}
-
-// Of the mode bits Windows keeps one: read-only, when nobody may write.
-int WindowsEnv::SetMode(FileHandle opened, uint32_t mode) {
+// owner away only with a privilege: there is nothing to hand on. Of the mode
+// bits Windows keeps one: read-only, when nobody may write. The access list
+// is the one the folder gives a new file.
+int WindowsEnv::KeepAccess(FileHandle opened, const HostStat& former, bool) {
   OpenFile file;
   if (!FindOpenFile(opened, file)) return EBADF;
   FILE_BASIC_INFO basic{};
   if (!GetFileInformationByHandleEx(file.handle, FileBasicInfo, &basic, sizeof basic))
     return LastErrno();
-  if (mode & 0222)
+  if (former.mode & 0222)
     basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   else
     basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;

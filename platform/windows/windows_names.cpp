@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/windows/access_list.h"
 #include "platform/windows/error_values.h"
 #include "platform/windows/sharing_retry.h"
 #include "platform/windows/wide_text.h"
@@ -101,10 +102,12 @@ int WindowsEnv::Remove(const std::string& path) {
   return RetryWhileShared([&] { return DeleteFileW(wide.c_str()) != 0; }, true);
 }
 
-// The folder takes its access from the folder above it, as Windows does;
-// mode has no meaning here.
-int WindowsEnv::MakeFolder(const std::string& path, uint32_t) {
-  return CreateDirectoryW(WideOf(path).c_str(), nullptr) ? 0 : LastErrno();
+// A folder takes its access from the folder above it, as Windows does,
+// unless it is to be the user's alone.
+int WindowsEnv::MakeFolder(const std::string& path, bool usersAlone) {
+  const std::wstring wide = WideOf(path);
+  if (usersAlone) return MakeUsersOwnFolder(wide);
+  return CreateDirectoryW(wide.c_str(), nullptr) ? 0 : LastErrno();
 }
 
 int WindowsEnv::ListFolder(const std::string& path, std::vector<std::string>& names) {

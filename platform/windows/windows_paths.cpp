@@ -166,7 +166,7 @@ void EnsureDriveFolder(std::string_view windowsPath) {
     const std::string folder = drive.substr(0, at);
     HostStat stat;
     if (CurrentEnv().StatPath(folder, true, stat) == 0) continue;
-    const int error = CurrentEnv().MakeFolder(folder, 0777);
+    const int error = CurrentEnv().MakeFolder(folder, false);
     if (error && error != EEXIST) FailErrno("create drive folder", windowsPath, error);
   }
 }
