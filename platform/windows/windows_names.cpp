@@ -27,6 +27,34 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 constexpr DWORD kRenameReplace = 0x1;
 constexpr DWORD kRenamePosixSemantics = 0x2;
+// Its delete by handle (FileDispositionInfoEx) and flags.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD kDispositionDelete = 0x1;
+constexpr DWORD kDispositionPosixSemantics = 0x2;
+
+// Since Windows 10 1709 a name may be removed at once while others hold its
+// file open (with delete sharing, as every open of this host does), as on
+// POSIX; from 1903 DeleteFileW does so by itself on NTFS. Before, the name
+// stays until the last of them closes the file, and no file of that name
+// can be made meanwhile: a swap or lock file removed while a reader still
+// looks at it would stop the next writer. Where the file system cannot
+// (older Windows, FAT), the plain delete.
+bool RemoveName(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD flags = kDispositionDelete | kDispositionPosixSemantics;
+  const bool removed =
+      SetFileInformationByHandle(file, kFileDispositionInfoEx, &flags, sizeof flags);
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (removed) return true;
+  if (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+      error == ERROR_INVALID_FUNCTION)
+    return DeleteFileW(path.c_str()) != 0;
+  SetLastError(error);
+  return false;
+}
 
 std::wstring VolumeOf(const std::string& path) {
   wchar_t volume[MAX_PATH + 1] = {};
@@ -99,7 +127,7 @@ int WindowsEnv::Link(const std::string& existing, const std::string& newName) {
 
 int WindowsEnv::Remove(const std::string& path) {
   const std::wstring wide = WideOf(path);
-  return RetryWhileShared([&] { return DeleteFileW(wide.c_str()) != 0; }, true);
+  return RetryWhileShared([&] { return RemoveName(wide); }, true);
 }
 
 // A folder takes its access from the folder above it, as Windows does,

@@ -22,6 +22,7 @@
 #include "platform/windows/sharing_retry.h"
 #include "platform/windows/wide_text.h"
 #include "tests/support/scratch.h"
+#include "tests/windows/wine.h"
 
 namespace {
 
@@ -136,6 +137,23 @@ TEST_F(WindowsHostTest, AReplaceGivesTheNameTheNewFileWithItsIdentity) {
   EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
   EXPECT_EQ(replaced.inode, staged.inode);
   EXPECT_FALSE(HostFileExists("cfg.txt.1.new"));
+}
+
+// A removed name is free at once, while a reader still holds the file: the
+// next writer makes its swap or lock file of that name.
+TEST_F(WindowsHostTest, ARemovedNameIsFreeWhileAReaderHoldsTheFile) {
+  WriteHostFile("cfg.txt.lock", "");
+  const HANDLE reader = OpenAsReader("cfg.txt.lock");
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(env.Remove(PathOf("cfg.txt.lock")), 0);
+  platform::FileHandle made;
+  const int error =
+      env.Open(PathOf("cfg.txt.lock"),
+               platform::kOpenWrite | platform::kOpenCreate | platform::kOpenExclusive, made);
+  CloseHandle(reader);
+  if (error != 0 && UnderWine()) GTEST_SKIP() << kWineKeepsDeletedNames;
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(env.Close(made), 0);
 }
 
 TEST_F(WindowsHostTest, ARenameThatMustNotReplaceFindsTheNameTaken) {
