@@ -37,6 +37,15 @@ DWORD AttributesOf(unsigned flags) {
   return attributes;
 }
 
+// Whether the reparse point opened is a link to another name (a symbolic
+// link, a junction). Others (a cloud file's placeholder, as OneDrive keeps
+// the files of Documents, a deduplicated file) are the file itself.
+bool NamesAnother(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return true;
+  return IsReparseTagNameSurrogate(tag.ReparseTag) != 0;
+}
+
 FileKind KindOf(HANDLE handle, DWORD attributes) {
   switch (GetFileType(handle)) {
     case FILE_TYPE_DISK:
@@ -46,7 +55,7 @@ FileKind KindOf(HANDLE handle, DWORD attributes) {
     default:
       return FileKind::kCharDevice;
   }
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileKind::kLink;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && NamesAnother(handle)) return FileKind::kLink;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kFolder : FileKind::kRegular;
 }
 

@@ -154,8 +154,32 @@ int WindowsEnv::ListFolder(const std::string& path, std::vector<std::string>& na
 
 // Links are not reported by this host (StatPath follows them), so none is
 // ever read.
-int WindowsEnv::ReadLink(const std::string&, std::string&) {
-  return EINVAL;
+// What a link leads to, as the whole path of the file at its end (every
+// link on the way followed): Windows resolves it in one call, where POSIX
+// reads one link at a time. A link whose file is missing fails so.
+int WindowsEnv::ReadLink(const std::string& path, std::string& target) {
+  const HANDLE file = CreateFileW(WideOf(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastErrno();
+  std::wstring whole(MAX_PATH, L'\0');
+  DWORD size = 0;
+  for (;;) {
+    size = GetFinalPathNameByHandleW(file, whole.data(), static_cast<DWORD>(whole.size()),
+                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size < whole.size()) break;
+    whole.resize(size);
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (size == 0) return ErrnoOf(error);
+  whole.resize(size);
+  // The long-path forms \\?\C:\x and \\?\UNC\server\share\x.
+  if (whole.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    whole = L"\\\\" + whole.substr(8);
+  else if (whole.rfind(L"\\\\?\\", 0) == 0)
+    whole = whole.substr(4);
+  target = Utf8Of(whole);
+  return 0;
 }
 
 int WindowsEnv::FileSystemType(const std::string& path, int64_t& type) {

@@ -139,6 +139,30 @@ TEST_F(WindowsHostTest, AReplaceGivesTheNameTheNewFileWithItsIdentity) {
   EXPECT_FALSE(HostFileExists("cfg.txt.1.new"));
 }
 
+// A name that is a symbolic link is the file it leads to, for a rebuild that
+// replaces the file and leaves the link; a link whose file is missing stays
+// the name.
+TEST_F(WindowsHostTest, ALinksNameLeadsToTheFileAtItsEnd) {
+  WriteHostFile("data/cfg.txt", "a=1\r\n");
+  const std::wstring link = WideOf(PathOf("cfg.txt"));
+  if (!CreateSymbolicLinkW(link.c_str(), WideOf(PathOf("data/cfg.txt")).c_str(),
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "no symbolic link can be made here (error " << GetLastError()
+                 << "): Windows asks for developer mode or the right to make them";
+  platform::HostStat stat;
+  const int looked = env.StatPath(PathOf("cfg.txt"), false, stat);
+  if (looked != 0 && UnderWine())
+    GTEST_SKIP() << "Wine makes a symbolic link that it then cannot find by its name; only "
+                    "Windows shows a link's name leading to the file at its end";
+  ASSERT_EQ(looked, 0);
+  EXPECT_EQ(stat.kind, platform::FileKind::kLink);
+  const std::string end = platform::FollowLinks(PathOf("cfg.txt"), "C:\\cfg.txt");
+  EXPECT_TRUE(std::filesystem::equivalent(end, Host("data/cfg.txt"))) << end;
+  EXPECT_EQ(end.find("\\\\?\\"), std::string::npos) << end;
+  std::filesystem::remove(Host("data/cfg.txt"));
+  EXPECT_EQ(platform::FollowLinks(PathOf("cfg.txt"), "C:\\cfg.txt"), PathOf("cfg.txt"));
+}
+
 // A removed name is free at once, while a reader still holds the file: the
 // next writer makes its swap or lock file of that name.
 TEST_F(WindowsHostTest, ARemovedNameIsFreeWhileAReaderHoldsTheFile) {
