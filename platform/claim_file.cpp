@@ -117,7 +117,7 @@ Claimant CheckClaimAt(const std::string& host, std::string_view name) {
   // Another user's file where others may write is never taken for a writer
   // of this system, whatever its lock says: its owner could hold the lock
   // for ever, and it is not this user's to remove.
-  if (opened.owner != env.UserId() && InSharedFolder(host)) return Claimant::kOther;
+  if (!env.UsersOwn(opened) && InSharedFolder(host)) return Claimant::kOther;
   if (SharedBetweenMachines(name, FileInfo(opened))) {
     const std::string record = ReadRecord(handle);
     if (!record.starts_with(kMark)) return Claimant::kOther;

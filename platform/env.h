@@ -30,7 +30,10 @@ enum class FileKind {
 
 struct HostStat {
   FileKind kind = FileKind::kMissing;
-  uint32_t mode = 0;  // permission bits, 07777
+  // The host's own account of who may do what: the permission bits (07777)
+  // and the owning user and group on POSIX. Only the host reads them; the
+  // layers above ask the Env's questions of ownership instead.
+  uint32_t mode = 0;
   uint32_t owner = 0;
   uint32_t group = 0;
   uint64_t length = 0;
@@ -74,19 +77,6 @@ enum OpenFlags : unsigned {
 // one, which excludes only an exclusive lock.
 enum class LockRequest { kWait, kTry, kRelease, kShared };
 
-// A user's entry in the host's password database.
-struct UserEntry {
-  std::string name;
-  std::string home;
-  uint32_t group = 0;  // the user's primary group
-};
-
-// A group's entry in the host's group database.
-struct GroupEntry {
-  std::string name;
-  std::vector<std::string> members;  // named as members; not those whose primary group it is
-};
-
 class Env {
  public:
   // The real host.
@@ -114,8 +104,10 @@ class Env {
   // The host's advisory lock on the whole file, held by this open.
   virtual int Lock(FileHandle file, LockRequest request) = 0;
   virtual int SetModified(FileHandle file, int64_t modifiedNs) = 0;
-  virtual int SetOwner(FileHandle file, int64_t owner, int64_t group) = 0;  // -1 keeps one
-  virtual int SetMode(FileHandle file, uint32_t mode) = 0;
+  // Gives file, made to replace the file that former describes, that file's
+  // owner and permissions as far as this user may; when narrow, or when it
+  // cannot stay another user's, it is no more open than a new file is made.
+  virtual int KeepAccess(FileHandle file, const HostStat& former, bool narrow) = 0;
 
   // Names.
   // Renames from to to; with replace false it fails (EEXIST) when to exists,
@@ -124,8 +116,9 @@ class Env {
   // Gives an existing file the second name newName; fails when it exists.
   virtual int Link(const std::string& existing, const std::string& newName) = 0;
   virtual int Remove(const std::string& path) = 0;
-  // Makes a folder with the permission bits mode, less the creation mask.
-  virtual int MakeFolder(const std::string& path, uint32_t mode) = 0;
+  // Makes a folder as new folders are made there; with usersAlone, one that
+  // no other user may enter.
+  virtual int MakeFolder(const std::string& path, bool usersAlone) = 0;
   virtual int ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
   virtual int ReadLink(const std::string& path, std::string& target) = 0;
   // The type number of the file system that holds path, as the host names
@@ -155,15 +148,23 @@ class Env {
   // share a network file system apart.
   virtual std::string MachineName() = 0;
 
-  // The user.
-  // The user this process acts for: its effective user id.
+  // The user and the rights of other users, as the host's accounts and
+  // permissions mean them.
+  // The number of the user this process acts for (its effective user id).
   virtual uint32_t UserId() = 0;
-  // The password database's entry of user; ENOENT when it has none.
-  virtual int LookUpUser(uint32_t user, UserEntry& entry) = 0;
-  // The group database's entry of group; ENOENT when it has none.
-  virtual int LookUpGroup(uint32_t group, GroupEntry& entry) = 0;
-  // The permission bits that files and folders are made without (umask).
-  virtual uint32_t CreationMask() = 0;
+  // The user's home folder as the host's account database gives it; ENOENT
+  // when it names none.
+  virtual int UserHome(std::string& home) = 0;
+  // Whether the file that stat describes belongs to this user.
+  virtual bool UsersOwn(const HostStat& stat) = 0;
+  // Who owns the file that stat describes, for a failure: "user alice (1001)".
+  virtual std::string OwnerOf(const HostStat& stat) = 0;
+  // Whether another user may make, remove or replace names in the folder at
+  // path (a host path), which stat describes.
+  virtual bool OthersMayChangeNames(const std::string& path, const HostStat& stat) = 0;
+  // Why the folder that stat describes is not this user's alone (another
+  // owns it, or may enter it), for a failure; empty when it is.
+  virtual std::string NotPrivate(const HostStat& stat) = 0;
 };
 
 // Forwards every call to another Env; a test wrapper overrides what it changes.
@@ -193,10 +194,9 @@ class EnvWrapper : public Env {
   int SetModified(FileHandle file, int64_t modifiedNs) override {
     return target_.SetModified(file, modifiedNs);
   }
-  int SetOwner(FileHandle file, int64_t owner, int64_t group) override {
-    return target_.SetOwner(file, owner, group);
+  int KeepAccess(FileHandle file, const HostStat& former, bool narrow) override {
+    return target_.KeepAccess(file, former, narrow);
   }
-  int SetMode(FileHandle file, uint32_t mode) override { return target_.SetMode(file, mode); }
   int Rename(const std::string& from, const std::string& to, bool replace) override {
     return target_.Rename(from, to, replace);
   }
@@ -204,8 +204,8 @@ class EnvWrapper : public Env {
     return target_.Link(existing, newName);
   }
   int Remove(const std::string& path) override { return target_.Remove(path); }
-  int MakeFolder(const std::string& path, uint32_t mode) override {
-    return target_.MakeFolder(path, mode);
+  int MakeFolder(const std::string& path, bool usersAlone) override {
+    return target_.MakeFolder(path, usersAlone);
   }
   int ListFolder(const std::string& path, std::vector<std::string>& names) override {
     return target_.ListFolder(path, names);
@@ -228,13 +228,13 @@ class EnvWrapper : public Env {
   long ProcessId() override { return target_.ProcessId(); }
   std::string MachineName() override { return target_.MachineName(); }
   uint32_t UserId() override { return target_.UserId(); }
-  int LookUpUser(uint32_t user, UserEntry& entry) override {
-    return target_.LookUpUser(user, entry);
+  int UserHome(std::string& home) override { return target_.UserHome(home); }
+  bool UsersOwn(const HostStat& stat) override { return target_.UsersOwn(stat); }
+  std::string OwnerOf(const HostStat& stat) override { return target_.OwnerOf(stat); }
+  bool OthersMayChangeNames(const std::string& path, const HostStat& stat) override {
+    return target_.OthersMayChangeNames(path, stat);
   }
-  int LookUpGroup(uint32_t group, GroupEntry& entry) override {
-    return target_.LookUpGroup(group, entry);
-  }
-  uint32_t CreationMask() override { return target_.CreationMask(); }
+  std::string NotPrivate(const HostStat& stat) override { return target_.NotPrivate(stat); }
 
  private:
   Env& target_;

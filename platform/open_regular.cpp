@@ -68,7 +68,7 @@ class RegularOpen {
       file.Abandon();
       FailNotRegular(action, path_, opened.kind);
     }
-    if (writing_ && (opened.owner != env_.UserId() || opened.links > 1) && InSharedFolder(host_))
+    if (writing_ && (!env_.UsersOwn(opened) || opened.links > 1) && InSharedFolder(host_))
       RefuseForeign(opened, action, path_, true);
     if (info) *info = opened;
     return file;

@@ -1,7 +1,6 @@
 #include "platform/private_folder.h"
 
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/env.h"
 #include "platform/failure.h"
@@ -13,7 +12,6 @@
 namespace platform {
 namespace {
 
-constexpr uint32_t kPrivateMode = 0700;
 constexpr const char* kRemedy = "; remove it, or set TALV to a folder of your own";
 
 std::string SubfolderName() {
@@ -25,21 +23,15 @@ void MakeOrCheck(const std::string& host, std::string_view path) {
   HostStat folder;
   int error = env.StatPath(host, false, folder);
   if (error == ENOENT) {
-    error = env.MakeFolder(host, kPrivateMode);
+    error = env.MakeFolder(host, true);
     if (error != 0 && error != EEXIST) FailErrno("make private folder", path, error);
     error = env.StatPath(host, false, folder);
   }
   if (error) FailErrno("look at private folder", path, error);
   if (folder.kind != FileKind::kFolder)
     Fail("use private folder", path, "it is " + KindName(folder.kind) + ", not a folder" + kRemedy);
-  if (folder.owner != UserId())
-    Fail("use private folder", path, "it belongs to user " + UserName(folder.owner) + kRemedy);
-  if (folder.mode & 077) {
-    char mode[16];
-    std::snprintf(mode, sizeof mode, "%04o", folder.mode);
-    Fail("use private folder", path,
-         std::string("other users may enter it (mode ") + mode + ")" + kRemedy);
-  }
+  if (const std::string why = env.NotPrivate(folder); !why.empty())
+    Fail("use private folder", path, why + kRemedy);
 }
 
 }  // namespace

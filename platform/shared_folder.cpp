@@ -5,29 +5,21 @@
 #include "platform/failure.h"
 #include "platform/file_info.h"
 #include "platform/paths.h"
-#include "platform/user.h"
 
 namespace platform {
 namespace {
 
-constexpr uint32_t kGroupWrite = 0020;
-constexpr uint32_t kOthersWrite = 0002;
 constexpr const char* kWhere = " in a folder that other users may write";
 
 }  // namespace
 
-bool OthersMayWrite(const HostStat& folder) {
-  const uint32_t user = UserId();
-  if (folder.owner != user && folder.owner != 0) return true;
-  if (folder.mode & kOthersWrite) return true;
-  return (folder.mode & kGroupWrite) != 0 && !IsPrivateGroup(folder.group);
-}
-
 bool SharedFolder(const std::string& hostFolder) {
+  Env& env = CurrentEnv();
+  const std::string host = hostFolder.empty() ? "/" : hostFolder;
   HostStat folder;
-  const int error = CurrentEnv().StatPath(hostFolder.empty() ? "/" : hostFolder, true, folder);
+  const int error = env.StatPath(host, true, folder);
   if (error == ENOENT || error == ENOTDIR) return false;
-  return error != 0 || OthersMayWrite(folder);
+  return error != 0 || env.OthersMayChangeNames(host, folder);
 }
 
 bool InSharedFolder(const std::string& hostFile) {
@@ -40,8 +32,8 @@ void RefuseForeign(const HostStat& file, std::string_view action, std::string_vi
     Fail(action, path, std::string("it is a link") + kWhere + ", where links are not followed");
   if (file.kind != FileKind::kRegular)
     Fail(action, path, "it is " + KindName(file.kind) + ", not a regular file");
-  if (file.owner != UserId())
-    Fail(action, path, "it belongs to user " + UserName(file.owner) + kWhere);
+  Env& env = CurrentEnv();
+  if (!env.UsersOwn(file)) Fail(action, path, "it belongs to " + env.OwnerOf(file) + kWhere);
   if (oneName && file.links > 1)
     Fail(action, path, std::string("it has a second name (a hard link)") + kWhere);
 }

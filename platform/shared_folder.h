@@ -16,14 +16,9 @@
 namespace platform {
 
 // Whether a user other than this one may make or remove names in the folder
-// that folder describes: others have write permission, or the group has it
-// and is not the user's private group, or the folder belongs to someone
-// other than the user and root.
-bool OthersMayWrite(const HostStat& folder);
-
-// The same for the folder at the host path (links followed). A folder that
-// cannot be looked at counts as shared; a missing one does not, as nothing
-// can be made in it.
+// at the host path (links followed), as the host's permissions say. A folder
+// that cannot be looked at counts as shared; a missing one does not, as
+// nothing can be made in it.
 bool SharedFolder(const std::string& hostFolder);
 
 // Whether the folder of the host file is shared.

@@ -65,16 +65,9 @@ void StagedFile::CreatePrivateFile() {
 }
 
 void StagedFile::TakeOverRights(bool shared) {
-  Env& env = CurrentEnv();
-  // Owner and group first: giving a file away clears its set-id bits.
-  bool ownerKept = env.SetOwner(file_.handle(), former_.owner, former_.group) == 0;
-  if (!ownerKept) (void)env.SetOwner(file_.handle(), -1, former_.group);
-  ownerKept = ownerKept || former_.owner == env.UserId();
   // A file that becomes this user's, or that lies where others may write,
-  // is no more open than the user's creation mask allows.
-  uint32_t mode = former_.mode;
-  if (shared || !ownerKept) mode &= ~env.CreationMask();
-  (void)env.SetMode(file_.handle(), mode);
+  // is no more open than the user's new files are.
+  (void)CurrentEnv().KeepAccess(file_.handle(), former_, shared);
 }
 
 StagedFile::~StagedFile() {

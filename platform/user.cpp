@@ -5,7 +5,6 @@
 
 #include "platform/env.h"
 #include "platform/failure.h"
-#include "platform/state.h"
 
 namespace platform {
 
@@ -15,43 +14,16 @@ uint32_t UserId() {
 
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
-  const uint32_t user = UserId();
-  UserEntry entry;
-  const int error = CurrentEnv().LookUpUser(user, entry);
-  if (error == 0 && !entry.home.empty() && entry.home.front() == '/') return entry.home;
-  const std::string who = "user " + std::to_string(user);
-  if (error != 0 && error != ENOENT)
+  std::string home;
+  const int error = CurrentEnv().UserHome(home);
+  if (error == 0) return home;
+  if (error != ENOENT)
     Fail("find the home folder", "",
          "HOME is not set and the password database could not be read (" + ReasonOf(error) + ")");
   Fail("find the home folder", "",
-       "HOME is not set and the password database names no home folder for " + who +
+       "HOME is not set and the password database names no home folder for user " +
+           std::to_string(UserId()) +
            "; set HOME (or TALV_ROOT and TALV_PROGRAM_DIR) to folders of your own");
-}
-
-std::string UserName(uint32_t user) {
-  UserEntry entry;
-  if (CurrentEnv().LookUpUser(user, entry) == 0 && !entry.name.empty())
-    return entry.name + " (" + std::to_string(user) + ")";
-  return std::to_string(user);
-}
-
-bool IsPrivateGroup(uint32_t group) {
-  Env& env = CurrentEnv();
-  const uint64_t key = (static_cast<uint64_t>(env.UserId()) << 32) | group;
-  auto& known = state().privateGroups;
-  if (auto it = known.find(key); it != known.end()) return it->second;
-  UserEntry user;
-  GroupEntry entry;
-  bool isPrivate = env.LookUpUser(env.UserId(), user) == 0 && user.group == group &&
-                   env.LookUpGroup(group, entry) == 0 && entry.name == user.name;
-  if (isPrivate)
-    for (const std::string& member : entry.members) isPrivate = isPrivate && member == user.name;
-  known[key] = isPrivate;
-  return isPrivate;
-}
-
-uint32_t CreationMask() {
-  return CurrentEnv().CreationMask();
 }
 
 }  // namespace platform

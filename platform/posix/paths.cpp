@@ -93,7 +93,7 @@ std::string FolderOf(const std::string& host) {
 void MakeFolders(const std::string& folder, std::string_view path) {
   if (folder.empty() || folder == "/" || Exists(folder)) return;
   MakeFolders(FolderOf(folder), path);
-  int error = CurrentEnv().MakeFolder(folder, 0777);
+  int error = CurrentEnv().MakeFolder(folder, false);
   if (error && error != EEXIST) FailErrno("create drive folder", path, error);
 }
 

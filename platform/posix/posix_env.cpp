@@ -1,8 +1,6 @@
 // The real host: POSIX calls, retried where a signal interrupted them.
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,12 +11,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <thread>
 
 #include "platform/env.h"
+#include "platform/posix/accounts.h"
 #include "platform/posix/posix_spawn.h"
 
 namespace platform {
@@ -159,13 +158,8 @@ class PosixEnv final : public Env {
     return ::futimens(Fd(file), times) == 0 ? 0 : errno;
   }
 
-  int SetOwner(FileHandle file, int64_t owner, int64_t group) override {
-    return ::fchown(Fd(file), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0
-                                                                                         : errno;
-  }
-
-  int SetMode(FileHandle file, uint32_t mode) override {
-    return ::fchmod(Fd(file), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  int KeepAccess(FileHandle file, const HostStat& former, bool narrow) override {
+    return posix::KeepAccess(Fd(file), former, narrow);
   }
 
   int Rename(const std::string& from, const std::string& to, bool replace) override {
@@ -180,8 +174,8 @@ class PosixEnv final : public Env {
 
   int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
-  int MakeFolder(const std::string& path, uint32_t mode) override {
-    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  int MakeFolder(const std::string& path, bool usersAlone) override {
+    return ::mkdir(path.c_str(), usersAlone ? 0700 : 0777) == 0 ? 0 : errno;
   }
 
   int ListFolder(const std::string& path, std::vector<std::string>& names) override {
@@ -269,70 +263,24 @@ class PosixEnv final : public Env {
 
   uint32_t UserId() override { return static_cast<uint32_t>(::geteuid()); }
 
-  int LookUpUser(uint32_t user, UserEntry& entry) override {
-    struct passwd found;
-    struct passwd* result = nullptr;
-    std::vector<char> buffer;
-    int error = LookUp(
-        [&] {
-          return ::getpwuid_r(static_cast<uid_t>(user), &found, buffer.data(), buffer.size(),
-                              &result);
-        },
-        buffer);
-    if (error) return error;
-    if (!result) return ENOENT;
-    entry.name = found.pw_name ? found.pw_name : "";
-    entry.home = found.pw_dir ? found.pw_dir : "";
-    entry.group = static_cast<uint32_t>(found.pw_gid);
-    return 0;
+  int UserHome(std::string& home) override { return posix::HomeOf(UserId(), home); }
+
+  bool UsersOwn(const HostStat& stat) override { return stat.owner == UserId(); }
+
+  std::string OwnerOf(const HostStat& stat) override {
+    return "user " + posix::UserName(stat.owner);
   }
 
-  int LookUpGroup(uint32_t group, GroupEntry& entry) override {
-    struct group found;
-    struct group* result = nullptr;
-    std::vector<char> buffer;
-    int error = LookUp(
-        [&] {
-          return ::getgrgid_r(static_cast<gid_t>(group), &found, buffer.data(), buffer.size(),
-                              &result);
-        },
-        buffer);
-    if (error) return error;
-    if (!result) return ENOENT;
-    entry.name = found.gr_name ? found.gr_name : "";
-    entry.members.clear();
-    for (char** member = found.gr_mem; member && *member; ++member)
-      entry.members.emplace_back(*member);
-    return 0;
+  bool OthersMayChangeNames(const std::string&, const HostStat& stat) override {
+    return posix::OthersMayWrite(stat);
   }
 
-  uint32_t CreationMask() override {
-    // The mask can only be read by setting it, which would race with any
-    // thread that makes a file meanwhile; Linux shows it among the process's
-    // status lines.
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("Umask:", 0) == 0)
-        return static_cast<uint32_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    }
-    mode_t mask = ::umask(022);
-    ::umask(mask);
-    return static_cast<uint32_t>(mask);
-  }
-
- private:
-  // Runs a lookup of the password or group database with a buffer that
-  // grows while the entry does not fit; returns 0 or the host's reason.
-  template <class Call>
-  static int LookUp(Call call, std::vector<char>& buffer) {
-    for (size_t size = 1024; size <= (1u << 24); size *= 4) {
-      buffer.resize(size);
-      int error = call();
-      if (error == EINTR) continue;
-      if (error != ERANGE) return error;
-    }
-    return ERANGE;
+  std::string NotPrivate(const HostStat& stat) override {
+    if (stat.owner != UserId()) return "it belongs to " + OwnerOf(stat);
+    if ((stat.mode & 077) == 0) return "";
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", stat.mode);
+    return std::string("other users may enter it (mode ") + mode + ")";
   }
 };
 

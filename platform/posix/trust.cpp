@@ -6,7 +6,7 @@
 #include "platform/failure.h"
 #include "platform/file_info.h"
 #include "platform/paths.h"
-#include "platform/shared_folder.h"
+#include "platform/posix/accounts.h"
 #include "platform/user.h"
 
 namespace platform {
@@ -81,7 +81,7 @@ class TrustWalk {
     if (!parts_.empty()) return Failed(next, "the folder", "it is no folder");
     if (name.kind != FileKind::kRegular)
       return Failed(next, what_, "it is " + KindName(name.kind) + ", not a regular file");
-    if (OthersMayWrite(name)) return Failed(next, what_, "other users may write it");
+    if (posix::OthersMayWrite(name)) return Failed(next, what_, "other users may write it");
     return Step::kTrusted;
   }
 
@@ -122,7 +122,7 @@ class TrustWalk {
     }
     at_ = host;
     if (!Owned(folder_)) {
-      Fault(host, "the folder", "it belongs to user " + UserName(folder_.owner));
+      Fault(host, "the folder", "it belongs to user " + posix::UserName(folder_.owner));
       return false;
     }
     return true;
@@ -135,13 +135,13 @@ class TrustWalk {
     const char* kind = name.kind == FileKind::kFolder ? "the folder"
                        : name.kind == FileKind::kLink ? "the link"
                                                       : nullptr;
-    if (OthersMayWrite(folder_) && !(folder_.mode & kSticky)) {
+    if (posix::OthersMayWrite(folder_) && !(folder_.mode & kSticky)) {
       Fault(at_, "the folder", "other users may write it");
       return false;
     }
     if (!Owned(name)) {
       Fault(next, kind ? std::string_view(kind) : what_,
-            "it belongs to user " + UserName(name.owner));
+            "it belongs to user " + posix::UserName(name.owner));
       return false;
     }
     return true;

@@ -112,4 +112,23 @@ std::string OthersMayChange(const std::wstring& path, bool folder) {
   return "";
 }
 
+int MakeUsersOwnFolder(const std::wstring& path) {
+  const std::vector<char> user = UserSid();
+  LPWSTR sid = nullptr;
+  if (user.empty() || !ConvertSidToStringSidW(const_cast<char*>(user.data()), &sid))
+    return LastErrno();
+  LocalBlock heldSid(sid);
+  // Protected (P): nothing of the folder above comes in; full access (FA)
+  // for the user, SYSTEM (SY) and the administrators (BA), passed on to
+  // what is made inside (OICI).
+  const std::wstring sddl =
+      std::wstring(L"D:P(A;OICI;FA;;;") + sid + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          sddl.c_str(), SDDL_REVISION_1, &attributes.lpSecurityDescriptor, nullptr))
+    return LastErrno();
+  LocalBlock heldDescriptor(attributes.lpSecurityDescriptor);
+  return CreateDirectoryW(path.c_str(), &attributes) ? 0 : LastErrno();
+}
+
 }  // namespace platform::windows

@@ -13,4 +13,9 @@ namespace platform::windows {
 // path), or remove or replace the names in a folder; empty when none can.
 std::string OthersMayChange(const std::wstring& path, bool folder);
 
+// Makes a folder at path that only the user, SYSTEM and the administrators
+// may enter, whatever the folder above it gives: an access list of its own,
+// not inherited. Returns 0 or the host's reason.
+int MakeUsersOwnFolder(const std::wstring& path);
+
 }  // namespace platform::windows

@@ -3,9 +3,9 @@
 // given as errno values (error_values.h), so the portable layer above stays
 // as it is on POSIX. Files are opened sharing read, write and delete, so that
 // no program of the family keeps another from reading, writing, renaming or
-// removing a file; what POSIX leaves to ownership and mode bits is answered
-// here for the user alone: every file is the user's, and nothing is shared
-// with other users (the ACLs of the folders are Windows's to keep).
+// removing a file. The questions of other users' rights are answered for
+// the user alone (windows_user.cpp): every file is the user's, and no folder
+// is shared with other users; the trusted start alone reads access lists.
 #pragma once
 
 #include "platform/env.h"
@@ -26,13 +26,12 @@ class WindowsEnv final : public Env {
   int StatPath(const std::string& path, bool followLinks, HostStat& stat) override;
   int Lock(FileHandle opened, LockRequest request) override;
   int SetModified(FileHandle opened, int64_t modifiedNs) override;
-  int SetOwner(FileHandle opened, int64_t owner, int64_t group) override;
-  int SetMode(FileHandle opened, uint32_t mode) override;
+  int KeepAccess(FileHandle opened, const HostStat& former, bool narrow) override;
 
   int Rename(const std::string& from, const std::string& to, bool replace) override;
   int Link(const std::string& existing, const std::string& newName) override;
   int Remove(const std::string& path) override;
-  int MakeFolder(const std::string& path, uint32_t mode) override;
+  int MakeFolder(const std::string& path, bool usersAlone) override;
   int ListFolder(const std::string& path, std::vector<std::string>& names) override;
   int ReadLink(const std::string& path, std::string& target) override;
   int FileSystemType(const std::string& path, int64_t& type) override;
@@ -49,9 +48,11 @@ class WindowsEnv final : public Env {
   std::string MachineName() override;
 
   uint32_t UserId() override;
-  int LookUpUser(uint32_t user, UserEntry& entry) override;
-  int LookUpGroup(uint32_t group, GroupEntry& entry) override;
-  uint32_t CreationMask() override;
+  int UserHome(std::string& home) override;
+  bool UsersOwn(const HostStat& stat) override;
+  std::string OwnerOf(const HostStat& stat) override;
+  bool OthersMayChangeNames(const std::string& path, const HostStat& stat) override;
+  std::string NotPrivate(const HostStat& stat) override;
 };
 
 }  // namespace platform::windows

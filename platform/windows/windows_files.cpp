@@ -37,6 +37,15 @@ DWORD AttributesOf(unsigned flags) {
   return attributes;
 }
 
+// Whether the reparse point opened is a link to another name (a symbolic
+// link, a junction). Others (a cloud file's placeholder, as OneDrive keeps
+// the files of Documents, a deduplicated file) are the file itself.
+bool NamesAnother(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return true;
+  return IsReparseTagNameSurrogate(tag.ReparseTag) != 0;
+}
+
 FileKind KindOf(HANDLE handle, DWORD attributes) {
   switch (GetFileType(handle)) {
     case FILE_TYPE_DISK:
@@ -46,7 +55,7 @@ FileKind KindOf(HANDLE handle, DWORD attributes) {
     default:
       return FileKind::kCharDevice;
   }
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileKind::kLink;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && NamesAnother(handle)) return FileKind::kLink;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kFolder : FileKind::kRegular;
 }
 
@@ -225,20 +234,16 @@ int WindowsEnv::SetModified(FileHandle opened, int64_t modifiedNs) {
 }
 
 // Ownership passes to the user who makes a file, and Windows gives a file's
-// owner away only with a privilege: there is nothing to hand on.
-int WindowsEnv::SetOwner(FileHandle opened, int64_t, int64_t) {
-  OpenFile file;
-  return FindOpenFile(opened, file) ? 0 : EBADF;
-}
-
-// Of the mode bits Windows keeps one: read-only, when nobody may write.
-int WindowsEnv::SetMode(FileHandle opened, uint32_t mode) {
+// owner away only with a privilege: there is nothing to hand on. Of the mode
+// bits Windows keeps one: read-only, when nobody may write. The access list
+// is the one the folder gives a new file.
+int WindowsEnv::KeepAccess(FileHandle opened, const HostStat& former, bool) {
   OpenFile file;
   if (!FindOpenFile(opened, file)) return EBADF;
   FILE_BASIC_INFO basic{};
   if (!GetFileInformationByHandleEx(file.handle, FileBasicInfo, &basic, sizeof basic))
     return LastErrno();
-  if (mode & 0222)
+  if (former.mode & 0222)
     basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   else
     basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;

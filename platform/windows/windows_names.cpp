@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/windows/access_list.h"
 #include "platform/windows/error_values.h"
 #include "platform/windows/sharing_retry.h"
 #include "platform/windows/wide_text.h"
@@ -26,6 +27,34 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 constexpr DWORD kRenameReplace = 0x1;
 constexpr DWORD kRenamePosixSemantics = 0x2;
+// Its delete by handle (FileDispositionInfoEx) and flags.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD kDispositionDelete = 0x1;
+constexpr DWORD kDispositionPosixSemantics = 0x2;
+
+// Since Windows 10 1709 a name may be removed at once while others hold its
+// file open (with delete sharing, as every open of this host does), as on
+// POSIX; from 1903 DeleteFileW does so by itself on NTFS. Before, the name
+// stays until the last of them closes the file, and no file of that name
+// can be made meanwhile: a swap or lock file removed while a reader still
+// looks at it would stop the next writer. Where the file system cannot
+// (older Windows, FAT), the plain delete.
+bool RemoveName(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD flags = kDispositionDelete | kDispositionPosixSemantics;
+  const bool removed =
+      SetFileInformationByHandle(file, kFileDispositionInfoEx, &flags, sizeof flags);
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (removed) return true;
+  if (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+      error == ERROR_INVALID_FUNCTION)
+    return DeleteFileW(path.c_str()) != 0;
+  SetLastError(error);
+  return false;
+}
 
 std::wstring VolumeOf(const std::string& path) {
   wchar_t volume[MAX_PATH + 1] = {};
@@ -98,13 +127,15 @@ int WindowsEnv::Link(const std::string& existing, const std::string& newName) {
 
 int WindowsEnv::Remove(const std::string& path) {
   const std::wstring wide = WideOf(path);
-  return RetryWhileShared([&] { return DeleteFileW(wide.c_str()) != 0; }, true);
+  return RetryWhileShared([&] { return RemoveName(wide); }, true);
 }
 
-// The folder takes its access from the folder above it, as Windows does;
-// mode has no meaning here.
-int WindowsEnv::MakeFolder(const std::string& path, uint32_t) {
-  return CreateDirectoryW(WideOf(path).c_str(), nullptr) ? 0 : LastErrno();
+// A folder takes its access from the folder above it, as Windows does,
+// unless it is to be the user's alone.
+int WindowsEnv::MakeFolder(const std::string& path, bool usersAlone) {
+  const std::wstring wide = WideOf(path);
+  if (usersAlone) return MakeUsersOwnFolder(wide);
+  return CreateDirectoryW(wide.c_str(), nullptr) ? 0 : LastErrno();
 }
 
 int WindowsEnv::ListFolder(const std::string& path, std::vector<std::string>& names) {
@@ -123,8 +154,32 @@ int WindowsEnv::ListFolder(const std::string& path, std::vector<std::string>& na
 
 // Links are not reported by this host (StatPath follows them), so none is
 // ever read.
-int WindowsEnv::ReadLink(const std::string&, std::string&) {
-  return EINVAL;
+// What a link leads to, as the whole path of the file at its end (every
+// link on the way followed): Windows resolves it in one call, where POSIX
+// reads one link at a time. A link whose file is missing fails so.
+int WindowsEnv::ReadLink(const std::string& path, std::string& target) {
+  const HANDLE file = CreateFileW(WideOf(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastErrno();
+  std::wstring whole(MAX_PATH, L'\0');
+  DWORD size = 0;
+  for (;;) {
+    size = GetFinalPathNameByHandleW(file, whole.data(), static_cast<DWORD>(whole.size()),
+                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size < whole.size()) break;
+    whole.resize(size);
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (size == 0) return ErrnoOf(error);
+  whole.resize(size);
+  // The long-path forms \\?\C:\x and \\?\UNC\server\share\x.
+  if (whole.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    whole = L"\\\\" + whole.substr(8);
+  else if (whole.rfind(L"\\\\?\\", 0) == 0)
+    whole = whole.substr(4);
+  target = Utf8Of(whole);
+  return 0;
 }
 
 int WindowsEnv::FileSystemType(const std::string& path, int64_t& type) {

@@ -195,14 +195,20 @@ void EnsureDriveFolder(std::string_view windowsPath) {
     const std::string folder = drive.substr(0, at);
     HostStat stat;
     if (CurrentEnv().StatPath(folder, true, stat) == 0) continue;
-    const int error = CurrentEnv().MakeFolder(folder, 0777);
+    const int error = CurrentEnv().MakeFolder(folder, false);
     if (error && error != EEXIST) FailErrno("create drive folder", windowsPath, error);
   }
 }
 
-// This host reports no links (its StatPath follows them): the name is the file.
+// A link leads to the whole path of the file at its end (ReadLink). A link
+// whose file is missing stays the name, which a rebuild then refuses as a
+// link instead of making the file it would lead to.
 std::string FollowLinks(const std::string& host, std::string_view) {
-  return host;
+  Env& env = CurrentEnv();
+  HostStat stat;
+  std::string target;
+  if (env.StatPath(host, false, stat) != 0 || stat.kind != FileKind::kLink) return host;
+  return env.ReadLink(host, target) == 0 ? target : host;
 }
 
 std::string HostFolderOf(const std::string& host) {

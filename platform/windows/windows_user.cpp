@@ -52,25 +52,35 @@ uint32_t WindowsEnv::UserId() {
   return ThisUserId();
 }
 
-// The user's group is the user alone: Windows shares by ACL, not by group.
-int WindowsEnv::LookUpUser(uint32_t user, UserEntry& entry) {
-  if (user != ThisUserId()) return ENOENT;
-  entry.name = ThisUserName();
-  entry.home = Variable("USERPROFILE");
-  entry.group = user;
-  return 0;
+int WindowsEnv::UserHome(std::string& home) {
+  home = Variable("USERPROFILE");
+  return home.empty() ? ENOENT : 0;
 }
 
-int WindowsEnv::LookUpGroup(uint32_t group, GroupEntry& entry) {
-  if (group != ThisUserId()) return ENOENT;
-  entry.name = ThisUserName();
-  entry.members = {entry.name};
-  return 0;
+// The rules for folders that other users may write guard against a name
+// planted where this system is about to write: a link to one of the user's
+// files, or a file of the planter's own to fill. Here they do not apply:
+// the family's temporary folder is the user's (%TEMP% lies in the profile,
+// which no other user may enter), a standard user may make no symbolic link
+// (it takes a privilege) and no second name of a file it may not write,
+// and a drive's root lets other users make folders but no files. So every
+// file counts as the user's own and no folder as shared; a folder that
+// another user made first at a drive's root is the case left, which only
+// the access lists of a real Windows machine could show.
+bool WindowsEnv::UsersOwn(const HostStat&) {
+  return true;
 }
 
-// Windows gives a new file the access of its folder; nothing is masked.
-uint32_t WindowsEnv::CreationMask() {
-  return 0;
+std::string WindowsEnv::OwnerOf(const HostStat&) {
+  return "user " + ThisUserName();
+}
+
+bool WindowsEnv::OthersMayChangeNames(const std::string&, const HostStat&) {
+  return false;
+}
+
+std::string WindowsEnv::NotPrivate(const HostStat&) {
+  return "";
 }
 
 LocalTime WindowsEnv::Now() {

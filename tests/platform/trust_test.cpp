@@ -45,8 +45,8 @@ struct TrustCase {
 
 TEST_F(TrustTest, OnlyWhatNoOtherUserCanChangeIsTrusted) {
 #ifdef _WIN32
-  GTEST_SKIP() << "needs POSIX, not run on Windows: owners, modes and sticky folders, which "
-                  "Windows keeps in access lists that its host does not read yet";
+  GTEST_SKIP() << "needs POSIX, not run on Windows: owners, modes and sticky folders; the "
+                  "Windows host reads access lists instead (tests/windows/trust_test.cpp)";
 #else
   const fs::perms open = fs::perms::all;
   const TrustCase cases[] = {

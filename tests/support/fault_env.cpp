@@ -148,14 +148,9 @@ int FaultEnv::SetModified(platform::FileHandle file, int64_t modifiedNs) {
   return target().SetModified(file, modifiedNs);
 }
 
-int FaultEnv::SetOwner(platform::FileHandle file, int64_t owner, int64_t group) {
-  if (int error = Enter("set owner", PathOf(file))) return error;
-  return target().SetOwner(file, owner, group);
-}
-
-int FaultEnv::SetMode(platform::FileHandle file, uint32_t mode) {
-  if (int error = Enter("set mode", PathOf(file))) return error;
-  return target().SetMode(file, mode);
+int FaultEnv::KeepAccess(platform::FileHandle file, const platform::HostStat& former, bool narrow) {
+  if (int error = Enter("keep access", PathOf(file))) return error;
+  return target().KeepAccess(file, former, narrow);
 }
 
 int FaultEnv::Rename(const std::string& from, const std::string& to, bool replace) {
@@ -173,9 +168,9 @@ int FaultEnv::Remove(const std::string& path) {
   return target().Remove(path);
 }
 
-int FaultEnv::MakeFolder(const std::string& path, uint32_t mode) {
+int FaultEnv::MakeFolder(const std::string& path, bool usersAlone) {
   if (int error = Enter("make folder", path)) return error;
-  return target().MakeFolder(path, mode);
+  return target().MakeFolder(path, usersAlone);
 }
 
 int FaultEnv::ListFolder(const std::string& path, std::vector<std::string>& names) {

@@ -75,12 +75,11 @@ class FaultEnv : public platform::EnvWrapper {
   int StatPath(const std::string& path, bool followLinks, platform::HostStat& stat) override;
   int Lock(platform::FileHandle file, platform::LockRequest request) override;
   int SetModified(platform::FileHandle file, int64_t modifiedNs) override;
-  int SetOwner(platform::FileHandle file, int64_t owner, int64_t group) override;
-  int SetMode(platform::FileHandle file, uint32_t mode) override;
+  int KeepAccess(platform::FileHandle file, const platform::HostStat& former, bool narrow) override;
   int Rename(const std::string& from, const std::string& to, bool replace) override;
   int Link(const std::string& existing, const std::string& newName) override;
   int Remove(const std::string& path) override;
-  int MakeFolder(const std::string& path, uint32_t mode) override;
+  int MakeFolder(const std::string& path, bool usersAlone) override;
   int ListFolder(const std::string& path, std::vector<std::string>& names) override;
   int ReadLink(const std::string& path, std::string& target) override;
   int Spawn(const std::string& program, const std::vector<std::string>& argv,

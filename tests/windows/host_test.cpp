@@ -23,6 +23,7 @@
 #include "platform/windows/sharing_retry.h"
 #include "platform/windows/wide_text.h"
 #include "tests/support/scratch.h"
+#include "tests/windows/wine.h"
 
 namespace {
 
@@ -163,6 +164,47 @@ TEST_F(WindowsHostTest, AReplaceGivesTheNameTheNewFileWithItsIdentity) {
   EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
   EXPECT_EQ(replaced.inode, staged.inode);
   EXPECT_FALSE(HostFileExists("cfg.txt.1.new"));
+}
+
+// A name that is a symbolic link is the file it leads to, for a rebuild that
+// replaces the file and leaves the link; a link whose file is missing stays
+// the name.
+TEST_F(WindowsHostTest, ALinksNameLeadsToTheFileAtItsEnd) {
+  WriteHostFile("data/cfg.txt", "a=1\r\n");
+  const std::wstring link = WideOf(PathOf("cfg.txt"));
+  if (!CreateSymbolicLinkW(link.c_str(), WideOf(PathOf("data/cfg.txt")).c_str(),
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "no symbolic link can be made here (error " << GetLastError()
+                 << "): Windows asks for developer mode or the right to make them";
+  platform::HostStat stat;
+  const int looked = env.StatPath(PathOf("cfg.txt"), false, stat);
+  if (looked != 0 && UnderWine())
+    GTEST_SKIP() << "Wine makes a symbolic link that it then cannot find by its name; only "
+                    "Windows shows a link's name leading to the file at its end";
+  ASSERT_EQ(looked, 0);
+  EXPECT_EQ(stat.kind, platform::FileKind::kLink);
+  const std::string end = platform::FollowLinks(PathOf("cfg.txt"), "C:\\cfg.txt");
+  EXPECT_TRUE(std::filesystem::equivalent(end, Host("data/cfg.txt"))) << end;
+  EXPECT_EQ(end.find("\\\\?\\"), std::string::npos) << end;
+  std::filesystem::remove(Host("data/cfg.txt"));
+  EXPECT_EQ(platform::FollowLinks(PathOf("cfg.txt"), "C:\\cfg.txt"), PathOf("cfg.txt"));
+}
+
+// A removed name is free at once, while a reader still holds the file: the
+// next writer makes its swap or lock file of that name.
+TEST_F(WindowsHostTest, ARemovedNameIsFreeWhileAReaderHoldsTheFile) {
+  WriteHostFile("cfg.txt.lock", "");
+  const HANDLE reader = OpenAsReader("cfg.txt.lock");
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(env.Remove(PathOf("cfg.txt.lock")), 0);
+  platform::FileHandle made;
+  const int error =
+      env.Open(PathOf("cfg.txt.lock"),
+               platform::kOpenWrite | platform::kOpenCreate | platform::kOpenExclusive, made);
+  CloseHandle(reader);
+  if (error != 0 && UnderWine()) GTEST_SKIP() << kWineKeepsDeletedNames;
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(env.Close(made), 0);
 }
 
 TEST_F(WindowsHostTest, ARenameThatMustNotReplaceFindsTheNameTaken) {

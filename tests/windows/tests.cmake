@@ -44,12 +44,17 @@ foreach(module platform log databank interface status app tools library)
   if(module STREQUAL app)
     list(APPEND cases windows/captions_test.cpp ${PROJECT_SOURCE_DIR}/app/win32/captions.cpp)
   endif()
+  # And the programs' console text to the tools'.
+  if(module STREQUAL tools)
+    list(APPEND cases windows/console_text_test.cpp)
+  endif()
   if(cases)
     pickstep_module_tests(${module} ${cases})
   endif()
 endforeach()
 # CommandLineToArgvW, which splits a command line as a started program does.
 target_link_libraries(platform_tests PRIVATE shell32)
+target_link_libraries(tools_tests PRIVATE talv_console_text)
 
 # The installer installed, used and taken away again under Wine, in a prefix
 # of its own (packaging/windows/ makes it when NSIS is there).

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/env.h"
 #include "platform/trust.h"
 #include "platform/windows/access_list.h"
 #include "platform/windows/wide_text.h"
@@ -123,6 +124,44 @@ TEST_F(WindowsTrustTest, AFileAnotherAccountOwnsIsNamed) {
     GTEST_SKIP() << "the owner could not be given to another account here (Wine keeps the "
                     "POSIX owner; Windows asks for the right to restore files)";
   EXPECT_NE(why.find("it belongs to Everyone"), std::string::npos) << why;
+}
+
+// Whether the folder's access list lets an account other than the user,
+// SYSTEM and the administrators in at all.
+bool OthersMayEnter(const fs::path& path) {
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, nullptr,
+                            nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
+    return true;
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
+  bool others = list == nullptr;  // no list at all lets everyone in
+  for (DWORD i = 0; list && i < list->AceCount && !others; ++i) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    if (!GetAce(list, i, reinterpret_cast<void**>(&ace))) continue;
+    if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    PSID sid = &ace->SidStart;
+    others = !(owner && EqualSid(sid, owner)) && !IsWellKnownSid(sid, WinLocalSystemSid) &&
+             !IsWellKnownSid(sid, WinBuiltinAdministratorsSid) &&
+             !IsWellKnownSid(sid, WinCreatorOwnerSid);
+  }
+  LocalFree(descriptor);
+  return others;
+}
+
+// The user's own subfolder of a folder that others may write takes nothing
+// from that folder: no other account may enter it.
+TEST_F(WindowsTrustTest, AFolderMadeForTheUserAloneLetsNoOtherAccountIn) {
+  GrantEveryone(root / "bin", FILE_GENERIC_WRITE | FILE_GENERIC_READ);
+  const fs::path own = root / "bin" / "talv-own";
+  ASSERT_EQ(platform::CurrentEnv().MakeFolder(own.string(), true), 0);
+  EXPECT_FALSE(OthersMayEnter(own));
+  const fs::path usual = root / "bin" / "usual";
+  ASSERT_EQ(platform::CurrentEnv().MakeFolder(usual.string(), false), 0);
+  EXPECT_TRUE(OthersMayEnter(usual)) << "a usual folder lets others in as the one above does";
 }
 
 }  // namespace

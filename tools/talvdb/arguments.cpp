@@ -9,19 +9,14 @@
 #include <io.h>
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "tools/console/console_text.h"
 #endif
 
 namespace talvdb {
 
 #ifdef _WIN32
 namespace {
-
-UINT consoleCodePage = 0;
-
-void GiveBackCodePage() {
-  SetConsoleOutputCP(consoleCodePage);
-}
 
 std::string Utf8Of(const wchar_t* wide) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
@@ -36,12 +31,7 @@ std::vector<std::string> ProgramArguments(int, char**) {
   // Requests are read as bytes: in text mode the C runtime would end the
   // input at the first Ctrl-Z (0x1A), which a value may hold.
   _setmode(_fileno(stdin), _O_BINARY);
-  DWORD mode = 0;
-  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
-    consoleCodePage = GetConsoleOutputCP();
-    SetConsoleOutputCP(CP_UTF8);
-    std::atexit(GiveBackCodePage);
-  }
+  tools::WriteConsolesAsText();
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;

@@ -1,8 +1,7 @@
 // talvdb's arguments and its console. Its texts are UTF-8 on every host, as
 // on Linux; on Windows the arguments come from the wide command line (the C
-// runtime would give them in the ANSI code page), and a console that shows
-// the output is put on UTF-8 for the run and given back its own code page at
-// the end.
+// runtime would give them in the ANSI code page), and what goes to a console
+// is written wide (tools/console/console_text.h).
 #pragma once
 
 #include <string>

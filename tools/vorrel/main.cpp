@@ -14,6 +14,7 @@
 #include "pickstep/program.h"
 #include "pickstep/registry.h"
 #include "pickstep/text.h"
+#include "tools/console/console_text.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int PrintWarningsAndEnd(int status) {
 
 int main(int argc, char** argv) {
   pickstep::StartProgram(argc, argv);
+  tools::WriteConsolesAsText();
   if (argc > 1) {
     std::cout << "usage: vorrel\n  Compacts the STATUS databank of the TALV programs: each key "
                  "once with its\n  present value, no blank lines, no padding.\n";
