@@ -38,7 +38,7 @@ class HostFile {
   void Write(std::string_view text, int64_t offset = -1);
   // The same without a failure: returns 0 or the host's reason, and how many
   // bytes went out before it in written.
-  int TryWrite(std::string_view text, int64_t offset, size_t& written);
+  HostError TryWrite(std::string_view text, int64_t offset, size_t& written);
   void Sync();
   void Truncate(uint64_t length);
   // Closes and reports a failure of the close, which can be the first sign

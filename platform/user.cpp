@@ -1,6 +1,5 @@
 #include "platform/user.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/env.h"
@@ -17,10 +16,10 @@ std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   const uint32_t user = UserId();
   UserEntry entry;
-  const int error = CurrentEnv().LookUpUser(user, entry);
-  if (error == 0 && !entry.home.empty() && entry.home.front() == '/') return entry.home;
+  const HostError error = CurrentEnv().LookUpUser(user, entry);
+  if (!error && !entry.home.empty() && entry.home.front() == '/') return entry.home;
   const std::string who = "user " + std::to_string(user);
-  if (error != 0 && error != ENOENT)
+  if (error && error != HostError::kNotFound)
     Fail("find the home folder", "",
          "HOME is not set and the password database could not be read (" + ReasonOf(error) + ")");
   Fail("find the home folder", "",
@@ -30,7 +29,7 @@ std::string HomeFolder() {
 
 std::string UserName(uint32_t user) {
   UserEntry entry;
-  if (CurrentEnv().LookUpUser(user, entry) == 0 && !entry.name.empty())
+  if (!CurrentEnv().LookUpUser(user, entry) && !entry.name.empty())
     return entry.name + " (" + std::to_string(user) + ")";
   return std::to_string(user);
 }
@@ -42,8 +41,8 @@ bool IsPrivateGroup(uint32_t group) {
   if (auto it = known.find(key); it != known.end()) return it->second;
   UserEntry user;
   GroupEntry entry;
-  bool isPrivate = env.LookUpUser(env.UserId(), user) == 0 && user.group == group &&
-                   env.LookUpGroup(group, entry) == 0 && entry.name == user.name;
+  bool isPrivate = !env.LookUpUser(env.UserId(), user) && user.group == group &&
+                   !env.LookUpGroup(group, entry) && entry.name == user.name;
   if (isPrivate)
     for (const std::string& member : entry.members) isPrivate = isPrivate && member == user.name;
   known[key] = isPrivate;

@@ -99,7 +99,7 @@ std::string OthersMayChange(const std::wstring& path, bool folder) {
   const DWORD error = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                             &owner, nullptr, &dacl, nullptr, &descriptor);
-  if (error != ERROR_SUCCESS) return "its access list cannot be read: " + ReasonOf(ErrnoOf(error));
+  if (error != ERROR_SUCCESS) return "its access list cannot be read: " + ReasonOf(ErrorOf(error));
   LocalBlock held(descriptor);
   if (owner && !Trusted(owner)) return "it belongs to " + AccountName(owner);
   if (!dacl) return "it has no access list, so everyone may change it";

@@ -7,7 +7,6 @@
 // (under Wine Z: is the root of the Linux file system).
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -165,9 +164,9 @@ void EnsureDriveFolder(std::string_view windowsPath) {
     if (at < drive.size() && !IsSeparator(drive[at])) continue;
     const std::string folder = drive.substr(0, at);
     HostStat stat;
-    if (CurrentEnv().StatPath(folder, true, stat) == 0) continue;
-    const int error = CurrentEnv().MakeFolder(folder, 0777);
-    if (error && error != EEXIST) FailErrno("create drive folder", windowsPath, error);
+    if (!CurrentEnv().StatPath(folder, true, stat)) continue;
+    const HostError error = CurrentEnv().MakeFolder(folder, 0777);
+    if (error && error != HostError::kExists) FailHost("create drive folder", windowsPath, error);
   }
 }
 

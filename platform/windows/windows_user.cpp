@@ -1,7 +1,6 @@
 // The user of the Windows host, and the clock.
 #include <windows.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -53,19 +52,19 @@ uint32_t WindowsEnv::UserId() {
 }
 
 // The user's group is the user alone: Windows shares by ACL, not by group.
-int WindowsEnv::LookUpUser(uint32_t user, UserEntry& entry) {
-  if (user != ThisUserId()) return ENOENT;
+HostError WindowsEnv::LookUpUser(uint32_t user, UserEntry& entry) {
+  if (user != ThisUserId()) return HostError::kNotFound;
   entry.name = ThisUserName();
   entry.home = Variable("USERPROFILE");
   entry.group = user;
-  return 0;
+  return {};
 }
 
-int WindowsEnv::LookUpGroup(uint32_t group, GroupEntry& entry) {
-  if (group != ThisUserId()) return ENOENT;
+HostError WindowsEnv::LookUpGroup(uint32_t group, GroupEntry& entry) {
+  if (group != ThisUserId()) return HostError::kNotFound;
   entry.name = ThisUserName();
   entry.members = {entry.name};
-  return 0;
+  return {};
 }
 
 // Windows gives a new file the access of its folder; nothing is masked.

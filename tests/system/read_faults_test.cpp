@@ -113,7 +113,8 @@ class ReadFaultsTest : public ScratchTest {
     } catch (const platform::Failure& failure) {
       const std::string message = failure.what();
       EXPECT_NE(message.find(file), std::string::npos) << message;
-      EXPECT_NE(message.find(platform::ReasonOf(EIO)), std::string::npos) << message;
+      EXPECT_NE(message.find(platform::ReasonOf(platform::HostError::kIo)), std::string::npos)
+          << message;
     }
     platform::UseEnv(nullptr);
     Files after = FilesBesideLogs();

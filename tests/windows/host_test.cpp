@@ -50,7 +50,7 @@ class WindowsHostTest : public ScratchTest {
 
   platform::FileHandle OpenFor(const std::string& name, unsigned flags) {
     platform::FileHandle file;
-    EXPECT_EQ(env.Open(PathOf(name), flags, file), 0) << name;
+    EXPECT_EQ(env.Open(PathOf(name), flags, file), platform::HostError::kNone) << name;
     return file;
   }
 };
@@ -65,11 +65,11 @@ TEST_F(WindowsHostTest, AnOpenWaitsOutAProgramThatHoldsTheFileForAMoment) {
   });
   const Clock::time_point start = Clock::now();
   platform::FileHandle file;
-  const int error = env.Open(PathOf("cfg.txt"), platform::kOpenRead, file);
+  const platform::HostError error = env.Open(PathOf("cfg.txt"), platform::kOpenRead, file);
   release.join();
-  ASSERT_EQ(error, 0);
+  ASSERT_EQ(error, platform::HostError::kNone);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
-  env.Close(file);
+  (void)env.Close(file);
 }
 
 TEST_F(WindowsHostTest, AnOpenGivesUpOnAFileHeldLongerThanTheRetry) {
@@ -78,7 +78,7 @@ TEST_F(WindowsHostTest, AnOpenGivesUpOnAFileHeldLongerThanTheRetry) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const Clock::time_point start = Clock::now();
   platform::FileHandle file;
-  EXPECT_EQ(env.Open(PathOf("cfg.txt"), platform::kOpenRead, file), EBUSY);
+  EXPECT_EQ(env.Open(PathOf("cfg.txt"), platform::kOpenRead, file), platform::HostError::kBusy);
   const auto waited = Clock::now() - start;
   CloseHandle(held);
   EXPECT_GE(waited, std::chrono::milliseconds(platform::windows::kSharingRetryMs));
@@ -88,10 +88,10 @@ TEST_F(WindowsHostTest, AnOpenGivesUpOnAFileHeldLongerThanTheRetry) {
 TEST_F(WindowsHostTest, TheLockLeavesEveryByteOfTheFileToOthers) {
   WriteHostFile("cfg.txt", "a=1\r\nb=2\r\n");
   const platform::FileHandle locker = OpenFor("cfg.txt", platform::kOpenRead);
-  ASSERT_EQ(env.Lock(locker, platform::LockRequest::kWait), 0);
+  ASSERT_EQ(env.Lock(locker, platform::LockRequest::kWait), platform::HostError::kNone);
   // A second open is refused the lock, as another process would be.
   const platform::FileHandle other = OpenFor("cfg.txt", platform::kOpenRead | platform::kOpenWrite);
-  EXPECT_EQ(env.Lock(other, platform::LockRequest::kTry), EWOULDBLOCK);
+  EXPECT_EQ(env.Lock(other, platform::LockRequest::kTry), platform::HostError::kWouldBlock);
   // Windows locks are mandatory, so a lock on the data would make the reads
   // and writes below fail. Wine does not hold reads and writes to lock
   // ranges, but it does refuse a lock that overlaps another: a lock of all
@@ -104,11 +104,11 @@ TEST_F(WindowsHostTest, TheLockLeavesEveryByteOfTheFileToOthers) {
   CloseHandle(third);
   char bytes[16];
   size_t done = 0;
-  EXPECT_EQ(env.Read(other, bytes, sizeof bytes, 0, done), 0);
+  EXPECT_EQ(env.Read(other, bytes, sizeof bytes, 0, done), platform::HostError::kNone);
   EXPECT_EQ(done, 10u);
-  EXPECT_EQ(env.Write(other, "A", 1, 0, done), 0);
-  env.Close(other);
-  env.Close(locker);
+  EXPECT_EQ(env.Write(other, "A", 1, 0, done), platform::HostError::kNone);
+  (void)env.Close(other);
+  (void)env.Close(locker);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "A=1\r\nb=2\r\n");
 }
 
@@ -116,23 +116,24 @@ TEST_F(WindowsHostTest, AReleasedOrClosedLockIsFreeForTheNext) {
   WriteHostFile("cfg.txt", "a=1\r\n");
   const platform::FileHandle first = OpenFor("cfg.txt", platform::kOpenRead);
   const platform::FileHandle second = OpenFor("cfg.txt", platform::kOpenRead);
-  ASSERT_EQ(env.Lock(first, platform::LockRequest::kShared), 0);
-  EXPECT_EQ(env.Lock(second, platform::LockRequest::kShared), 0);
-  EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), EWOULDBLOCK);
-  ASSERT_EQ(env.Lock(first, platform::LockRequest::kRelease), 0);
-  EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), 0);
-  env.Close(second);
-  EXPECT_EQ(env.Lock(first, platform::LockRequest::kTry), 0);
-  env.Close(first);
+  ASSERT_EQ(env.Lock(first, platform::LockRequest::kShared), platform::HostError::kNone);
+  EXPECT_EQ(env.Lock(second, platform::LockRequest::kShared), platform::HostError::kNone);
+  EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), platform::HostError::kWouldBlock);
+  ASSERT_EQ(env.Lock(first, platform::LockRequest::kRelease), platform::HostError::kNone);
+  EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), platform::HostError::kNone);
+  (void)env.Close(second);
+  EXPECT_EQ(env.Lock(first, platform::LockRequest::kTry), platform::HostError::kNone);
+  (void)env.Close(first);
 }
 
 TEST_F(WindowsHostTest, AReplaceGivesTheNameTheNewFileWithItsIdentity) {
   WriteHostFile("cfg.txt", "old\r\n");
   WriteHostFile("cfg.txt.1.new", "new\r\n");
   platform::HostStat staged, replaced;
-  ASSERT_EQ(env.StatPath(PathOf("cfg.txt.1.new"), true, staged), 0);
-  ASSERT_EQ(env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true), 0);
-  ASSERT_EQ(env.StatPath(PathOf("cfg.txt"), true, replaced), 0);
+  ASSERT_EQ(env.StatPath(PathOf("cfg.txt.1.new"), true, staged), platform::HostError::kNone);
+  ASSERT_EQ(env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true),
+            platform::HostError::kNone);
+  ASSERT_EQ(env.StatPath(PathOf("cfg.txt"), true, replaced), platform::HostError::kNone);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
   EXPECT_EQ(replaced.inode, staged.inode);
   EXPECT_FALSE(HostFileExists("cfg.txt.1.new"));
@@ -141,7 +142,8 @@ TEST_F(WindowsHostTest, AReplaceGivesTheNameTheNewFileWithItsIdentity) {
 TEST_F(WindowsHostTest, ARenameThatMustNotReplaceFindsTheNameTaken) {
   WriteHostFile("cfg.txt", "old\r\n");
   WriteHostFile("cfg.txt.1.new", "new\r\n");
-  EXPECT_EQ(env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), false), EEXIST);
+  EXPECT_EQ(env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), false),
+            platform::HostError::kExists);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "old\r\n");
 }
 
@@ -157,9 +159,9 @@ TEST_F(WindowsHostTest, AReplaceWaitsOutAProgramThatHoldsTheOldFileForAMoment) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     CloseHandle(held);
   });
-  const int error = env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true);
+  const platform::HostError error = env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true);
   release.join();
-  ASSERT_EQ(error, 0);
+  ASSERT_EQ(error, platform::HostError::kNone);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
   EXPECT_FALSE(HostFileExists("cfg.txt.1.new"));
 }
@@ -169,21 +171,21 @@ TEST_F(WindowsHostTest, AReplaceHoldsWhileAReaderHasTheOldFileOpen) {
   WriteHostFile("cfg.txt.1.new", "new\r\n");
   HANDLE reader = OpenAsReader("cfg.txt");
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  const int error = env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true);
+  const platform::HostError error = env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true);
   char bytes[8] = {};
   DWORD n = 0;
   ReadFile(reader, bytes, sizeof bytes, &n, nullptr);
   CloseHandle(reader);
   // The reader reads the file it opened, whatever has the name now.
   EXPECT_EQ(std::string(bytes, n), "old\r\n");
-  if (error == EACCES) {
+  if (error == platform::HostError::kDenied) {
     // Nothing is lost: the old file keeps its name and the new one waits.
     EXPECT_EQ(ReadHostFile("cfg.txt"), "old\r\n");
     EXPECT_EQ(ReadHostFile("cfg.txt.1.new"), "new\r\n");
     GTEST_SKIP() << "this host refuses a rename over an open file (Wine, Windows before 10 "
                     "1709); only Windows 10 1709 or later with NTFS can prove the replace";
   }
-  ASSERT_EQ(error, 0);
+  ASSERT_EQ(error, platform::HostError::kNone);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
 }
 
