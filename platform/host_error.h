@@ -42,7 +42,8 @@ class [[nodiscard]] HostError {
 
   constexpr HostError() = default;
   // A failure with its code; number is the host's own, 0 when made up.
-  constexpr HostError(Code code, int number = 0) : code_(code), number_(number) {}  // NOLINT
+  // Not explicit, so that a call can return a bare code.
+  constexpr HostError(Code code, int number = 0) : code_(code), number_(number) {}
 
   constexpr Code code() const { return code_; }
   // The host's number (errno, a Win32 code); 0 when the error was made up.

@@ -10,7 +10,6 @@
 //   found its key beyond it never appends the key a second time.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>

@@ -14,7 +14,6 @@
 //   file is not waited for) and leaves nothing behind.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
