@@ -42,6 +42,15 @@ constexpr Translation kTranslations[] = {
     {ENOLCK, HostError::kNoLocks},
 };
 
+// The errno of error: its own, or the usual one of its code when it was
+// made up (0 for kNone and for a made-up kOther).
+int ErrnoOf(HostError error) {
+  if (error.number() != 0) return error.number();
+  for (const Translation& t : kTranslations)
+    if (t.code == error.code()) return t.posix;
+  return 0;
+}
+
 }  // namespace
 
 HostError ErrorOfErrno(int error) {
@@ -49,13 +58,6 @@ HostError ErrorOfErrno(int error) {
   for (const Translation& t : kTranslations)
     if (t.posix == error) return {t.code, error};
   return {HostError::kOther, error};
-}
-
-int ErrnoOf(HostError error) {
-  if (error.number() != 0) return error.number();
-  for (const Translation& t : kTranslations)
-    if (t.code == error.code()) return t.posix;
-  return 0;
 }
 
 std::string ReasonOf(HostError error) {

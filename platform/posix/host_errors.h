@@ -10,8 +10,4 @@ namespace platform {
 // The error for an errno value; kNone for 0.
 HostError ErrorOfErrno(int error);
 
-// The errno of error: its own, or the usual one of its code when it was
-// made up (0 for kNone and for a made-up kOther).
-int ErrnoOf(HostError error);
-
 }  // namespace platform
