@@ -83,7 +83,7 @@ platform::FileInfo DatabankLock::Written() try {
   // can match is a lost cache entry; one the file does not have could
   // answer for a later content.
   if (info.modifiedNs <= lockedModifiedNs_ && !locks_.empty() &&
-      locks_.back().SetModified(lockedModifiedNs_ + 1) == 0)
+      !locks_.back().SetModified(lockedModifiedNs_ + 1))
     info = platform::Stat(path_);
   if (info.IsFile()) lockedModifiedNs_ = info.modifiedNs;
   return info;

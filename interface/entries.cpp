@@ -1,7 +1,6 @@
 #include "interface/entries.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -130,7 +129,7 @@ platform::FileLock LockEntryFile(const std::string& path, bool create, bool* cre
   for (;;) {
     platform::FileLock lock = platform::LockCurrentFile(path);
     if (lock.held()) return lock;
-    if (!create) platform::FailErrno("open for reading", path, ENOENT);
+    if (!create) platform::FailHost("open for reading", path, platform::HostError::kNotFound);
     platform::AppendFile made(path);
     made.Close();
     if (created) *created = true;

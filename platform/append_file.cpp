@@ -47,13 +47,13 @@ void AppendWholeText(HostFile& file, std::string_view text, std::optional<uint64
   if (text.empty()) return;
   const uint64_t before = length ? *length : file.Stat().length;
   size_t written = 0;
-  if (int error = file.TryWrite(text, atKnownEnd ? static_cast<int64_t>(before) : -1, written)) {
+  if (HostError error =
+          file.TryWrite(text, atKnownEnd ? static_cast<int64_t>(before) : -1, written)) {
     // Cut back what went out, when nobody appended after it meanwhile.
     HostStat now;
-    if (written > 0 && CurrentEnv().StatOpen(file.handle(), now) == 0 &&
-        now.length == before + written)
+    if (written > 0 && !CurrentEnv().StatOpen(file.handle(), now) && now.length == before + written)
       (void)CurrentEnv().Truncate(file.handle(), before);
-    FailErrno("write", file.path(), error);
+    FailHost("write", file.path(), error);
   }
   if (FlushEveryWrite()) file.Sync();
 }

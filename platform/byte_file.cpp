@@ -21,12 +21,12 @@ void ByteFile::WriteAt(uint64_t offset, std::string_view data) {
   std::string former(data.size(), '\0');
   former.resize(ReadAt(offset, former.data(), former.size()));
   size_t written = 0;
-  if (int error = file_.TryWrite(data, static_cast<int64_t>(offset), written)) {
+  if (HostError error = file_.TryWrite(data, static_cast<int64_t>(offset), written)) {
     size_t ignored = 0;
     if (written > 0)
       (void)file_.TryWrite(std::string_view(former).substr(0, written),
                            static_cast<int64_t>(offset), ignored);
-    FailErrno("write", file_.path(), error);
+    FailHost("write", file_.path(), error);
   }
   if (FlushEveryWrite()) file_.Sync();
 }

@@ -1,7 +1,6 @@
 #include "platform/claim_file.h"
 #include "platform/file_names.h"
 
-#include <cerrno>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -26,7 +25,7 @@ bool Marked(HostFile& file) {
   while (total < sizeof head) {
     size_t done = 0;
     if (CurrentEnv().Read(file.handle(), head + total, sizeof head - total,
-                          static_cast<int64_t>(total), done) != 0 ||
+                          static_cast<int64_t>(total), done) ||
         done == 0)
       break;
     total += done;
@@ -79,9 +78,9 @@ void ClaimFile::Remove() {
   const bool ours = !lease_ || lease_->MayRemove(CurrentEnv().StampClockNs());
   lease_.reset();
   // Removed while still locked, so nobody takes it for left behind first.
-  int error = ours ? CurrentEnv().Remove(host_) : 0;
+  HostError error = ours ? CurrentEnv().Remove(host_) : HostError();
   lock_.Release();
-  if (error != 0 && error != ENOENT) Warn("delete [" + path_ + "]: " + ReasonOf(error));
+  if (error && error != HostError::kNotFound) Warn("delete [" + path_ + "]: " + ReasonOf(error));
 }
 
 namespace {
@@ -98,22 +97,22 @@ Claimant JudgeByAge(const std::string& host, const HostStat& opened, const std::
 Claimant CheckClaimAt(const std::string& host, std::string_view name) {
   Env& env = CurrentEnv();
   HostStat named;
-  if (int error = env.StatPath(host, false, named)) {
-    if (error == ENOENT || error == ENOTDIR) return Claimant::kNobody;
-    FailErrno("look at file", name, error);
+  if (HostError error = env.StatPath(host, false, named)) {
+    if (error == HostError::kNotFound || error == HostError::kNotFolder) return Claimant::kNobody;
+    FailHost("look at file", name, error);
   }
   if (named.kind == FileKind::kLink) return Claimant::kOther;
   if (named.kind != FileKind::kRegular)
     Fail("look at file", name, "it is " + KindName(named.kind) + ", not a regular file");
   FileHandle handle;
-  if (int error = env.Open(host, kOpenRead | kOpenNoFollow, handle)) {
-    if (error == ENOENT) return Claimant::kNobody;
+  if (HostError error = env.Open(host, kOpenRead | kOpenNoFollow, handle)) {
+    if (error == HostError::kNotFound) return Claimant::kNobody;
     // Unreadable: not one of ours, which its processes can always read.
     return Claimant::kOther;
   }
   HostFile file(handle, std::string(name));
   HostStat opened;
-  if (env.StatOpen(handle, opened) != 0 || opened.inode != named.inode) return Claimant::kOther;
+  if (env.StatOpen(handle, opened) || opened.inode != named.inode) return Claimant::kOther;
   // Another user's file where others may write is never taken for a writer
   // of this system, whatever its lock says: its owner could hold the lock
   // for ever, and it is not this user's to remove.
@@ -124,14 +123,14 @@ Claimant CheckClaimAt(const std::string& host, std::string_view name) {
     // Another machine's lock means nothing here: its age tells.
     if (RecordedMachine(record) != env.MachineName()) return JudgeByAge(host, opened, record);
   }
-  const int locked = env.Lock(handle, LockRequest::kTry);
-  if (locked == EWOULDBLOCK) return Claimant::kLiveProcess;
+  const HostError locked = env.Lock(handle, LockRequest::kTry);
+  if (locked == HostError::kWouldBlock) return Claimant::kLiveProcess;
   if (!Marked(file)) return Claimant::kOther;
-  if (locked != 0) return Claimant::kOther;  // a host without locks cannot tell
+  if (locked) return Claimant::kOther;  // a host without locks cannot tell
   // Under its lock: the name still names it, or another process removed it.
   HostStat now;
-  if (env.StatPath(host, false, now) != 0 || now.inode != opened.inode) return Claimant::kNobody;
-  if (int error = env.Remove(host)) FailErrno("delete", name, error);
+  if (env.StatPath(host, false, now) || now.inode != opened.inode) return Claimant::kNobody;
+  if (HostError error = env.Remove(host)) FailHost("delete", name, error);
   return Claimant::kLeftBehind;
 }
 
@@ -146,7 +145,7 @@ void ReclaimClaims(std::string_view folder, std::string_view prefix) {
   const std::string hostPrefix = AnsiToUtf8(prefix);
   if (!DueForReclaim(host + "/" + hostPrefix)) return;
   std::vector<std::string> names;
-  if (CurrentEnv().ListFolder(host, names) != 0) return;
+  if (CurrentEnv().ListFolder(host, names)) return;
   for (const std::string& name : names) {
     if (!name.starts_with(hostPrefix)) continue;
     // The staged file of a claim that never took its name.

@@ -3,8 +3,9 @@
 // the Env in use. Env::Default() is the real host. Tests put a wrapper in its
 // place that fails a chosen call, stops dead after it or acts at it, so the
 // paths of a fault or a race are ordinary tests. Paths here are host paths;
-// the calls return 0 or the host's reason as an errno value and never throw,
-// so that the layer above decides what a failure means.
+// the calls return the host's reason as a HostError (host_error.h), in this
+// system's own codes, and never throw, so that the layer above decides what
+// a failure means.
 #pragma once
 
 #include <compare>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/host_error.h"
 
 namespace platform {
 
@@ -84,46 +86,47 @@ class Env {
   virtual ~Env() = default;
 
   // Files.
-  virtual int Open(const std::string& path, unsigned flags, FileHandle& file) = 0;
-  virtual int Close(FileHandle file) = 0;
+  virtual HostError Open(const std::string& path, unsigned flags, FileHandle& file) = 0;
+  virtual HostError Close(FileHandle file) = 0;
   // One read or write of up to size bytes, at offset or, when offset is
   // negative, at the open's position; done says how many bytes it moved.
-  virtual int Read(FileHandle file, char* data, size_t size, int64_t offset, size_t& done) = 0;
-  virtual int Write(FileHandle file, const char* data, size_t size, int64_t offset,
-                    size_t& done) = 0;
+  virtual HostError Read(FileHandle file, char* data, size_t size, int64_t offset,
+                         size_t& done) = 0;
+  virtual HostError Write(FileHandle file, const char* data, size_t size, int64_t offset,
+                          size_t& done) = 0;
   // Flushes the file's bytes and its metadata to the disk.
-  virtual int Sync(FileHandle file) = 0;
-  virtual int Truncate(FileHandle file, uint64_t length) = 0;
-  virtual int StatOpen(FileHandle file, HostStat& stat) = 0;
+  virtual HostError Sync(FileHandle file) = 0;
+  virtual HostError Truncate(FileHandle file, uint64_t length) = 0;
+  virtual HostError StatOpen(FileHandle file, HostStat& stat) = 0;
   // Asks the file system afresh for the open file's length and times, past
   // what this machine keeps of them (FUSE and NFS keep them for a while), so
   // that the next StatOpen and the reads see another machine's last write.
-  virtual int Revalidate(FileHandle file) = 0;
-  // A missing file is ENOENT; with followLinks false, a link describes itself.
-  virtual int StatPath(const std::string& path, bool followLinks, HostStat& stat) = 0;
+  virtual HostError Revalidate(FileHandle file) = 0;
+  // A missing file is kNotFound; with followLinks false, a link describes itself.
+  virtual HostError StatPath(const std::string& path, bool followLinks, HostStat& stat) = 0;
   // The host's advisory lock on the whole file, held by this open.
-  virtual int Lock(FileHandle file, LockRequest request) = 0;
-  virtual int SetModified(FileHandle file, int64_t modifiedNs) = 0;
+  virtual HostError Lock(FileHandle file, LockRequest request) = 0;
+  virtual HostError SetModified(FileHandle file, int64_t modifiedNs) = 0;
   // Gives file, made to replace the file that former describes, that file's
   // owner and permissions as far as this user may; when narrow, or when it
   // cannot stay another user's, it is no more open than a new file is made.
-  virtual int KeepAccess(FileHandle file, const HostStat& former, bool narrow) = 0;
+  virtual HostError KeepAccess(FileHandle file, const HostStat& former, bool narrow) = 0;
 
   // Names.
-  // Renames from to to; with replace false it fails (EEXIST) when to exists,
-  // and with EINVAL where the file system cannot rename so.
-  virtual int Rename(const std::string& from, const std::string& to, bool replace) = 0;
+  // Renames from to to; with replace false it fails (kExists) when to
+  // exists, and with kInvalid where the file system cannot rename so.
+  virtual HostError Rename(const std::string& from, const std::string& to, bool replace) = 0;
   // Gives an existing file the second name newName; fails when it exists.
-  virtual int Link(const std::string& existing, const std::string& newName) = 0;
-  virtual int Remove(const std::string& path) = 0;
+  virtual HostError Link(const std::string& existing, const std::string& newName) = 0;
+  virtual HostError Remove(const std::string& path) = 0;
   // Makes a folder as new folders are made there; with usersAlone, one that
   // no other user may enter.
-  virtual int MakeFolder(const std::string& path, bool usersAlone) = 0;
-  virtual int ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
-  virtual int ReadLink(const std::string& path, std::string& target) = 0;
+  virtual HostError MakeFolder(const std::string& path, bool usersAlone) = 0;
+  virtual HostError ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
+  virtual HostError ReadLink(const std::string& path, std::string& target) = 0;
   // The type number of the file system that holds path, as the host names
   // its file systems (statfs's f_type on Linux).
-  virtual int FileSystemType(const std::string& path, int64_t& type) = 0;
+  virtual HostError FileSystemType(const std::string& path, int64_t& type) = 0;
 
   // Clock: the local date and time of day.
   virtual LocalTime Now() = 0;
@@ -140,8 +143,8 @@ class Env {
   // Processes.
   // Starts the program file with argv (its own name first) and env, without
   // waiting for it; pid is its process number.
-  virtual int Spawn(const std::string& program, const std::vector<std::string>& argv,
-                    const std::vector<std::string>& env, long& pid) = 0;
+  virtual HostError Spawn(const std::string& program, const std::vector<std::string>& argv,
+                          const std::vector<std::string>& env, long& pid) = 0;
   virtual bool ProcessAlive(long pid) = 0;
   virtual long ProcessId() = 0;
   // The name of this machine (its host name), which tells the machines that
@@ -152,9 +155,9 @@ class Env {
   // permissions mean them.
   // The number of the user this process acts for (its effective user id).
   virtual uint32_t UserId() = 0;
-  // The user's home folder as the host's account database gives it; ENOENT
-  // when it names none.
-  virtual int UserHome(std::string& home) = 0;
+  // The user's home folder as the host's account database gives it;
+  // kNotFound when it names none.
+  virtual HostError UserHome(std::string& home) = 0;
   // Whether the file that stat describes belongs to this user.
   virtual bool UsersOwn(const HostStat& stat) = 0;
   // Who owns the file that stat describes, for a failure: "user alice (1001)".
@@ -173,62 +176,69 @@ class EnvWrapper : public Env {
   explicit EnvWrapper(Env& target) : target_(target) {}
   Env& target() const { return target_; }
 
-  int Open(const std::string& path, unsigned flags, FileHandle& file) override {
+  HostError Open(const std::string& path, unsigned flags, FileHandle& file) override {
     return target_.Open(path, flags, file);
   }
-  int Close(FileHandle file) override { return target_.Close(file); }
-  int Read(FileHandle file, char* data, size_t size, int64_t offset, size_t& done) override {
+  HostError Close(FileHandle file) override { return target_.Close(file); }
+  HostError Read(FileHandle file, char* data, size_t size, int64_t offset, size_t& done) override {
     return target_.Read(file, data, size, offset, done);
   }
-  int Write(FileHandle file, const char* data, size_t size, int64_t offset, size_t& done) override {
+  HostError Write(FileHandle file, const char* data, size_t size, int64_t offset,
+                  size_t& done) override {
     return target_.Write(file, data, size, offset, done);
   }
-  int Sync(FileHandle file) override { return target_.Sync(file); }
-  int Truncate(FileHandle file, uint64_t length) override { return target_.Truncate(file, length); }
-  int StatOpen(FileHandle file, HostStat& stat) override { return target_.StatOpen(file, stat); }
-  int Revalidate(FileHandle file) override { return target_.Revalidate(file); }
-  int StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
+  HostError Sync(FileHandle file) override { return target_.Sync(file); }
+  HostError Truncate(FileHandle file, uint64_t length) override {
+    return target_.Truncate(file, length);
+  }
+  HostError StatOpen(FileHandle file, HostStat& stat) override {
+    return target_.StatOpen(file, stat);
+  }
+  HostError Revalidate(FileHandle file) override { return target_.Revalidate(file); }
+  HostError StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
     return target_.StatPath(path, followLinks, stat);
   }
-  int Lock(FileHandle file, LockRequest request) override { return target_.Lock(file, request); }
-  int SetModified(FileHandle file, int64_t modifiedNs) override {
+  HostError Lock(FileHandle file, LockRequest request) override {
+    return target_.Lock(file, request);
+  }
+  HostError SetModified(FileHandle file, int64_t modifiedNs) override {
     return target_.SetModified(file, modifiedNs);
   }
-  int KeepAccess(FileHandle file, const HostStat& former, bool narrow) override {
+  HostError KeepAccess(FileHandle file, const HostStat& former, bool narrow) override {
     return target_.KeepAccess(file, former, narrow);
   }
-  int Rename(const std::string& from, const std::string& to, bool replace) override {
+  HostError Rename(const std::string& from, const std::string& to, bool replace) override {
     return target_.Rename(from, to, replace);
   }
-  int Link(const std::string& existing, const std::string& newName) override {
+  HostError Link(const std::string& existing, const std::string& newName) override {
     return target_.Link(existing, newName);
   }
-  int Remove(const std::string& path) override { return target_.Remove(path); }
-  int MakeFolder(const std::string& path, bool usersAlone) override {
+  HostError Remove(const std::string& path) override { return target_.Remove(path); }
+  HostError MakeFolder(const std::string& path, bool usersAlone) override {
     return target_.MakeFolder(path, usersAlone);
   }
-  int ListFolder(const std::string& path, std::vector<std::string>& names) override {
+  HostError ListFolder(const std::string& path, std::vector<std::string>& names) override {
     return target_.ListFolder(path, names);
   }
-  int ReadLink(const std::string& path, std::string& target) override {
+  HostError ReadLink(const std::string& path, std::string& target) override {
     return target_.ReadLink(path, target);
   }
-  int FileSystemType(const std::string& path, int64_t& type) override {
+  HostError FileSystemType(const std::string& path, int64_t& type) override {
     return target_.FileSystemType(path, type);
   }
   LocalTime Now() override { return target_.Now(); }
   void Sleep(double seconds) override { target_.Sleep(seconds); }
   int64_t StampClockNs() override { return target_.StampClockNs(); }
   int64_t TimestampTickNs() override { return target_.TimestampTickNs(); }
-  int Spawn(const std::string& program, const std::vector<std::string>& argv,
-            const std::vector<std::string>& env, long& pid) override {
+  HostError Spawn(const std::string& program, const std::vector<std::string>& argv,
+                  const std::vector<std::string>& env, long& pid) override {
     return target_.Spawn(program, argv, env, pid);
   }
   bool ProcessAlive(long pid) override { return target_.ProcessAlive(pid); }
   long ProcessId() override { return target_.ProcessId(); }
   std::string MachineName() override { return target_.MachineName(); }
   uint32_t UserId() override { return target_.UserId(); }
-  int UserHome(std::string& home) override { return target_.UserHome(home); }
+  HostError UserHome(std::string& home) override { return target_.UserHome(home); }
   bool UsersOwn(const HostStat& stat) override { return target_.UsersOwn(stat); }
   std::string OwnerOf(const HostStat& stat) override { return target_.OwnerOf(stat); }
   bool OthersMayChangeNames(const std::string& path, const HostStat& stat) override {

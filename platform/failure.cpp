@@ -1,8 +1,5 @@
 #include "platform/failure.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "platform/kept_files.h"
 
 namespace {
@@ -54,10 +51,6 @@ OperationScope::~OperationScope() {
 
 namespace platform {
 
-std::string ReasonOf(int error) {
-  return std::strerror(error);
-}
-
 namespace {
 
 // Throws a failure of kind Kind under the operation in progress.
@@ -69,10 +62,10 @@ template <class Kind>
 
 }  // namespace
 
-void FailErrno(std::string_view action, std::string_view path, int error) {
+void FailHost(std::string_view action, std::string_view path, HostError error) {
   // The user may free room by deleting a kept file, which must not hold it.
-  if (error == ENOSPC || error == EDQUOT) CloseKeptFiles();
-  if (error == ENOENT) Throw<NotFound>(action, path, ReasonOf(error));
+  if (error == HostError::kNoRoom) CloseKeptFiles();
+  if (error == HostError::kNotFound) Throw<NotFound>(action, path, ReasonOf(error));
   Fail(action, path, ReasonOf(error));
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "pickstep/failure.h"
+#include "platform/host_error.h"
 
 namespace platform {
 
@@ -19,11 +20,13 @@ using Failure = pickstep::Failure;
 using ArgumentRefused = pickstep::ArgumentRefused;
 using NotFound = pickstep::NotFound;
 
-// The host's reason for an errno value, as failures give it.
-std::string ReasonOf(int error);
-// Throws a Failure for the running operation with the reason taken from errno;
-// ENOENT throws a NotFound.
-[[noreturn]] void FailErrno(std::string_view action, std::string_view path, int error);
+// The host's text for error, as failures give it: the same texts on every
+// host for the named codes ("No such file or directory"), the host's own
+// for the rest. Each host gives it (platform/posix/, platform/windows/).
+std::string ReasonOf(HostError error);
+// Throws a Failure for the running operation with the host's reason for
+// error; kNotFound throws a NotFound.
+[[noreturn]] void FailHost(std::string_view action, std::string_view path, HostError error);
 // Throws a Failure for the running operation with a reason of our own.
 [[noreturn]] void Fail(std::string_view action, std::string_view path, std::string_view reason);
 // Throws a NotFound: the file at path does not exist.

@@ -1,6 +1,5 @@
 #include "platform/file_lock.h"
 
-#include <cerrno>
 #include <optional>
 
 #include "platform/failure.h"
@@ -24,8 +23,9 @@ FileKey KeyOf(const FileInfo& info) {
   return {info.device, info.inode};
 }
 
-bool NoLocksHere(int error) {
-  return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+bool NoLocksHere(HostError error) {
+  return error == HostError::kNoLocks || error == HostError::kNotSupported ||
+         error == HostError::kInvalid;
 }
 
 }  // namespace
@@ -91,11 +91,11 @@ void LookAfresh(const HostFile& file, const FileInfo& info) {
 void LockForReading(const HostFile& file, const FileInfo& info) {
   LookAfresh(file, info);
   if (!info.isRegular() || state().lockedFiles.contains(KeyOf(info))) return;
-  int error = CurrentEnv().Lock(file.handle(), LockRequest::kShared);
-  if (error != 0 && !NoLocksHere(error)) FailErrno("lock", file.path(), error);
+  HostError error = CurrentEnv().Lock(file.handle(), LockRequest::kShared);
+  if (error && !NoLocksHere(error)) FailHost("lock", file.path(), error);
 }
 
-int FileLock::SetModified(int64_t modifiedNs) {
+HostError FileLock::SetModified(int64_t modifiedNs) {
   return CurrentEnv().SetModified(file_.handle(), modifiedNs);
 }
 
@@ -105,10 +105,11 @@ FileLock LockUnder(std::string_view path, const FileSystem& fileSystem, NetworkL
   HostFile file = OpenRegular(path, kOpenRead, "lock", nullptr, Absent::kStayClosed);
   if (!file.isOpen()) return FileLock();
   // SMB makes the host's lock mandatory: other machines' readers would fail.
-  // NFS refuses it for an open made only for reading (EBADF).
+  // NFS refuses it for an open made only for reading (kBadHandle).
   if (fileSystem.kind != FileSystemKind::kSmb) {
-    const int error = CurrentEnv().Lock(file.handle(), LockRequest::kWait);
-    if (error != 0 && error != EBADF && !NoLocksHere(error)) FailErrno("lock", path, error);
+    const HostError error = CurrentEnv().Lock(file.handle(), LockRequest::kWait);
+    if (error && error != HostError::kBadHandle && !NoLocksHere(error))
+      FailHost("lock", path, error);
   }
   // What this machine keeps of the file's length may be older than the last
   // writer's close, and an append would write over its end.
@@ -122,7 +123,7 @@ FileLock LockUnder(std::string_view path, const FileSystem& fileSystem, NetworkL
 std::optional<FileSystem> FolderFileSystem(std::string_view path) {
   const std::string folder = HostFolderOf(LocateHostPath(path));
   HostStat stat;
-  if (CurrentEnv().StatPath(folder, true, stat) != 0 || stat.kind != FileKind::kFolder)
+  if (CurrentEnv().StatPath(folder, true, stat) || stat.kind != FileKind::kFolder)
     return std::nullopt;
   return FileSystemOfHost(folder, FileInfo(stat));
 }
@@ -149,8 +150,8 @@ FileLock LockFile(std::string_view path) {
     WarnOfNetworkFileSystem(path, opened.device, fileSystem.kind);
     return LockUnder(path, fileSystem, NetworkLock::Take(path));
   }
-  int error = CurrentEnv().Lock(file.handle(), LockRequest::kWait);
-  if (error != 0 && !NoLocksHere(error)) FailErrno("lock", path, error);
+  HostError error = CurrentEnv().Lock(file.handle(), LockRequest::kWait);
+  if (error && !NoLocksHere(error)) FailHost("lock", path, error);
   // Looked at once locked, so the time stamp is the one after any writer
   // before us.
   return FileLock(std::move(file));

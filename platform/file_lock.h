@@ -49,8 +49,8 @@ class FileLock {
   const FileInfo& info() const { return info_; }
   uint64_t device() const { return info_.device; }
   uint64_t inode() const { return info_.inode; }
-  // Sets the locked file's modification time; returns 0 or the host's reason.
-  int SetModified(int64_t modifiedNs);
+  // Sets the locked file's modification time; returns the host's reason, if any.
+  HostError SetModified(int64_t modifiedNs);
   // Whether the lock is a lock file, as on a network file system.
   bool acrossMachines() const { return network_.held(); }
   // Adds the lock file that excludes other machines; released after the

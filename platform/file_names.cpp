@@ -1,7 +1,5 @@
 #include "platform/file_names.h"
 
-#include <cerrno>
-
 #include "platform/failure.h"
 #include "platform/paths.h"
 
@@ -11,13 +9,15 @@ namespace {
 
 // The host's look at a path; a missing one (or one under a name that is no
 // folder) is no failure. With deniedIsAbsent, a folder on the way that may
-// not be searched (EACCES) means no such file there, for a caller that only
+// not be searched (kDenied) means no such file there, for a caller that only
 // asks whether one exists.
 bool StatHost(const std::string& host, HostStat& stat, std::string_view path, bool deniedIsAbsent) {
-  int error = CurrentEnv().StatPath(host, true, stat);
-  if (error == 0) return true;
-  if (error == ENOENT || error == ENOTDIR || (deniedIsAbsent && error == EACCES)) return false;
-  FailErrno("look at file", path, error);
+  HostError error = CurrentEnv().StatPath(host, true, stat);
+  if (!error) return true;
+  if (error == HostError::kNotFound || error == HostError::kNotFolder ||
+      (deniedIsAbsent && error == HostError::kDenied))
+    return false;
+  FailHost("look at file", path, error);
 }
 
 FileInfo LookAt(std::string_view path, bool deniedIsAbsent) {
@@ -49,7 +49,7 @@ bool FileExists(std::string_view path) {
 
 bool NameTaken(std::string_view path) {
   HostStat stat;
-  return !path.empty() && CurrentEnv().StatPath(LocateHostPath(path), false, stat) == 0;
+  return !path.empty() && !CurrentEnv().StatPath(LocateHostPath(path), false, stat);
 }
 
 std::string StoredFileName(std::string_view path) {
@@ -62,25 +62,25 @@ void RenameFile(std::string_view from, std::string_view to) {
   std::string hostFrom = LocateHostPath(from);
   std::string hostTo = LocateHostPath(to);
   HostStat stat;
-  if (CurrentEnv().StatPath(hostFrom, false, stat) == 0 && stat.kind != FileKind::kRegular &&
+  if (!CurrentEnv().StatPath(hostFrom, false, stat) && stat.kind != FileKind::kRegular &&
       stat.kind != FileKind::kLink)
     FailNotRegular("rename", from, stat.kind);
   const std::string both = std::string(from) + " to " + std::string(to);
-  int error = CurrentEnv().Rename(hostFrom, hostTo, false);
-  if (error == 0) return;
-  if (error != EINVAL) FailErrno("rename", both, error);
+  HostError error = CurrentEnv().Rename(hostFrom, hostTo, false);
+  if (!error) return;
+  if (error != HostError::kInvalid) FailHost("rename", both, error);
   // File systems without an exclusive rename: a hard link fails when the name exists.
-  if ((error = CurrentEnv().Link(hostFrom, hostTo)) != 0) FailErrno("rename", both, error);
-  if ((error = CurrentEnv().Remove(hostFrom)) != 0) FailErrno("rename", from, error);
+  if ((error = CurrentEnv().Link(hostFrom, hostTo))) FailHost("rename", both, error);
+  if ((error = CurrentEnv().Remove(hostFrom))) FailHost("rename", from, error);
 }
 
 void DeleteFile(std::string_view path) {
   std::string host = LocateHostPath(path);
   HostStat stat;
-  if (CurrentEnv().StatPath(host, false, stat) == 0 && stat.kind != FileKind::kRegular &&
+  if (!CurrentEnv().StatPath(host, false, stat) && stat.kind != FileKind::kRegular &&
       stat.kind != FileKind::kLink)
     FailNotRegular("delete", path, stat.kind);
-  if (int error = CurrentEnv().Remove(host)) FailErrno("delete", path, error);
+  if (HostError error = CurrentEnv().Remove(host)) FailHost("delete", path, error);
 }
 
 long ProcessId() {

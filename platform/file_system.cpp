@@ -59,9 +59,9 @@ bool StampedByThisHost(FileSystemKind kind) {
 std::optional<FileSystem> AskHost(const std::string& host, uint64_t device) {
   Env& env = CurrentEnv();
   int64_t type = 0;
-  if (env.FileSystemType(host, type) != 0) return std::nullopt;
+  if (env.FileSystemType(host, type)) return std::nullopt;
   HostStat stat;
-  if (env.StatPath(host, true, stat) != 0 || stat.device != device) return std::nullopt;
+  if (env.StatPath(host, true, stat) || stat.device != device) return std::nullopt;
   FileSystem fileSystem;
   fileSystem.kind = KindOfType(type);
   fileSystem.stampedByThisHost = StampedByThisHost(fileSystem.kind);
@@ -164,12 +164,12 @@ constexpr size_t kMostMountTableBytes = 1 << 20;
 std::string ReadMountTable() {
   Env& env = CurrentEnv();
   FileHandle handle;
-  if (env.Open(kMountTable, kOpenRead, handle) != 0) return "";
+  if (env.Open(kMountTable, kOpenRead, handle)) return "";
   std::string table;
   char block[16384];
   size_t done = 0;
-  while (table.size() < kMostMountTableBytes &&
-         env.Read(handle, block, sizeof block, -1, done) == 0 && done > 0)
+  while (table.size() < kMostMountTableBytes && !env.Read(handle, block, sizeof block, -1, done) &&
+         done > 0)
     table.append(block, done);
   (void)env.Close(handle);
   return table;

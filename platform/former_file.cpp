@@ -1,6 +1,5 @@
 #include "platform/former_file.h"
 
-#include <cerrno>
 #include <vector>
 
 #include "platform/env.h"
@@ -29,14 +28,14 @@ void ReclaimFormerNames(std::string_view path, const HostStat& locked) {
   const std::string folder = HostFolderOf(target);
   const std::string file = target.substr(target.rfind('/') + 1);
   std::vector<std::string> names;
-  if (env.ListFolder(folder, names) != 0) return;
+  if (env.ListFolder(folder, names)) return;
   for (const std::string& name : names) {
     if (!name.ends_with(kFormerSuffix)) continue;
     const long pid = StagedOwner(name, file);
     if (pid == 0 || pid == env.ProcessId() || env.ProcessAlive(pid)) continue;
     const std::string host = folder + "/" + name;
     HostStat named;
-    if (env.StatPath(host, false, named) != 0 || named.kind != FileKind::kRegular ||
+    if (env.StatPath(host, false, named) || named.kind != FileKind::kRegular ||
         named.device != locked.device || named.inode != locked.inode)
       continue;
     (void)env.Remove(host);
@@ -55,15 +54,17 @@ FormerFile::FormerFile(std::string_view path) : path_(path) {
   hostTarget_ = SecondNameTarget(path);
   hostFormer_ = hostTarget_ + "." + std::to_string(ProcessId()) + std::string(kFormerSuffix);
   Env& env = CurrentEnv();
-  int error = env.Link(hostTarget_, hostFormer_);
-  if (error == EEXIST) {
+  HostError error = env.Link(hostTarget_, hostFormer_);
+  if (error == HostError::kExists) {
     // Left by an earlier run of a process that had this number.
     (void)env.Remove(hostFormer_);
     error = env.Link(hostTarget_, hostFormer_);
   }
   // A file system without second names: an undo can then only put bytes back.
-  if (error == EPERM || error == EMLINK || error == EXDEV || error == ENOTSUP) return;
-  if (error) FailErrno("keep a second name of", path, error);
+  if (error == HostError::kNotPermitted || error == HostError::kTooManyLinks ||
+      error == HostError::kCrossDevice || error == HostError::kNotSupported)
+    return;
+  if (error) FailHost("keep a second name of", path, error);
   kept_ = true;
 }
 
@@ -77,12 +78,12 @@ void FormerFile::Restore() {
   // A replacement whose rename failed left the former file its name: there
   // is nothing to give back, and no rename to fail again.
   HostStat named, former;
-  const bool stillNamed = env.StatPath(hostTarget_, false, named) == 0 &&
-                          env.StatPath(hostFormer_, false, former) == 0 &&
+  const bool stillNamed = !env.StatPath(hostTarget_, false, named) &&
+                          !env.StatPath(hostFormer_, false, former) &&
                           named.device == former.device && named.inode == former.inode;
   if (!stillNamed) {
-    if (int error = env.Rename(hostFormer_, hostTarget_, true))
-      FailErrno("give back its name to", path_, error);
+    if (HostError error = env.Rename(hostFormer_, hostTarget_, true))
+      FailHost("give back its name to", path_, error);
   }
   restored_ = true;
   // Two names of one file: the host renames nothing, and the second stays.

@@ -1,7 +1,5 @@
 #include "platform/host_file.h"
 
-#include <cerrno>
-
 #include "platform/failure.h"
 #include "platform/lease.h"
 #include "platform/warnings.h"
@@ -29,7 +27,8 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept {
 
 HostStat HostFile::Stat() const {
   HostStat stat;
-  if (int error = CurrentEnv().StatOpen(handle_, stat)) FailErrno("look at file", path_, error);
+  if (HostError error = CurrentEnv().StatOpen(handle_, stat))
+    FailHost("look at file", path_, error);
   return stat;
 }
 
@@ -38,8 +37,8 @@ size_t HostFile::Read(char* data, size_t size, int64_t offset) {
   while (total < size) {
     size_t done = 0;
     int64_t at = offset < 0 ? -1 : offset + static_cast<int64_t>(total);
-    if (int error = CurrentEnv().Read(handle_, data + total, size - total, at, done))
-      FailErrno("read", path_, error);
+    if (HostError error = CurrentEnv().Read(handle_, data + total, size - total, at, done))
+      FailHost("read", path_, error);
     if (done == 0) break;
     total += done;
   }
@@ -49,36 +48,37 @@ size_t HostFile::Read(char* data, size_t size, int64_t offset) {
 void HostFile::Write(std::string_view text, int64_t offset) {
   KeepLeasesFresh();
   size_t written = 0;
-  if (int error = TryWrite(text, offset, written)) FailErrno("write", path_, error);
+  if (HostError error = TryWrite(text, offset, written)) FailHost("write", path_, error);
 }
 
-int HostFile::TryWrite(std::string_view text, int64_t offset, size_t& written) {
+HostError HostFile::TryWrite(std::string_view text, int64_t offset, size_t& written) {
   written = 0;
   while (written < text.size()) {
     size_t done = 0;
     int64_t at = offset < 0 ? -1 : offset + static_cast<int64_t>(written);
-    int error = CurrentEnv().Write(handle_, text.data() + written, text.size() - written, at, done);
+    HostError error =
+        CurrentEnv().Write(handle_, text.data() + written, text.size() - written, at, done);
     // A write that moves nothing without a reason would loop for ever.
-    if (!error && done == 0) error = EIO;
+    if (!error && done == 0) error = HostError::kIo;
     if (error) return error;
     written += done;
   }
-  return 0;
+  return {};
 }
 
 void HostFile::Sync() {
-  if (int error = CurrentEnv().Sync(handle_)) FailErrno("flush", path_, error);
+  if (HostError error = CurrentEnv().Sync(handle_)) FailHost("flush", path_, error);
 }
 
 void HostFile::Truncate(uint64_t length) {
-  if (int error = CurrentEnv().Truncate(handle_, length)) FailErrno("truncate", path_, error);
+  if (HostError error = CurrentEnv().Truncate(handle_, length)) FailHost("truncate", path_, error);
 }
 
 void HostFile::Close() {
   if (!handle_.isOpen()) return;
   const FileHandle handle = handle_;
   handle_ = FileHandle();
-  if (int error = CurrentEnv().Close(handle)) FailErrno("close", path_, error);
+  if (HostError error = CurrentEnv().Close(handle)) FailHost("close", path_, error);
 }
 
 void HostFile::Abandon() {

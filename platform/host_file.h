@@ -36,9 +36,9 @@ class HostFile {
   // Writes all of text at offset (at the open's position, or the end for an
   // open that appends, when negative).
   void Write(std::string_view text, int64_t offset = -1);
-  // The same without a failure: returns 0 or the host's reason, and how many
+  // The same without a failure: returns the host's reason, if any, and how many
   // bytes went out before it in written.
-  int TryWrite(std::string_view text, int64_t offset, size_t& written);
+  HostError TryWrite(std::string_view text, int64_t offset, size_t& written);
   void Sync();
   void Truncate(uint64_t length);
   // Closes and reports a failure of the close, which can be the first sign

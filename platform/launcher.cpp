@@ -93,7 +93,7 @@ std::vector<std::string> SplitArguments(std::string_view s) {
 
 bool IsRegularFile(const std::string& host) {
   HostStat stat;
-  return CurrentEnv().StatPath(host, true, stat) == 0 && stat.kind == FileKind::kRegular;
+  return !CurrentEnv().StatPath(host, true, stat) && stat.kind == FileKind::kRegular;
 }
 
 bool EndsWithExe(std::string_view name) {
@@ -196,8 +196,8 @@ long StartProgram(std::string_view commandLine, int32_t windowState, const Progr
   std::vector<std::string> argv{program.host};
   for (const std::string& a : SplitArguments(program.rest)) argv.push_back(AnsiToUtf8(a));
   long pid = 0;
-  if (int error = CurrentEnv().Spawn(program.host, argv, ChildEnvironment(windowState), pid))
-    FailErrno("start program", program.name, error);
+  if (HostError error = CurrentEnv().Spawn(program.host, argv, ChildEnvironment(windowState), pid))
+    FailHost("start program", program.name, error);
   return pid;
 }
 

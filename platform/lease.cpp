@@ -1,7 +1,6 @@
 #include "platform/lease.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/failure.h"
 #include "platform/network_lock.h"
@@ -28,13 +27,13 @@ void Lease::KeepFresh(int64_t now) {
   if (now - renewedNs_ < kLeaseRenewSeconds * kSecondNs) return;
   Env& env = CurrentEnv();
   size_t done = 0;
-  int error = env.Write(handle_, record_.data(), record_.size(), 0, done);
-  if (error == 0 && done != record_.size()) error = EIO;
+  HostError error = env.Write(handle_, record_.data(), record_.size(), 0, done);
+  if (!error && done != record_.size()) error = HostError::kIo;
   // Flushed, so the server stamps the time now: NFS writes back later. A
   // file system that cannot flush has sent the write on already.
-  if (error == 0) error = env.Sync(handle_);
-  if (error == EINVAL || error == ENOSYS || error == ENOTSUP) error = 0;
-  if (error != 0) Lose("it could not be renewed: " + ReasonOf(error));
+  if (!error) error = env.Sync(handle_);
+  if (error == HostError::kInvalid || error == HostError::kNotSupported) error = {};
+  if (error) Lose("it could not be renewed: " + ReasonOf(error));
   if (!StillOurs())
     Lose("another process broke it after " + std::to_string((now - renewedNs_) / kSecondNs) +
          " seconds in which this one did not renew it");
@@ -49,7 +48,7 @@ bool Lease::SurelyHeld(int64_t now) const {
 bool Lease::StillOurs() const {
   Env& env = CurrentEnv();
   FileHandle handle;
-  if (env.Open(host_, kOpenRead | kOpenNoFollow, handle) != 0) return false;
+  if (env.Open(host_, kOpenRead | kOpenNoFollow, handle)) return false;
   const std::string found = ReadRecord(handle);
   (void)env.Close(handle);
   // A record longer than a look reads is compared as far as it reads.

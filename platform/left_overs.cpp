@@ -53,17 +53,17 @@ bool DueForReclaim(const std::string& search) {
 bool RemoveIfUnlocked(const std::string& host) {
   Env& env = CurrentEnv();
   FileHandle handle;
-  if (env.Open(host, kOpenRead | kOpenNoFollow, handle) != 0) return false;
+  if (env.Open(host, kOpenRead | kOpenNoFollow, handle)) return false;
   HostFile file(handle, host);
   HostStat opened, named;
-  if (env.StatOpen(handle, opened) != 0 || opened.kind != FileKind::kRegular) return false;
-  if (env.Lock(handle, LockRequest::kTry) != 0) return false;
+  if (env.StatOpen(handle, opened) || opened.kind != FileKind::kRegular) return false;
+  if (env.Lock(handle, LockRequest::kTry)) return false;
   // Under its lock nobody of this system can be removing or taking it: the
   // name still names what was looked at, or it is left alone.
-  if (env.StatPath(host, false, named) != 0 || named.inode != opened.inode ||
+  if (env.StatPath(host, false, named) || named.inode != opened.inode ||
       named.device != opened.device)
     return false;
-  return env.Remove(host) == 0;
+  return !env.Remove(host);
 }
 
 namespace {
@@ -84,7 +84,7 @@ void ReclaimStagedFile(const std::string& host, std::string_view name, std::stri
   long pid = StagedOwner(name, file);
   if (pid == 0) return;
   HostStat stat;
-  if (CurrentEnv().StatPath(host, false, stat) != 0 || stat.kind != FileKind::kRegular) return;
+  if (CurrentEnv().StatPath(host, false, stat) || stat.kind != FileKind::kRegular) return;
   if (SharedBetweenMachinesHost(host, FileInfo(stat))) return ReclaimByAge(host, name, stat);
   // A writer between making its file and locking it is still alive.
   if (pid == 0 || CurrentEnv().ProcessAlive(pid)) return;
@@ -101,7 +101,7 @@ void ReclaimStagedFiles(const std::string& hostTarget) {
   if (!DueForReclaim(hostTarget)) return;
   const std::string folder = HostFolderOf(hostTarget);
   std::vector<std::string> names;
-  if (CurrentEnv().ListFolder(folder, names) != 0) return;
+  if (CurrentEnv().ListFolder(folder, names)) return;
   const std::string file = hostTarget.substr(hostTarget.rfind('/') + 1);
   for (const std::string& name : names) ReclaimStagedFile(folder + "/" + name, name, file);
 }

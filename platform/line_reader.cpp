@@ -81,8 +81,8 @@ bool LineReader::Fill() {
   size_t n = 0;
   // A borrowed open is read at explicit offsets: its position is not ours.
   const int64_t at = borrowed_ || sought_ ? static_cast<int64_t>(consumed_) : -1;
-  if (int error = CurrentEnv().Read(handle_, buffer_.get(), asked, at, n))
-    FailErrno("read", path_, error);
+  if (HostError error = CurrentEnv().Read(handle_, buffer_.get(), asked, at, n))
+    FailHost("read", path_, error);
   if (n == 0) {
     eof_ = true;
     return false;
@@ -105,8 +105,9 @@ void LineReader::SeekTo(uint64_t offset) {
   lastByte_ = '\n';
   size_t n = 0;
   if (offset == 0) return;
-  if (int error = CurrentEnv().Read(handle_, &lastByte_, 1, static_cast<int64_t>(offset - 1), n))
-    FailErrno("read", path_, error);
+  if (HostError error =
+          CurrentEnv().Read(handle_, &lastByte_, 1, static_cast<int64_t>(offset - 1), n))
+    FailHost("read", path_, error);
   if (n == 0) lastByte_ = '\n';
 }
 
@@ -283,8 +284,8 @@ uint64_t LineReader::LengthOfRest() {
   uint64_t length = inBlock;
   for (int64_t at = static_cast<int64_t>(consumed_ + end_);;) {
     size_t n = 0;
-    if (int error = CurrentEnv().Read(handle_, block.get(), kLineBlockBytes, at, n))
-      FailErrno("read", path_, error);
+    if (HostError error = CurrentEnv().Read(handle_, block.get(), kLineBlockBytes, at, n))
+      FailHost("read", path_, error);
     if (n == 0) return length;
     const std::string_view got(block.get(), n);
     const size_t end = got.find_first_of("\r\n");

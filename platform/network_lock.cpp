@@ -1,7 +1,6 @@
 #include "platform/network_lock.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/failure.h"
 #include "platform/file_info.h"
@@ -34,10 +33,10 @@ std::string OwnName(const std::string& host, std::string_view what) {
 
 }  // namespace
 
-int ExistsAsReason(int error, const std::string& host) {
-  if (error != EPERM && error != EACCES) return error;
+HostError ExistsAsReason(HostError error, const std::string& host) {
+  if (error != HostError::kNotPermitted && error != HostError::kDenied) return error;
   HostStat stat;
-  return CurrentEnv().StatPath(host, false, stat) == 0 ? EEXIST : error;
+  return !CurrentEnv().StatPath(host, false, stat) ? HostError::kExists : error;
 }
 
 std::string ReadRecord(FileHandle handle) {
@@ -46,7 +45,7 @@ std::string ReadRecord(FileHandle handle) {
   while (total < record.size()) {
     size_t done = 0;
     if (CurrentEnv().Read(handle, record.data() + total, record.size() - total,
-                          static_cast<int64_t>(total), done) != 0 ||
+                          static_cast<int64_t>(total), done) ||
         done == 0)
       break;
     total += done;
@@ -60,19 +59,18 @@ namespace {
 // Puts a lock file that a breaker took by mistake back under its name.
 void PutBack(const std::string& aside, const std::string& host) {
   Env& env = CurrentEnv();
-  int error = env.Rename(aside, host, false);
-  if (error == EINVAL && env.Link(aside, host) == 0) error = env.Remove(aside);
-  if (error != 0)
-    Warn("lock [" + host + "]: a lock file taken by mistake stays at [" + aside + "]");
+  HostError error = env.Rename(aside, host, false);
+  if (error == HostError::kInvalid && !env.Link(aside, host)) error = env.Remove(aside);
+  if (error) Warn("lock [" + host + "]: a lock file taken by mistake stays at [" + aside + "]");
 }
 
 // Removes a file just closed. SMB removes no open file, and FUSE tells the
 // file system of a close only after it returns: a refusal as busy is tried
 // again for a little while.
-int RemoveClosed(const std::string& host) {
+HostError RemoveClosed(const std::string& host) {
   Env& env = CurrentEnv();
-  int error = env.Remove(host);
-  for (int tries = 0; error == EBUSY && tries < kBusyRemoveTries; ++tries) {
+  HostError error = env.Remove(host);
+  for (int tries = 0; error == HostError::kBusy && tries < kBusyRemoveTries; ++tries) {
     env.Sleep(kBusyRemovePauseSeconds);
     error = env.Remove(host);
   }
@@ -84,14 +82,14 @@ int RemoveClosed(const std::string& host) {
 void BreakLeftBehind(const std::string& host, const std::string& record, const HostStat& judged) {
   Env& env = CurrentEnv();
   const std::string aside = OwnName(host, ".broken");
-  if (env.Rename(host, aside, true) != 0) return;  // another breaker was first
+  if (env.Rename(host, aside, true)) return;  // another breaker was first
   FileHandle handle;
   std::string got;
   HostStat now;
-  if (env.Open(aside, kOpenRead | kOpenNoFollow, handle) == 0) {
+  if (!env.Open(aside, kOpenRead | kOpenNoFollow, handle)) {
     got = ReadRecord(handle);
-    if (env.StatOpen(handle, now) != 0) now.modifiedNs = -1;
-    env.Close(handle);
+    if (env.StatOpen(handle, now)) now.modifiedNs = -1;
+    (void)env.Close(handle);
   }
   // Inode numbers prove nothing here (FUSE numbers files by name), the
   // record does: it names a process, a machine and a time; and the time
@@ -109,9 +107,9 @@ enum class Verdict { kHeld, kGone };
 Verdict Judge(const std::string& host, std::string_view path) {
   Env& env = CurrentEnv();
   FileHandle handle;
-  if (int error = env.Open(host, kOpenRead | kOpenWrite | kOpenNoFollow, handle)) {
-    if (error == ENOENT) return Verdict::kGone;
-    FailErrno("lock", std::string(path) + std::string(kLockFileSuffix), error);
+  if (HostError error = env.Open(host, kOpenRead | kOpenWrite | kOpenNoFollow, handle)) {
+    if (error == HostError::kNotFound) return Verdict::kGone;
+    FailHost("lock", std::string(path) + std::string(kLockFileSuffix), error);
   }
   HostFile file(handle, host);
   HostStat stat = file.Stat();
@@ -121,9 +119,9 @@ Verdict Judge(const std::string& host, std::string_view path) {
   const std::string record = ReadRecord(handle);
   const std::string machine = RecordedMachine(record);
   if (!machine.empty() && machine == env.MachineName()) {
-    const int locked = env.Lock(handle, LockRequest::kTry);
-    if (locked == EWOULDBLOCK) return Verdict::kHeld;
-    if (locked == 0) {
+    const HostError locked = env.Lock(handle, LockRequest::kTry);
+    if (locked == HostError::kWouldBlock) return Verdict::kHeld;
+    if (!locked) {
       // Closed first: SMB renames no open file.
       file.Abandon();
       BreakLeftBehind(host, record, stat);
@@ -142,7 +140,7 @@ Verdict Judge(const std::string& host, std::string_view path) {
 bool LockFileBeside(const std::string& host) {
   const std::string lockFile = host + std::string(kLockFileSuffix);
   HostStat stat;
-  return CurrentEnv().StatPath(lockFile, false, stat) == 0 && !HoldsLockFileAt(lockFile);
+  return !CurrentEnv().StatPath(lockFile, false, stat) && !HoldsLockFileAt(lockFile);
 }
 
 bool SharedBetweenMachines(FileSystemKind kind) {
@@ -193,12 +191,12 @@ bool OlderOnItsClock(const std::string& host, const HostStat& stat, int64_t seco
   Env& env = CurrentEnv();
   const std::string probe = OwnName(host, ".age");
   FileHandle handle;
-  if (env.Open(probe, kOpenWrite | kOpenCreate | kOpenNoFollow, handle) != 0) return false;
+  if (env.Open(probe, kOpenWrite | kOpenCreate | kOpenNoFollow, handle)) return false;
   HostStat fresh;
-  const int error = env.StatOpen(handle, fresh);
-  env.Close(handle);
+  const HostError error = env.StatOpen(handle, fresh);
+  (void)env.Close(handle);
   (void)env.Remove(probe);
-  return error == 0 && fresh.modifiedNs - stat.modifiedNs > seconds * kSecondNs;
+  return !error && fresh.modifiedNs - stat.modifiedNs > seconds * kSecondNs;
 }
 
 bool DueForAgeLook(const std::string& host, const HostStat& stat) {
@@ -240,11 +238,13 @@ bool NetworkLock::TryCreate() {
   Env& env = CurrentEnv();
   FileHandle handle;
   const unsigned flags = kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow;
-  if (int error = ExistsAsReason(env.Open(host_, flags, handle), host_)) {
-    if (error == EEXIST) return false;
+  if (HostError error = ExistsAsReason(env.Open(host_, flags, handle), host_)) {
+    if (error == HostError::kExists) return false;
     // SFTP's refusal of a name that was removed before the look above.
-    if ((error == EPERM || error == EACCES) && ++refusals_ < kMostRefusals) return false;
-    FailErrno("lock", path_ + std::string(kLockFileSuffix), error);
+    if ((error == HostError::kNotPermitted || error == HostError::kDenied) &&
+        ++refusals_ < kMostRefusals)
+      return false;
+    FailHost("lock", path_ + std::string(kLockFileSuffix), error);
   }
   file_ = HostFile(handle, path_ + std::string(kLockFileSuffix));
   // Held from the start, so that a process of this machine that reads the
@@ -273,8 +273,8 @@ void NetworkLock::Release() {
   lease_.reset();
   if (!ours) return file_.Abandon();  // the breaker's successor holds the name now
   const std::string aside = OwnName(host_, ".released");
-  int error = env.Rename(host_, aside, true);
-  if (error == 0) {
+  HostError error = env.Rename(host_, aside, true);
+  if (!error) {
     file_.Abandon();
     error = RemoveClosed(aside);
   } else {
@@ -282,9 +282,9 @@ void NetworkLock::Release() {
     file_.Abandon();
     // A file system that hides a removed open file may fail to: once more,
     // closed.
-    if (error != 0 && error != ENOENT) error = RemoveClosed(host_);
+    if (error && error != HostError::kNotFound) error = RemoveClosed(host_);
   }
-  if (error != 0 && error != ENOENT)
+  if (error && error != HostError::kNotFound)
     Warn("delete [" + path_ + std::string(kLockFileSuffix) + "]: " + ReasonOf(error));
 }
 

@@ -67,10 +67,10 @@ bool OlderOnItsClock(const std::string& host, const HostStat& stat, int64_t seco
 // once a second while it stays the same, so a short wait costs no look.
 bool DueForAgeLook(const std::string& host, const HostStat& stat);
 
-// The reason an exclusive create or a link gave, with EEXIST for a refusal
+// The reason an exclusive create or a link gave, with kExists for a refusal
 // while the name exists: SFTP has no word for "exists", and sshfs reports
 // it as "Operation not permitted".
-int ExistsAsReason(int error, const std::string& host);
+HostError ExistsAsReason(HostError error, const std::string& host);
 
 // Whether a file found missing at host (a host path) may be in the middle of
 // another writer's replacing rename, which some network file systems make in

@@ -1,7 +1,6 @@
 #include "platform/open_regular.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "platform/failure.h"
@@ -15,13 +14,13 @@ namespace platform {
 namespace {
 
 // The host refuses to open a socket, and a FIFO without a reader for
-// writing, with ENXIO; say what the file is instead.
-[[noreturn]] void FailOpen(std::string_view action, std::string_view path, int error) {
-  if (error == ENXIO) {
+// writing, with kNoReader; say what the file is instead.
+[[noreturn]] void FailOpen(std::string_view action, std::string_view path, HostError error) {
+  if (error == HostError::kNoReader) {
     FileInfo info = Stat(path);
     if (info.exists() && !info.isRegular()) FailNotRegular(action, path, info.kind);
   }
-  FailErrno(action, path, error);
+  FailHost(action, path, error);
 }
 
 // One open of a file that must be a regular file, in the steps it takes.
@@ -59,7 +58,7 @@ class RegularOpen {
   HostFile Result(const char* action, FileInfo* info, Absent absent) {
     if (!handle_.isOpen()) {
       if (absent != Absent::kFail && Missing()) return HostFile();
-      if (writing_ && error_ == ELOOP) RefuseForeignName(path_, action);
+      if (writing_ && error_ == HostError::kLinkAtName) RefuseForeignName(path_, action);
       FailOpen(action, path_, error_);
     }
     HostFile file(handle_, std::string(path_));
@@ -75,7 +74,7 @@ class RegularOpen {
   }
 
  private:
-  bool Missing() const { return error_ == ENOENT || error_ == ENOTDIR; }
+  bool Missing() const { return error_ == HostError::kNotFound || error_ == HostError::kNotFolder; }
 
   // A writer that replaces the file holds its lock file until the new file
   // has the name: a reader that finds the name missing beside a lock file
@@ -95,10 +94,11 @@ class RegularOpen {
   // A write follows no link at the last name unless the folder is one that
   // no other user may write (shared_folder.h); the folder is looked at only
   // when there is a link, a file to make, or a file not the user's own.
-  int OpenHost(unsigned how) {
+  HostError OpenHost(unsigned how) {
     if (!writing_) return env_.Open(host_, how, handle_);
-    int error = env_.Open(host_, how | kOpenNoFollow, handle_);
-    if (error == ELOOP && !InSharedFolder(host_)) error = env_.Open(host_, how, handle_);
+    HostError error = env_.Open(host_, how | kOpenNoFollow, handle_);
+    if (error == HostError::kLinkAtName && !InSharedFolder(host_))
+      error = env_.Open(host_, how, handle_);
     return error;
   }
 
@@ -109,7 +109,7 @@ class RegularOpen {
     host_ = LocateHostPath(path_);
     if (!(flags_ & kOpenExclusive) && InSharedFolder(host_)) {
       error_ = OpenHost(flags_ | kOpenExclusive);
-      if (error_ == EEXIST) error_ = OpenHost(flags_ & ~kOpenCreate);
+      if (error_ == HostError::kExists) error_ = OpenHost(flags_ & ~kOpenCreate);
     } else {
       error_ = OpenHost(flags_);
     }
@@ -122,7 +122,7 @@ class RegularOpen {
   bool writing_;
   std::string host_;
   FileHandle handle_;
-  int error_ = 0;
+  HostError error_;
 };
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "platform/private_folder.h"
 
-#include <cerrno>
-
 #include "platform/env.h"
 #include "platform/failure.h"
 #include "platform/file_info.h"
@@ -21,13 +19,13 @@ std::string SubfolderName() {
 void MakeOrCheck(const std::string& host, std::string_view path) {
   Env& env = CurrentEnv();
   HostStat folder;
-  int error = env.StatPath(host, false, folder);
-  if (error == ENOENT) {
+  HostError error = env.StatPath(host, false, folder);
+  if (error == HostError::kNotFound) {
     error = env.MakeFolder(host, true);
-    if (error != 0 && error != EEXIST) FailErrno("make private folder", path, error);
+    if (error && error != HostError::kExists) FailHost("make private folder", path, error);
     error = env.StatPath(host, false, folder);
   }
-  if (error) FailErrno("look at private folder", path, error);
+  if (error) FailHost("look at private folder", path, error);
   if (folder.kind != FileKind::kFolder)
     Fail("use private folder", path, "it is " + KindName(folder.kind) + ", not a folder" + kRemedy);
   if (const std::string why = env.NotPrivate(folder); !why.empty())

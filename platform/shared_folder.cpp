@@ -1,7 +1,5 @@
 #include "platform/shared_folder.h"
 
-#include <cerrno>
-
 #include "platform/failure.h"
 #include "platform/file_info.h"
 #include "platform/paths.h"
@@ -17,9 +15,9 @@ bool SharedFolder(const std::string& hostFolder) {
   Env& env = CurrentEnv();
   const std::string host = hostFolder.empty() ? "/" : hostFolder;
   HostStat folder;
-  const int error = env.StatPath(host, true, folder);
-  if (error == ENOENT || error == ENOTDIR) return false;
-  return error != 0 || env.OthersMayChangeNames(host, folder);
+  const HostError error = env.StatPath(host, true, folder);
+  if (error == HostError::kNotFound || error == HostError::kNotFolder) return false;
+  return error || env.OthersMayChangeNames(host, folder);
 }
 
 bool InSharedFolder(const std::string& hostFile) {
@@ -42,9 +40,9 @@ void RefuseForeignName(std::string_view path, std::string_view action) {
   const std::string host = LocateHostPath(path);
   if (!InSharedFolder(host)) return;
   HostStat named;
-  const int error = CurrentEnv().StatPath(host, false, named);
-  if (error == ENOENT || error == ENOTDIR) return;
-  if (error) FailErrno(action, path, error);
+  const HostError error = CurrentEnv().StatPath(host, false, named);
+  if (error == HostError::kNotFound || error == HostError::kNotFolder) return;
+  if (error) FailHost(action, path, error);
   RefuseForeign(named, action, path, false);
 }
 

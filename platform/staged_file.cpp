@@ -1,8 +1,6 @@
 #include "platform/staged_file.h"
 #include "platform/file_names.h"
 
-#include <cerrno>
-
 #include "platform/failure.h"
 #include "platform/lease.h"
 #include "platform/left_overs.h"
@@ -34,7 +32,7 @@ StagedFile::StagedFile(std::string_view target, Target kind) : target_(target) {
 void StagedFile::LookAtFormer(bool shared) {
   Env& env = CurrentEnv();
   HostStat stat;
-  if (env.StatPath(hostTarget_, false, stat) != 0) return;
+  if (env.StatPath(hostTarget_, false, stat)) return;
   former_ = FileInfo(stat);
   // A second name is no way into another file here: the name is replaced,
   // and a transaction keeps one of the file it may have to restore.
@@ -43,7 +41,8 @@ void StagedFile::LookAtFormer(bool shared) {
     Fail("replace", target_, "it is " + KindName(stat.kind) + ", not a regular file");
   // What may not be written in place may not be replaced either.
   FileHandle handle;
-  if (int error = env.Open(hostTarget_, kOpenWrite, handle)) FailErrno("write", target_, error);
+  if (HostError error = env.Open(hostTarget_, kOpenWrite, handle))
+    FailHost("write", target_, error);
   (void)env.Close(handle);
 }
 
@@ -54,13 +53,13 @@ void StagedFile::CreatePrivateFile() {
     hostPath_ =
         stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + std::string(kStagedSuffix);
     FileHandle handle;
-    int error = CurrentEnv().Open(
+    HostError error = CurrentEnv().Open(
         hostPath_, kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow, handle);
-    if (error == 0) {
+    if (!error) {
       file_ = HostFile(handle, target_ + std::string(kStagedSuffix));
       return;
     }
-    if (error != EEXIST || attempt >= 1000) FailErrno("create", target_ + ".new", error);
+    if (error != HostError::kExists || attempt >= 1000) FailHost("create", target_ + ".new", error);
   }
 }
 
@@ -77,8 +76,8 @@ StagedFile::~StagedFile() {
   file_.Abandon();
   // The failure that ended the write is the one the caller hears of; a
   // staged file that cannot be removed now is left to the next writer.
-  const int error = CurrentEnv().Remove(hostPath_);
-  if (error != 0 && error != ENOENT)
+  const HostError error = CurrentEnv().Remove(hostPath_);
+  if (error && error != HostError::kNotFound)
     Warn("delete [" + target_ + std::string(kStagedSuffix) + "]: " + ReasonOf(error));
 }
 
@@ -93,13 +92,14 @@ void StagedFile::Sync() {
 void StagedFile::FlushFolder() {
   Env& env = CurrentEnv();
   FileHandle handle;
-  int error = env.Open(HostFolderOf(hostTarget_), kOpenRead | kOpenFolder, handle);
-  if (error == 0) {
+  HostError error = env.Open(HostFolderOf(hostTarget_), kOpenRead | kOpenFolder, handle);
+  if (!error) {
     error = env.Sync(handle);
     (void)env.Close(handle);
   }
   // The file has its name by now; only a crash of the host could still undo it.
-  if (error != 0 && error != EINVAL) Warn("flush folder of [" + target_ + "]: " + ReasonOf(error));
+  if (error && error != HostError::kInvalid)
+    Warn("flush folder of [" + target_ + "]: " + ReasonOf(error));
 }
 
 void StagedFile::Replace() {
@@ -108,17 +108,19 @@ void StagedFile::Replace() {
   Env& env = CurrentEnv();
   // The target may have become something else since this file was made.
   HostStat stat;
-  if (env.StatPath(hostTarget_, false, stat) == 0 && stat.kind != FileKind::kRegular)
+  if (!env.StatPath(hostTarget_, false, stat) && stat.kind != FileKind::kRegular)
     Fail("replace", target_, "it is " + KindName(stat.kind) + ", not a regular file");
-  if (int error = env.Rename(hostPath_, hostTarget_, true)) FailErrno("replace", target_, error);
+  if (HostError error = env.Rename(hostPath_, hostTarget_, true))
+    FailHost("replace", target_, error);
   placed_ = true;
   FlushFolder();
 }
 
 namespace {
 
-bool NoSecondNames(int error) {
-  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+bool NoSecondNames(HostError error) {
+  return error == HostError::kNotPermitted || error == HostError::kNotSupported ||
+         error == HostError::kTooManyLinks;
 }
 
 }  // namespace
@@ -128,11 +130,12 @@ bool NoSecondNames(int error) {
 // in one rename. A writer of this system that meets the empty file waits
 // for its lock: its host lock here, or on a network file system the lock
 // file that the caller took before (rewrite.h); and then finds the new one.
-int StagedFile::PlaceOverEmptyClaim() {
+HostError StagedFile::PlaceOverEmptyClaim() {
   Env& env = CurrentEnv();
   FileHandle handle;
   const unsigned flags = kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow;
-  if (int error = env.Open(hostTarget_, flags, handle)) return ExistsAsReason(error, hostTarget_);
+  if (HostError error = env.Open(hostTarget_, flags, handle))
+    return ExistsAsReason(error, hostTarget_);
   HostFile claim(handle, target_);
   const bool shared = SharedBetweenMachinesHost(hostTarget_, FileInfo(claim.Stat()));
   // A file system that cannot rename over an open file must find it closed.
@@ -140,10 +143,10 @@ int StagedFile::PlaceOverEmptyClaim() {
     claim.Abandon();
   else
     (void)env.Lock(handle, LockRequest::kTry);
-  const int error = env.Rename(hostPath_, hostTarget_, true);
-  if (error == 0) return 0;
+  const HostError error = env.Rename(hostPath_, hostTarget_, true);
+  if (!error) return {};
   (void)env.Remove(hostTarget_);
-  if (error == EBUSY || error == ETXTBSY)
+  if (error == HostError::kBusy)
     Fail("create", target_,
          "the file system neither gives a file a second name nor renames over an open file");
   return error;
@@ -153,15 +156,15 @@ bool StagedFile::PlaceIfAbsent(bool flush) {
   if (flush && file_.isOpen()) file_.Sync();
   KeepLeasesFresh();
   Env& env = CurrentEnv();
-  int error = ExistsAsReason(env.Rename(hostPath_, hostTarget_, false), hostTarget_);
-  if (error == EINVAL) {
+  HostError error = ExistsAsReason(env.Rename(hostPath_, hostTarget_, false), hostTarget_);
+  if (error == HostError::kInvalid) {
     // File systems without an exclusive rename: a hard link fails when the name exists.
     error = ExistsAsReason(env.Link(hostPath_, hostTarget_), hostTarget_);
-    if (error == 0) (void)env.Remove(hostPath_);
+    if (!error) (void)env.Remove(hostPath_);
     if (NoSecondNames(error)) error = PlaceOverEmptyClaim();
   }
-  if (error == EEXIST) return false;
-  if (error) FailErrno("create", target_, error);
+  if (error == HostError::kExists) return false;
+  if (error) FailHost("create", target_, error);
   placed_ = true;
   if (flush) FlushFolder();
   return true;

@@ -79,7 +79,7 @@ class StagedFile {
   void TakeOverRights(bool shared);
   void FlushFolder();
   // PlaceIfAbsent where the file system gives no second names.
-  int PlaceOverEmptyClaim();
+  HostError PlaceOverEmptyClaim();
 
   FileNumber number_;
   std::string target_;      // as given, for failures

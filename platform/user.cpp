@@ -1,6 +1,5 @@
 #include "platform/user.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/env.h"
@@ -15,9 +14,9 @@ uint32_t UserId() {
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   std::string home;
-  const int error = CurrentEnv().UserHome(home);
-  if (error == 0) return home;
-  if (error != ENOENT)
+  const HostError error = CurrentEnv().UserHome(home);
+  if (!error) return home;
+  if (error != HostError::kNotFound)
     Fail("find the home folder", "",
          "HOME is not set and the password database could not be read (" + ReasonOf(error) + ")");
   Fail("find the home folder", "",

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <string>
 #include <vector>
@@ -71,7 +70,7 @@ bool NamesMatchIgnoringCase(std::string_view a, std::string_view b) {
 // The entry of folder whose name matches name without regard to case.
 std::string FindInFolder(const std::string& folder, std::string_view name) {
   std::vector<std::string> names;
-  if (CurrentEnv().ListFolder(folder, names) != 0) return "";
+  if (CurrentEnv().ListFolder(folder, names)) return "";
   for (const std::string& entry : names)
     if (NamesMatchIgnoringCase(entry, name)) return entry;
   return "";
@@ -79,7 +78,7 @@ std::string FindInFolder(const std::string& folder, std::string_view name) {
 
 bool Exists(const std::string& host) {
   HostStat stat;
-  return CurrentEnv().StatPath(host, false, stat) == 0;
+  return !CurrentEnv().StatPath(host, false, stat);
 }
 
 // The folder part of a host path ("/" for a name in the root).
@@ -93,8 +92,8 @@ std::string FolderOf(const std::string& host) {
 void MakeFolders(const std::string& folder, std::string_view path) {
   if (folder.empty() || folder == "/" || Exists(folder)) return;
   MakeFolders(FolderOf(folder), path);
-  int error = CurrentEnv().MakeFolder(folder, false);
-  if (error && error != EEXIST) FailErrno("create drive folder", path, error);
+  HostError error = CurrentEnv().MakeFolder(folder, false);
+  if (error && error != HostError::kExists) FailHost("create drive folder", path, error);
 }
 
 }  // namespace
@@ -213,13 +212,13 @@ std::string FollowLinks(const std::string& host, std::string_view path) {
   std::string at = host;
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
     HostStat stat;
-    if (CurrentEnv().StatPath(at, false, stat) != 0 || stat.kind != FileKind::kLink) return at;
+    if (CurrentEnv().StatPath(at, false, stat) || stat.kind != FileKind::kLink) return at;
     std::string target;
-    if (int error = CurrentEnv().ReadLink(at, target)) FailErrno("follow link", path, error);
+    if (HostError error = CurrentEnv().ReadLink(at, target)) FailHost("follow link", path, error);
     if (target.empty()) Fail("follow link", path, "the link names nothing");
     at = target.front() == '/' ? target : FolderOf(at) + "/" + target;
   }
-  FailErrno("follow link", path, ELOOP);
+  FailHost("follow link", path, HostError::kLinkAtName);
 }
 
 std::string HostFolderOf(const std::string& host) {

@@ -18,18 +18,24 @@
 
 #include "platform/env.h"
 #include "platform/posix/accounts.h"
+#include "platform/posix/host_errors.h"
 #include "platform/posix/posix_spawn.h"
 
 namespace platform {
 namespace {
 
 template <class Call>
-int Retrying(Call call) {
+HostError Retrying(Call call) {
   int result;
   do {
     result = call();
   } while (result < 0 && errno == EINTR);
-  return result < 0 ? errno : 0;
+  return result < 0 ? ErrorOfErrno(errno) : HostError();
+}
+
+// The outcome of a call that returns 0 or -1 with errno.
+HostError Outcome(int result) {
+  return result == 0 ? HostError() : ErrorOfErrno(errno);
 }
 
 FileKind KindOf(mode_t mode) {
@@ -73,23 +79,24 @@ int Fd(FileHandle file) {
 
 class PosixEnv final : public Env {
  public:
-  int Open(const std::string& path, unsigned flags, FileHandle& file) override {
+  HostError Open(const std::string& path, unsigned flags, FileHandle& file) override {
     int fd = -1;
-    const int error = Retrying([&] { return fd = ::open(path.c_str(), OpenFlagsOf(flags), 0666); });
+    const HostError error =
+        Retrying([&] { return fd = ::open(path.c_str(), OpenFlagsOf(flags), 0666); });
     file = FileHandle(fd);
     return error;
   }
 
-  int Close(FileHandle file) override {
+  HostError Close(FileHandle file) override {
     // Linux releases the descriptor even when close reports EINTR; it must
     // not be closed again.
-    if (::close(Fd(file)) == 0 || errno == EINTR) return 0;
-    return errno;
+    if (::close(Fd(file)) == 0 || errno == EINTR) return {};
+    return ErrorOfErrno(errno);
   }
 
-  int Read(FileHandle file, char* data, size_t size, int64_t offset, size_t& done) override {
+  HostError Read(FileHandle file, char* data, size_t size, int64_t offset, size_t& done) override {
     ssize_t n;
-    int error = Retrying([&] {
+    HostError error = Retrying([&] {
       n = offset < 0 ? ::read(Fd(file), data, size) : ::pread(Fd(file), data, size, offset);
       return static_cast<int>(n < 0 ? -1 : 0);
     });
@@ -97,9 +104,10 @@ class PosixEnv final : public Env {
     return error;
   }
 
-  int Write(FileHandle file, const char* data, size_t size, int64_t offset, size_t& done) override {
+  HostError Write(FileHandle file, const char* data, size_t size, int64_t offset,
+                  size_t& done) override {
     ssize_t n;
-    int error = Retrying([&] {
+    HostError error = Retrying([&] {
       n = offset < 0 ? ::write(Fd(file), data, size) : ::pwrite(Fd(file), data, size, offset);
       return static_cast<int>(n < 0 ? -1 : 0);
     });
@@ -107,22 +115,22 @@ class PosixEnv final : public Env {
     return error;
   }
 
-  int Sync(FileHandle file) override {
+  HostError Sync(FileHandle file) override {
     return Retrying([&] { return ::fsync(Fd(file)); });
   }
 
-  int Truncate(FileHandle file, uint64_t length) override {
+  HostError Truncate(FileHandle file, uint64_t length) override {
     return Retrying([&] { return ::ftruncate(Fd(file), static_cast<off_t>(length)); });
   }
 
-  int StatOpen(FileHandle file, HostStat& stat) override {
+  HostError StatOpen(FileHandle file, HostStat& stat) override {
     struct stat st;
-    if (::fstat(Fd(file), &st) != 0) return errno;
+    if (::fstat(Fd(file), &st) != 0) return ErrorOfErrno(errno);
     Describe(st, stat);
-    return 0;
+    return {};
   }
 
-  int Revalidate(FileHandle file) override {
+  HostError Revalidate(FileHandle file) override {
     struct statx about;
     return Retrying([&] {
       return ::statx(Fd(file), "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME,
@@ -130,18 +138,18 @@ class PosixEnv final : public Env {
     });
   }
 
-  int StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
+  HostError StatPath(const std::string& path, bool followLinks, HostStat& stat) override {
     struct stat st;
     int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
     if (result != 0) {
       stat = HostStat{};
-      return errno;
+      return ErrorOfErrno(errno);
     }
     Describe(st, stat);
-    return 0;
+    return {};
   }
 
-  int Lock(FileHandle file, LockRequest request) override {
+  HostError Lock(FileHandle file, LockRequest request) override {
     int operation = request == LockRequest::kRelease  ? LOCK_UN
                     : request == LockRequest::kTry    ? LOCK_EX | LOCK_NB
                     : request == LockRequest::kShared ? LOCK_SH
@@ -149,63 +157,63 @@ class PosixEnv final : public Env {
     return Retrying([&] { return ::flock(Fd(file), operation); });
   }
 
-  int SetModified(FileHandle file, int64_t modifiedNs) override {
+  HostError SetModified(FileHandle file, int64_t modifiedNs) override {
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;  // the access time stays
     times[1].tv_sec = static_cast<time_t>(modifiedNs / 1'000'000'000);
     times[1].tv_nsec = static_cast<long>(modifiedNs % 1'000'000'000);
-    return ::futimens(Fd(file), times) == 0 ? 0 : errno;
+    return Outcome(::futimens(Fd(file), times));
   }
 
-  int KeepAccess(FileHandle file, const HostStat& former, bool narrow) override {
-    return posix::KeepAccess(Fd(file), former, narrow);
+  HostError KeepAccess(FileHandle file, const HostStat& former, bool narrow) override {
+    return ErrorOfErrno(posix::KeepAccess(Fd(file), former, narrow));
   }
 
-  int Rename(const std::string& from, const std::string& to, bool replace) override {
-    if (replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    return errno == ENOSYS ? EINVAL : errno;
+  HostError Rename(const std::string& from, const std::string& to, bool replace) override {
+    if (replace) return Outcome(::rename(from.c_str(), to.c_str()));
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    return ErrorOfErrno(errno == ENOSYS ? EINVAL : errno);
   }
 
-  int Link(const std::string& existing, const std::string& newName) override {
-    return ::link(existing.c_str(), newName.c_str()) == 0 ? 0 : errno;
+  HostError Link(const std::string& existing, const std::string& newName) override {
+    return Outcome(::link(existing.c_str(), newName.c_str()));
   }
 
-  int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+  HostError Remove(const std::string& path) override { return Outcome(::unlink(path.c_str())); }
 
-  int MakeFolder(const std::string& path, bool usersAlone) override {
-    return ::mkdir(path.c_str(), usersAlone ? 0700 : 0777) == 0 ? 0 : errno;
+  HostError MakeFolder(const std::string& path, bool usersAlone) override {
+    return Outcome(::mkdir(path.c_str(), usersAlone ? 0700 : 0777));
   }
 
-  int ListFolder(const std::string& path, std::vector<std::string>& names) override {
+  HostError ListFolder(const std::string& path, std::vector<std::string>& names) override {
     names.clear();
     DIR* dir = ::opendir(path.empty() ? "/" : path.c_str());
-    if (!dir) return errno;
+    if (!dir) return ErrorOfErrno(errno);
     errno = 0;
     while (dirent* entry = ::readdir(dir)) {
       std::string_view name = entry->d_name;
       if (name != "." && name != "..") names.emplace_back(name);
     }
-    int error = errno;
+    const int error = errno;
     ::closedir(dir);
-    return error;
+    return ErrorOfErrno(error);
   }
 
-  int ReadLink(const std::string& path, std::string& target) override {
+  HostError ReadLink(const std::string& path, std::string& target) override {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
-    if (n < 0) return errno;
-    if (static_cast<size_t>(n) == sizeof buffer) return ENAMETOOLONG;
+    if (n < 0) return ErrorOfErrno(errno);
+    if (static_cast<size_t>(n) == sizeof buffer) return ErrorOfErrno(ENAMETOOLONG);
     target.assign(buffer, static_cast<size_t>(n));
-    return 0;
+    return {};
   }
 
-  int FileSystemType(const std::string& path, int64_t& type) override {
+  HostError FileSystemType(const std::string& path, int64_t& type) override {
     struct statfs about;
-    if (int error = Retrying([&] { return ::statfs(path.c_str(), &about); })) return error;
+    if (HostError error = Retrying([&] { return ::statfs(path.c_str(), &about); })) return error;
     type = static_cast<int64_t>(about.f_type);
-    return 0;
+    return {};
   }
 
   int64_t StampClockNs() override {
@@ -243,9 +251,9 @@ class PosixEnv final : public Env {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   }
 
-  int Spawn(const std::string& program, const std::vector<std::string>& argv,
-            const std::vector<std::string>& env, long& pid) override {
-    return SpawnDetached(program, argv, env, pid);
+  HostError Spawn(const std::string& program, const std::vector<std::string>& argv,
+                  const std::vector<std::string>& env, long& pid) override {
+    return ErrorOfErrno(SpawnDetached(program, argv, env, pid));
   }
 
   bool ProcessAlive(long pid) override {
@@ -263,7 +271,9 @@ class PosixEnv final : public Env {
 
   uint32_t UserId() override { return static_cast<uint32_t>(::geteuid()); }
 
-  int UserHome(std::string& home) override { return posix::HomeOf(UserId(), home); }
+  HostError UserHome(std::string& home) override {
+    return ErrorOfErrno(posix::HomeOf(UserId(), home));
+  }
 
   bool UsersOwn(const HostStat& stat) override { return stat.owner == UserId(); }
 

@@ -69,7 +69,7 @@ class TrustWalk {
     }
     const std::string next = at_ + "/" + part;
     HostStat name;
-    if (int error = CurrentEnv().StatPath(next, false, name))
+    if (HostError error = CurrentEnv().StatPath(next, false, name))
       return Failed(next, parts_.empty() ? what_ : "the folder", ReasonOf(error));
     if (!HeldByFolder(next, name)) return Step::kFault;
     if (name.kind == FileKind::kLink) return FollowLink(next);
@@ -90,7 +90,7 @@ class TrustWalk {
   Step FollowLink(const std::string& link) {
     if (++links_ > kMaxLinks) return Failed(link, what_, "too many links");
     std::string target;
-    if (int error = CurrentEnv().ReadLink(link, target))
+    if (HostError error = CurrentEnv().ReadLink(link, target))
       return Failed(link, "the link", ReasonOf(error));
     AppendParts(parts_, target);
     if (!target.empty() && target.front() == '/' && !Root()) return Step::kFault;
@@ -116,7 +116,7 @@ class TrustWalk {
 
   // Takes the folder at host (already found safe to reach) as the present one.
   bool Enter(const std::string& host) {
-    if (int error = CurrentEnv().StatPath(host.empty() ? "/" : host, true, folder_)) {
+    if (HostError error = CurrentEnv().StatPath(host.empty() ? "/" : host, true, folder_)) {
       Fault(host, "the folder", ReasonOf(error));
       return false;
     }

@@ -99,7 +99,7 @@ std::string OthersMayChange(const std::wstring& path, bool folder) {
   const DWORD error = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                             &owner, nullptr, &dacl, nullptr, &descriptor);
-  if (error != ERROR_SUCCESS) return "its access list cannot be read: " + ReasonOf(ErrnoOf(error));
+  if (error != ERROR_SUCCESS) return "its access list cannot be read: " + ReasonOf(ErrorOf(error));
   LocalBlock held(descriptor);
   if (owner && !Trusted(owner)) return "it belongs to " + AccountName(owner);
   if (!dacl) return "it has no access list, so everyone may change it";
@@ -112,11 +112,11 @@ std::string OthersMayChange(const std::wstring& path, bool folder) {
   return "";
 }
 
-int MakeUsersOwnFolder(const std::wstring& path) {
+HostError MakeUsersOwnFolder(const std::wstring& path) {
   const std::vector<char> user = UserSid();
   LPWSTR sid = nullptr;
   if (user.empty() || !ConvertSidToStringSidW(const_cast<char*>(user.data()), &sid))
-    return LastErrno();
+    return LastError();
   LocalBlock heldSid(sid);
   // Protected (P): nothing of the folder above comes in; full access (FA)
   // for the user, SYSTEM (SY) and the administrators (BA), passed on to
@@ -126,9 +126,9 @@ int MakeUsersOwnFolder(const std::wstring& path) {
   SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
           sddl.c_str(), SDDL_REVISION_1, &attributes.lpSecurityDescriptor, nullptr))
-    return LastErrno();
+    return LastError();
   LocalBlock heldDescriptor(attributes.lpSecurityDescriptor);
-  return CreateDirectoryW(path.c_str(), &attributes) ? 0 : LastErrno();
+  return CreateDirectoryW(path.c_str(), &attributes) ? HostError() : LastError();
 }
 
 }  // namespace platform::windows

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/host_error.h"
+
 namespace platform::windows {
 
 // Why other accounts could change the file or folder at path (a Windows
@@ -15,7 +17,7 @@ std::string OthersMayChange(const std::wstring& path, bool folder);
 
 // Makes a folder at path that only the user, SYSTEM and the administrators
 // may enter, whatever the folder above it gives: an access list of its own,
-// not inherited. Returns 0 or the host's reason.
-int MakeUsersOwnFolder(const std::wstring& path);
+// not inherited.
+HostError MakeUsersOwnFolder(const std::wstring& path);
 
 }  // namespace platform::windows

@@ -2,14 +2,7 @@
 // Windows C runtime lacks; included into each of its files on Windows.
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
-
-// A disk quota is a full disk to Windows (the quota error is told
-// as ENOSPC, error_values.cpp).
-#ifndef EDQUOT
-#define EDQUOT ENOSPC
-#endif
 
 extern "C" void* memmem(const void* haystack, size_t haystackLength, const void* needle,
                         size_t needleLength);

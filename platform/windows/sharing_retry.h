@@ -16,16 +16,16 @@ inline constexpr DWORD kSharingRetryMs = 1000;
 // Runs call (a Win32 call that returns true on success and sets the last
 // error) until it succeeds, fails for another reason, or the time is up;
 // with alsoDenied, an access denial counts as passing too (a name whose
-// file another process holds open without delete sharing). Returns 0 or
-// the errno value of the last failure.
+// file another process holds open without delete sharing). Returns no error
+// or the last failure.
 template <class Call>
-int RetryWhileShared(Call call, bool alsoDenied = false) {
+HostError RetryWhileShared(Call call, bool alsoDenied = false) {
   DWORD waited = 0;
   for (DWORD pause = 5;; pause = pause < 100 ? pause * 2 : 100) {
-    if (call()) return 0;
+    if (call()) return {};
     const DWORD error = GetLastError();
     const bool passing = Transient(error) || (alsoDenied && error == ERROR_ACCESS_DENIED);
-    if (!passing || waited >= kSharingRetryMs) return ErrnoOf(error);
+    if (!passing || waited >= kSharingRetryMs) return ErrorOf(error);
     Sleep(pause);
     waited += pause;
   }

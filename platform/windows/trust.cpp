@@ -52,7 +52,7 @@ std::string DistrustOf(const std::string& host, std::string_view what) {
   const std::string named = std::string(what) + " [" + WindowsFormOf(host) + "]: ";
   if (!FullPath(host)) return named + "it is no full path";
   HostStat stat;
-  if (int error = CurrentEnv().StatPath(host, true, stat)) return named + ReasonOf(error);
+  if (HostError error = CurrentEnv().StatPath(host, true, stat)) return named + ReasonOf(error);
   if (stat.kind != FileKind::kRegular)
     return named + "it is " + KindName(stat.kind) + ", not a regular file";
   const std::string path = Backslashed(host);

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/windows/error_values.h"
 #include "platform/windows/file_times.h"
@@ -61,11 +60,11 @@ FileKind KindOf(HANDLE handle, DWORD attributes) {
 
 // What POSIX would say of the file: the user's own, writable unless it is
 // read-only, entered by nobody else.
-int Describe(HANDLE handle, HostStat& out) {
+HostError Describe(HANDLE handle, HostStat& out) {
   out = HostStat{};
   BY_HANDLE_FILE_INFORMATION about{};
   const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
-  if (disk && !GetFileInformationByHandle(handle, &about)) return LastErrno();
+  if (disk && !GetFileInformationByHandle(handle, &about)) return LastError();
   out.kind = KindOf(handle, about.dwFileAttributes);
   const bool readOnly = (about.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   out.mode = out.kind == FileKind::kFolder ? 0700 : readOnly ? 0400 : 0600;
@@ -75,7 +74,7 @@ int Describe(HANDLE handle, HostStat& out) {
   out.device = about.dwVolumeSerialNumber;
   out.inode = (static_cast<uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
   out.links = disk ? about.nNumberOfLinks : 1;
-  return 0;
+  return {};
 }
 
 OVERLAPPED At(uint64_t offset) {
@@ -86,29 +85,29 @@ OVERLAPPED At(uint64_t offset) {
 }
 
 // A folder opened without asking for one: POSIX opens it and refuses reads.
-int RefusalOf(const std::wstring& wide, int error) {
+HostError RefusalOf(const std::wstring& wide, HostError error) {
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   const bool folder =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  return error == EACCES && folder ? EISDIR : error;
+  return error == HostError::kDenied && folder ? HostError::kIsFolder : error;
 }
 
 }  // namespace
 
-int WindowsEnv::Open(const std::string& path, unsigned flags, FileHandle& opened) {
+HostError WindowsEnv::Open(const std::string& path, unsigned flags, FileHandle& opened) {
   opened = FileHandle();
   const std::wstring wide = WideOf(path);
   HANDLE handle = INVALID_HANDLE_VALUE;
-  int error = RetryWhileShared([&] {
+  const HostError error = RetryWhileShared([&] {
     handle = CreateFileW(wide.c_str(), AccessOf(flags), kShareAll, nullptr, DispositionOf(flags),
                          AttributesOf(flags), nullptr);
     return handle != INVALID_HANDLE_VALUE;
   });
   if (error) return RefusalOf(wide, error);
   HostStat stat;
-  if ((flags & kOpenNoFollow) && Describe(handle, stat) == 0 && stat.kind == FileKind::kLink) {
+  if ((flags & kOpenNoFollow) && !Describe(handle, stat) && stat.kind == FileKind::kLink) {
     CloseHandle(handle);
-    return ELOOP;
+    return HostError::kLinkAtName;
   }
   OpenFile file;
   file.handle = handle;
@@ -116,19 +115,20 @@ int WindowsEnv::Open(const std::string& path, unsigned flags, FileHandle& opened
   file.folder = (flags & kOpenFolder) != 0;
   file.writable = (flags & (kOpenWrite | kOpenAppend)) != 0;
   opened = EnterOpenFile(file);
-  return 0;
+  return {};
 }
 
-int WindowsEnv::Close(FileHandle opened) {
+HostError WindowsEnv::Close(FileHandle opened) {
   const HANDLE handle = TakeOpenFile(opened);
-  if (handle == INVALID_HANDLE_VALUE) return EBADF;
-  return CloseHandle(handle) ? 0 : LastErrno();
+  if (handle == INVALID_HANDLE_VALUE) return HostError::kBadHandle;
+  return CloseHandle(handle) ? HostError() : LastError();
 }
 
-int WindowsEnv::Read(FileHandle opened, char* data, size_t size, int64_t offset, size_t& done) {
+HostError WindowsEnv::Read(FileHandle opened, char* data, size_t size, int64_t offset,
+                           size_t& done) {
   done = 0;
   OpenFile file;
-  if (!FindOpenFile(opened, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return HostError::kBadHandle;
   // Always at an offset: the open's position is the table's (open_files.h).
   const uint64_t from = offset < 0 ? file.position : static_cast<uint64_t>(offset);
   OVERLAPPED at = At(from);
@@ -137,19 +137,19 @@ int WindowsEnv::Read(FileHandle opened, char* data, size_t size, int64_t offset,
   if (!ReadFile(file.handle, data, want, &n, &at)) {
     const DWORD error = GetLastError();
     // Reading at or past the end gives nothing, as on POSIX.
-    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-    return ErrnoOf(error);
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return {};
+    return ErrorOf(error);
   }
   done = n;
   if (offset < 0) SetPosition(opened, from + n);
-  return 0;
+  return {};
 }
 
-int WindowsEnv::Write(FileHandle opened, const char* data, size_t size, int64_t offset,
-                      size_t& done) {
+HostError WindowsEnv::Write(FileHandle opened, const char* data, size_t size, int64_t offset,
+                            size_t& done) {
   done = 0;
   OpenFile file;
-  if (!FindOpenFile(opened, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return HostError::kBadHandle;
   // Always at an offset, as a read is; offset all ones: at the end of the
   // file, in one step with the write.
   const bool atPosition = offset < 0 && !file.append;
@@ -159,57 +159,57 @@ int WindowsEnv::Write(FileHandle opened, const char* data, size_t size, int64_t 
   OVERLAPPED at = At(from);
   DWORD n = 0;
   const DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-  if (!WriteFile(file.handle, data, want, &n, &at)) return LastErrno();
+  if (!WriteFile(file.handle, data, want, &n, &at)) return LastError();
   done = n;
   if (atPosition) SetPosition(opened, from + n);
-  return 0;
+  return {};
 }
 
-int WindowsEnv::Sync(FileHandle opened) {
+HostError WindowsEnv::Sync(FileHandle opened) {
   OpenFile file;
-  if (!FindOpenFile(opened, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return HostError::kBadHandle;
   // NTFS keeps names in its journal, and a folder cannot be flushed; a file
   // opened for reading has nothing of this process's to flush, and Windows
   // flushes only through a handle that may write.
-  if (file.folder || !file.writable) return 0;
-  return FlushFileBuffers(file.handle) ? 0 : LastErrno();
+  if (file.folder || !file.writable) return {};
+  return FlushFileBuffers(file.handle) ? HostError() : LastError();
 }
 
-int WindowsEnv::Truncate(FileHandle opened, uint64_t length) {
+HostError WindowsEnv::Truncate(FileHandle opened, uint64_t length) {
   OpenFile file;
-  if (!FindOpenFile(opened, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return HostError::kBadHandle;
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
-  return SetFileInformationByHandle(file.handle, FileEndOfFileInfo, &end, sizeof end) ? 0
-                                                                                      : LastErrno();
+  return SetFileInformationByHandle(file.handle, FileEndOfFileInfo, &end, sizeof end) ? HostError()
+                                                                                      : LastError();
 }
 
-int WindowsEnv::StatOpen(FileHandle opened, HostStat& stat) {
+HostError WindowsEnv::StatOpen(FileHandle opened, HostStat& stat) {
   OpenFile file;
-  if (!FindOpenFile(opened, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return HostError::kBadHandle;
   return Describe(file.handle, stat);
 }
 
-int WindowsEnv::Revalidate(FileHandle opened) {
+HostError WindowsEnv::Revalidate(FileHandle opened) {
   OpenFile file;
-  return FindOpenFile(opened, file) ? 0 : EBADF;
+  return FindOpenFile(opened, file) ? HostError() : HostError::kBadHandle;
 }
 
-int WindowsEnv::StatPath(const std::string& path, bool followLinks, HostStat& stat) {
+HostError WindowsEnv::StatPath(const std::string& path, bool followLinks, HostStat& stat) {
   stat = HostStat{};
   DWORD attributes = FILE_FLAG_BACKUP_SEMANTICS;
   if (!followLinks) attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
   const HANDLE handle = CreateFileW(WideOf(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                     OPEN_EXISTING, attributes, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastErrno();
-  const int error = Describe(handle, stat);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  const HostError error = Describe(handle, stat);
   CloseHandle(handle);
   return error;
 }
 
-int WindowsEnv::Lock(FileHandle opened, LockRequest request) {
+HostError WindowsEnv::Lock(FileHandle opened, LockRequest request) {
   OpenFile file;
-  if (!FindOpenFile(opened, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return HostError::kBadHandle;
   OVERLAPPED at = At(kLockOffset);
   // Windows does not change a held lock's kind: it is given up first, as
   // flock's conversion does too.
@@ -217,39 +217,39 @@ int WindowsEnv::Lock(FileHandle opened, LockRequest request) {
     UnlockFileEx(file.handle, 0, kLockLength, 0, &at);
     SetLocked(opened, false);
   }
-  if (request == LockRequest::kRelease) return 0;
+  if (request == LockRequest::kRelease) return {};
   DWORD flags = request == LockRequest::kShared ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
   if (request == LockRequest::kTry) flags |= LOCKFILE_FAIL_IMMEDIATELY;
   at = At(kLockOffset);
-  if (!LockFileEx(file.handle, flags, 0, kLockLength, 0, &at)) return LastErrno();
+  if (!LockFileEx(file.handle, flags, 0, kLockLength, 0, &at)) return LastError();
   SetLocked(opened, true);
-  return 0;
+  return {};
 }
 
-int WindowsEnv::SetModified(FileHandle opened, int64_t modifiedNs) {
+HostError WindowsEnv::SetModified(FileHandle opened, int64_t modifiedNs) {
   OpenFile file;
-  if (!FindOpenFile(opened, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return HostError::kBadHandle;
   const FILETIME time = FileTimeOf(modifiedNs);
-  return SetFileTime(file.handle, nullptr, nullptr, &time) ? 0 : LastErrno();
+  return SetFileTime(file.handle, nullptr, nullptr, &time) ? HostError() : LastError();
 }
 
 // Ownership passes to the user who makes a file, and Windows gives a file's
 // owner away only with a privilege: there is nothing to hand on. Of the mode
 // bits Windows keeps one: read-only, when nobody may write. The access list
 // is the one the folder gives a new file.
-int WindowsEnv::KeepAccess(FileHandle opened, const HostStat& former, bool) {
+HostError WindowsEnv::KeepAccess(FileHandle opened, const HostStat& former, bool) {
   OpenFile file;
-  if (!FindOpenFile(opened, file)) return EBADF;
+  if (!FindOpenFile(opened, file)) return HostError::kBadHandle;
   FILE_BASIC_INFO basic{};
   if (!GetFileInformationByHandleEx(file.handle, FileBasicInfo, &basic, sizeof basic))
-    return LastErrno();
+    return LastError();
   if (former.mode & 0222)
     basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   else
     basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  return SetFileInformationByHandle(file.handle, FileBasicInfo, &basic, sizeof basic) ? 0
-                                                                                      : LastErrno();
+  return SetFileInformationByHandle(file.handle, FileBasicInfo, &basic, sizeof basic) ? HostError()
+                                                                                      : LastError();
 }
 
 }  // namespace platform::windows

@@ -2,7 +2,6 @@
 // and what kind of file system holds a name.
 #include <windows.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -76,10 +75,10 @@ std::wstring KernelPathOf(const std::string& path) {
 // file open (with delete sharing, as every open of this host does), as on
 // POSIX: the rename by handle with POSIX semantics. The new file's bytes and
 // its name are then flushed through the same handle.
-int RenameWithPosixSemantics(const std::string& from, const std::string& to) {
+HostError RenameWithPosixSemantics(const std::string& from, const std::string& to) {
   const HANDLE source = CreateFileW(WideOf(from).c_str(), DELETE | GENERIC_WRITE | SYNCHRONIZE,
                                     kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (source == INVALID_HANDLE_VALUE) return LastErrno();
+  if (source == INVALID_HANDLE_VALUE) return LastError();
   const std::wstring target = KernelPathOf(to);
   const DWORD bytes = static_cast<DWORD>(target.size() * sizeof(wchar_t));
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + bytes);
@@ -88,12 +87,12 @@ int RenameWithPosixSemantics(const std::string& from, const std::string& to) {
   info->RootDirectory = nullptr;
   info->FileNameLength = bytes;
   std::memcpy(info->FileName, target.data(), bytes);
-  int error = 0;
+  HostError error;
   if (!SetFileInformationByHandle(source, kFileRenameInfoEx, info,
                                   static_cast<DWORD>(buffer.size())))
-    error = LastErrno();
+    error = LastError();
   else if (!FlushFileBuffers(source))
-    error = LastErrno();
+    error = LastError();
   CloseHandle(source);
   return error;
 }
@@ -105,10 +104,10 @@ int RenameWithPosixSemantics(const std::string& from, const std::string& to) {
 // file (before 10 1709, some network file systems, Wine), MoveFileExW does it
 // with write-through, and a reader that has the old file open for a moment
 // holds it up: it is tried again for a while.
-int WindowsEnv::Rename(const std::string& from, const std::string& to, bool replace) {
+HostError WindowsEnv::Rename(const std::string& from, const std::string& to, bool replace) {
   if (replace) {
-    const int error = RenameWithPosixSemantics(from, to);
-    if (error != EINVAL && error != ENOTSUP) return error;
+    const HostError error = RenameWithPosixSemantics(from, to);
+    if (error != HostError::kInvalid && error != HostError::kNotSupported) return error;
   }
   const std::wstring wideFrom = WideOf(from), wideTo = WideOf(to);
   DWORD flags = MOVEFILE_WRITE_THROUGH;
@@ -117,39 +116,36 @@ int WindowsEnv::Rename(const std::string& from, const std::string& to, bool repl
                           replace);
 }
 
-int WindowsEnv::Link(const std::string& existing, const std::string& newName) {
-  if (CreateHardLinkW(WideOf(newName).c_str(), WideOf(existing).c_str(), nullptr)) return 0;
-  const DWORD error = GetLastError();
-  // FAT and most network shares keep no second names.
-  if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return ENOTSUP;
-  return ErrnoOf(error);
+HostError WindowsEnv::Link(const std::string& existing, const std::string& newName) {
+  if (CreateHardLinkW(WideOf(newName).c_str(), WideOf(existing).c_str(), nullptr)) return {};
+  return LastError();
 }
 
-int WindowsEnv::Remove(const std::string& path) {
+HostError WindowsEnv::Remove(const std::string& path) {
   const std::wstring wide = WideOf(path);
   return RetryWhileShared([&] { return RemoveName(wide); }, true);
 }
 
 // A folder takes its access from the folder above it, as Windows does,
 // unless it is to be the user's alone.
-int WindowsEnv::MakeFolder(const std::string& path, bool usersAlone) {
+HostError WindowsEnv::MakeFolder(const std::string& path, bool usersAlone) {
   const std::wstring wide = WideOf(path);
   if (usersAlone) return MakeUsersOwnFolder(wide);
-  return CreateDirectoryW(wide.c_str(), nullptr) ? 0 : LastErrno();
+  return CreateDirectoryW(wide.c_str(), nullptr) ? HostError() : LastError();
 }
 
-int WindowsEnv::ListFolder(const std::string& path, std::vector<std::string>& names) {
+HostError WindowsEnv::ListFolder(const std::string& path, std::vector<std::string>& names) {
   names.clear();
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(WideOf(path + "/*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return LastErrno();
+  if (search == INVALID_HANDLE_VALUE) return LastError();
   do {
     const std::wstring_view name = found.cFileName;
     if (name != L"." && name != L"..") names.push_back(Utf8Of(name));
   } while (FindNextFileW(search, &found));
   const DWORD error = GetLastError();
   FindClose(search);
-  return error == ERROR_NO_MORE_FILES ? 0 : ErrnoOf(error);
+  return error == ERROR_NO_MORE_FILES ? HostError() : ErrorOf(error);
 }
 
 // Links are not reported by this host (StatPath follows them), so none is
@@ -157,10 +153,10 @@ int WindowsEnv::ListFolder(const std::string& path, std::vector<std::string>& na
 // What a link leads to, as the whole path of the file at its end (every
 // link on the way followed): Windows resolves it in one call, where POSIX
 // reads one link at a time. A link whose file is missing fails so.
-int WindowsEnv::ReadLink(const std::string& path, std::string& target) {
+HostError WindowsEnv::ReadLink(const std::string& path, std::string& target) {
   const HANDLE file = CreateFileW(WideOf(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastErrno();
+  if (file == INVALID_HANDLE_VALUE) return LastError();
   std::wstring whole(MAX_PATH, L'\0');
   DWORD size = 0;
   for (;;) {
@@ -171,7 +167,7 @@ int WindowsEnv::ReadLink(const std::string& path, std::string& target) {
   }
   const DWORD error = GetLastError();
   CloseHandle(file);
-  if (size == 0) return ErrnoOf(error);
+  if (size == 0) return ErrorOf(error);
   whole.resize(size);
   // The long-path forms \\?\C:\x and \\?\UNC\server\share\x.
   if (whole.rfind(L"\\\\?\\UNC\\", 0) == 0)
@@ -179,25 +175,25 @@ int WindowsEnv::ReadLink(const std::string& path, std::string& target) {
   else if (whole.rfind(L"\\\\?\\", 0) == 0)
     whole = whole.substr(4);
   target = Utf8Of(whole);
-  return 0;
+  return {};
 }
 
-int WindowsEnv::FileSystemType(const std::string& path, int64_t& type) {
+HostError WindowsEnv::FileSystemType(const std::string& path, int64_t& type) {
   const std::wstring volume = VolumeOf(path);
-  if (volume.empty()) return LastErrno();
+  if (volume.empty()) return LastError();
   type = 0;
   if (GetDriveTypeW(volume.c_str()) == DRIVE_REMOTE) {
     type = kSmb;
-    return 0;
+    return {};
   }
   wchar_t name[MAX_PATH + 1] = {};
   if (!GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH))
-    return LastErrno();
+    return LastError();
   const std::wstring_view kind = name;
   if (kind == L"NTFS" || kind == L"ReFS") type = kNtfs;
   if (kind == L"FAT" || kind == L"FAT32") type = kFat;
   if (kind == L"exFAT") type = kExFat;
-  return 0;
+  return {};
 }
 
 }  // namespace platform::windows

@@ -7,7 +7,6 @@
 // (under Wine Z: is the root of the Linux file system).
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -194,9 +193,9 @@ void EnsureDriveFolder(std::string_view windowsPath) {
     if (at < drive.size() && !IsSeparator(drive[at])) continue;
     const std::string folder = drive.substr(0, at);
     HostStat stat;
-    if (CurrentEnv().StatPath(folder, true, stat) == 0) continue;
-    const int error = CurrentEnv().MakeFolder(folder, false);
-    if (error && error != EEXIST) FailErrno("create drive folder", windowsPath, error);
+    if (!CurrentEnv().StatPath(folder, true, stat)) continue;
+    const HostError error = CurrentEnv().MakeFolder(folder, false);
+    if (error && error != HostError::kExists) FailHost("create drive folder", windowsPath, error);
   }
 }
 
@@ -207,8 +206,8 @@ std::string FollowLinks(const std::string& host, std::string_view) {
   Env& env = CurrentEnv();
   HostStat stat;
   std::string target;
-  if (env.StatPath(host, false, stat) != 0 || stat.kind != FileKind::kLink) return host;
-  return env.ReadLink(host, target) == 0 ? target : host;
+  if (env.StatPath(host, false, stat) || stat.kind != FileKind::kLink) return host;
+  return env.ReadLink(host, target) ? host : target;
 }
 
 std::string HostFolderOf(const std::string& host) {

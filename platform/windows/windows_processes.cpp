@@ -1,8 +1,6 @@
 // Starting and watching programs on Windows, and this process's own names.
 #include <windows.h>
 
-#include <cerrno>
-
 #include "platform/windows/command_line.h"
 #include "platform/windows/error_values.h"
 #include "platform/windows/wide_text.h"
@@ -33,8 +31,8 @@ std::vector<std::wstring> WideArguments(const std::vector<std::string>& argv) {
 
 // The program starts detached from this console, inherits no handle (its
 // standard streams are none), and runs on when this process ends.
-int WindowsEnv::Spawn(const std::string& program, const std::vector<std::string>& argv,
-                      const std::vector<std::string>& env, long& pid) {
+HostError WindowsEnv::Spawn(const std::string& program, const std::vector<std::string>& argv,
+                            const std::vector<std::string>& env, long& pid) {
   pid = 0;
   std::wstring line = CommandLineOf(WideArguments(argv));
   std::wstring block = EnvironmentBlock(env);
@@ -44,11 +42,11 @@ int WindowsEnv::Spawn(const std::string& program, const std::vector<std::string>
   const DWORD flags = CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
   if (!CreateProcessW(WideOf(program).c_str(), line.data(), nullptr, nullptr, FALSE, flags,
                       block.data(), nullptr, &startup, &started))
-    return LastErrno();
+    return LastError();
   pid = static_cast<long>(started.dwProcessId);
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);
-  return 0;
+  return {};
 }
 
 bool WindowsEnv::ProcessAlive(long pid) {

@@ -1,7 +1,6 @@
 // The user of the Windows host, and the clock.
 #include <windows.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -52,9 +51,9 @@ uint32_t WindowsEnv::UserId() {
   return ThisUserId();
 }
 
-int WindowsEnv::UserHome(std::string& home) {
+HostError WindowsEnv::UserHome(std::string& home) {
   home = Variable("USERPROFILE");
-  return home.empty() ? ENOENT : 0;
+  return home.empty() ? HostError(HostError::kNotFound) : HostError();
 }
 
 // The rules for folders that other users may write guard against a name

@@ -115,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
 class SharedByMachines : public platform::EnvWrapper {
  public:
   SharedByMachines() : EnvWrapper(platform::Env::Default()) {}
-  int FileSystemType(const std::string&, int64_t& type) override {
+  platform::HostError FileSystemType(const std::string&, int64_t& type) override {
     type = 0x65735546;  // FUSE
-    return 0;
+    return {};
   }
 };
 

@@ -34,20 +34,21 @@ class CoarseFileSystem : public platform::EnvWrapper {
   CoarseFileSystem(int64_t type, int64_t step)
       : EnvWrapper(platform::Env::Default()), type_(type), step_(step) {}
 
-  int FileSystemType(const std::string&, int64_t& type) override {
+  platform::HostError FileSystemType(const std::string&, int64_t& type) override {
     type = type_;
-    return 0;
+    return {};
   }
   int64_t StampClockNs() override { return now_; }
   int64_t TimestampTickNs() override { return kTick; }
-  int StatOpen(platform::FileHandle file, platform::HostStat& stat) override {
-    int error = EnvWrapper::StatOpen(file, stat);
-    if (error == 0) Stamp(stat);
+  platform::HostError StatOpen(platform::FileHandle file, platform::HostStat& stat) override {
+    platform::HostError error = EnvWrapper::StatOpen(file, stat);
+    if (!error) Stamp(stat);
     return error;
   }
-  int StatPath(const std::string& path, bool followLinks, platform::HostStat& stat) override {
-    int error = EnvWrapper::StatPath(path, followLinks, stat);
-    if (error == 0) Stamp(stat);
+  platform::HostError StatPath(const std::string& path, bool followLinks,
+                               platform::HostStat& stat) override {
+    platform::HostError error = EnvWrapper::StatPath(path, followLinks, stat);
+    if (!error) Stamp(stat);
     return error;
   }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -82,7 +81,8 @@ TEST_F(EntriesTest, AFailedWriteLeavesNoNewEmptyFile) {
     test::FaultEnv host(platform::CurrentEnv());
     // The disk is full when the entry goes out.
     host.before = [&host](const std::string& call, const std::string& path) {
-      if (call == "write" && path.ends_with("/Q.txt")) host.FailAt(host.calls(), ENOSPC);
+      if (call == "write" && path.ends_with("/Q.txt"))
+        host.FailAt(host.calls(), platform::HostError::kNoRoom);
     };
     platform::UseEnv(&host);
     std::string name = "Q.txt";

@@ -47,20 +47,20 @@ TEST(FileSystemKindTest, ATimeAllowsTheLargestPowerOfTenDividingItsFraction) {
 class FakeDevices : public platform::EnvWrapper {
  public:
   FakeDevices() : EnvWrapper(platform::Env::Default()) {}
-  int FileSystemType(const std::string& path, int64_t& type) override {
+  platform::HostError FileSystemType(const std::string& path, int64_t& type) override {
     ++asked;
     auto it = devices.find(path);
-    if (it == devices.end()) return ENOENT;
+    if (it == devices.end()) return platform::HostError::kNotFound;
     type = it->second.second;
-    return 0;
+    return {};
   }
-  int StatPath(const std::string& path, bool, platform::HostStat& stat) override {
+  platform::HostError StatPath(const std::string& path, bool, platform::HostStat& stat) override {
     auto it = devices.find(path);
-    if (it == devices.end()) return ENOENT;
+    if (it == devices.end()) return platform::HostError::kNotFound;
     stat = {};
     stat.kind = platform::FileKind::kRegular;
     stat.device = it->second.first;
-    return 0;
+    return {};
   }
   int64_t StampClockNs() override { return now; }
   int64_t TimestampTickNs() override { return kTick; }

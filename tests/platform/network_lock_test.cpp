@@ -44,9 +44,9 @@ constexpr int64_t kFuseType = 0x65735546;
 class NetworkHost : public platform::EnvWrapper {
  public:
   NetworkHost() : EnvWrapper(platform::Env::Default()) {}
-  int FileSystemType(const std::string&, int64_t& type) override {
+  platform::HostError FileSystemType(const std::string&, int64_t& type) override {
     type = network ? kFuseType : 0xEF53;
-    return 0;
+    return {};
   }
   std::string MachineName() override { return "alpha"; }
   void Sleep(double seconds) override {
@@ -54,23 +54,25 @@ class NetworkHost : public platform::EnvWrapper {
     if (onSleep) onSleep();
     if (!sleepsTakeNoTime) EnvWrapper::Sleep(seconds);
   }
-  int Rename(const std::string& from, const std::string& to, bool replace) override {
-    if (!replace && noExclusiveRename) return EINVAL;
-    if (replace && renameOverBusy) return EBUSY;
+  platform::HostError Rename(const std::string& from, const std::string& to,
+                             bool replace) override {
+    if (!replace && noExclusiveRename) return platform::HostError::kInvalid;
+    if (replace && renameOverBusy) return platform::HostError::kBusy;
     return EnvWrapper::Rename(from, to, replace);
   }
-  int Open(const std::string& path, unsigned flags, platform::FileHandle& file) override {
-    if (noAppendingOpens && (flags & platform::kOpenAppend)) return EIO;
+  platform::HostError Open(const std::string& path, unsigned flags,
+                           platform::FileHandle& file) override {
+    if (noAppendingOpens && (flags & platform::kOpenAppend)) return platform::HostError::kIo;
     if (path == "/proc/self/mountinfo" && !mountTable.empty())
       return EnvWrapper::Open(mountTable, flags, file);
     if (missingOpens > 0 && path.ends_with("/db.cfg")) {
       --missingOpens;
-      return ENOENT;
+      return platform::HostError::kNotFound;
     }
     return EnvWrapper::Open(path, flags, file);
   }
-  int Link(const std::string& existing, const std::string& newName) override {
-    return noLinks ? EPERM : EnvWrapper::Link(existing, newName);
+  platform::HostError Link(const std::string& existing, const std::string& newName) override {
+    return noLinks ? platform::HostError::kNotPermitted : EnvWrapper::Link(existing, newName);
   }
 
   bool network = true;
@@ -326,11 +328,11 @@ TEST_F(NetworkLockTest, ALockFileRenewedWhileABreakerLooksIsPutBack) {
   const std::string record = "Locked by process 7 on beta since 9\r\n";
   LeaveLockFile(record, 90);
   platform::HostStat judged;
-  ASSERT_EQ(platform::CurrentEnv().StatPath(LockHost(), false, judged), 0);
+  ASSERT_EQ(platform::CurrentEnv().StatPath(LockHost(), false, judged), platform::HostError::kNone);
   MakeOld(LockHost(), 0);  // its holder renews it
   platform::BreakLeftBehind(LockHost(), record, judged);
   EXPECT_EQ(ReadHostFile("prog/db.cfg.lock"), record);
-  ASSERT_EQ(platform::CurrentEnv().StatPath(LockHost(), false, judged), 0);
+  ASSERT_EQ(platform::CurrentEnv().StatPath(LockHost(), false, judged), platform::HostError::kNone);
   platform::BreakLeftBehind(LockHost(), record, judged);  // unchanged since the look
   EXPECT_FALSE(HostFileExists("prog/db.cfg.lock"));
 }

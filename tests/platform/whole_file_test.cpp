@@ -63,8 +63,8 @@ TEST_F(WholeFileTest, FailsOnAPipeAndOnAReadThatFails) {
 class ShortReadsEnv : public platform::EnvWrapper {
  public:
   using EnvWrapper::EnvWrapper;
-  int Read(platform::FileHandle file, char* data, size_t size, int64_t offset,
-           size_t& done) override {
+  platform::HostError Read(platform::FileHandle file, char* data, size_t size, int64_t offset,
+                           size_t& done) override {
     return EnvWrapper::Read(file, data, std::min<size_t>(size, 3), offset, done);
   }
 };

@@ -1,7 +1,6 @@
 #include "tests/support/fault_env.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace test {
 namespace {
@@ -13,7 +12,7 @@ constexpr long kFirstSimulatedPid = 1L << 30;
 
 FaultEnv::FaultEnv(platform::Env& target) : EnvWrapper(target) {}
 
-void FaultEnv::FailAt(int k, int error, bool torn) {
+void FaultEnv::FailAt(int k, platform::HostError error, bool torn) {
   failAt_ = k;
   error_ = error;
   torn_ = torn;
@@ -32,10 +31,10 @@ void FaultEnv::Revive() {
   ++generation_;
 }
 
-int FaultEnv::Enter(const char* call, const std::string& path) {
+platform::HostError FaultEnv::Enter(const char* call, const std::string& path) {
   // What the test itself does at a call goes through as it is.
-  if (acting_) return 0;
-  if (stopped_) return EIO;
+  if (acting_) return {};
+  if (stopped_) return platform::HostError::kIo;
   ++calls_;
   if (record) recorded.push_back(std::string(call) + " " + path);
   if (before) {
@@ -45,10 +44,10 @@ int FaultEnv::Enter(const char* call, const std::string& path) {
   }
   if (stopAfter_ > 0 && calls_ > stopAfter_) {
     stopped_ = true;
-    return EIO;
+    return platform::HostError::kIo;
   }
   if (calls_ == failAt_ && !torn_) return error_;
-  return 0;
+  return {};
 }
 
 const std::string& FaultEnv::PathOf(platform::FileHandle file) const {
@@ -57,54 +56,55 @@ const std::string& FaultEnv::PathOf(platform::FileHandle file) const {
   return it == opened_.end() ? none : it->second;
 }
 
-int FaultEnv::Open(const std::string& path, unsigned flags, platform::FileHandle& file) {
+platform::HostError FaultEnv::Open(const std::string& path, unsigned flags,
+                                   platform::FileHandle& file) {
   file = platform::FileHandle();
-  if (int error = Enter("open", path)) return error;
-  int result = target().Open(path, flags, file);
-  if (result == 0) {
+  if (platform::HostError error = Enter("open", path)) return error;
+  platform::HostError result = target().Open(path, flags, file);
+  if (!result) {
     opened_[file] = path;
     positions_[file] = 0;
   }
   return result;
 }
 
-int FaultEnv::Close(platform::FileHandle file) {
+platform::HostError FaultEnv::Close(platform::FileHandle file) {
   // A dead process's opens are closed by the host all the same.
   std::string path = PathOf(file);
   opened_.erase(file);
   positions_.erase(file);
-  if (int error = Enter("close", path); error && !stopped_) {
+  if (platform::HostError error = Enter("close", path); error && !stopped_) {
     (void)target().Close(file);
     return error;
   }
   return target().Close(file);
 }
 
-int FaultEnv::ShapeRead(const std::string& path, uint64_t at, size_t& size) const {
-  if (!path.ends_with(readPath)) return 0;
+platform::HostError FaultEnv::ShapeRead(const std::string& path, uint64_t at, size_t& size) const {
+  if (!path.ends_with(readPath)) return {};
   if (readMost > 0) size = std::min(size, readMost);
   if (at >= readFailsAt && size > 0) return readError;
   size = static_cast<size_t>(std::min<uint64_t>(size, readFailsAt - at));
-  return 0;
+  return {};
 }
 
-int FaultEnv::Read(platform::FileHandle file, char* data, size_t size, int64_t offset,
-                   size_t& done) {
+platform::HostError FaultEnv::Read(platform::FileHandle file, char* data, size_t size,
+                                   int64_t offset, size_t& done) {
   done = 0;
   const std::string& path = PathOf(file);
-  if (int error = Enter("read", path)) return error;
+  if (platform::HostError error = Enter("read", path)) return error;
   uint64_t& position = positions_[file];
   const uint64_t at = offset < 0 ? position : static_cast<uint64_t>(offset);
-  if (int error = ShapeRead(path, at, size)) return error;
-  int error = target().Read(file, data, size, offset, done);
+  if (platform::HostError error = ShapeRead(path, at, size)) return error;
+  platform::HostError error = target().Read(file, data, size, offset, done);
   if (offset < 0) position += done;
   return error;
 }
 
-int FaultEnv::Write(platform::FileHandle file, const char* data, size_t size, int64_t offset,
-                    size_t& done) {
+platform::HostError FaultEnv::Write(platform::FileHandle file, const char* data, size_t size,
+                                    int64_t offset, size_t& done) {
   done = 0;
-  if (int error = Enter("write", PathOf(file))) return error;
+  if (platform::HostError error = Enter("write", PathOf(file))) return error;
   if (failNextWrite_) {
     failNextWrite_ = false;
     return error_;
@@ -113,81 +113,84 @@ int FaultEnv::Write(platform::FileHandle file, const char* data, size_t size, in
     failNextWrite_ = true;
     size /= 2;
   }
-  int error = target().Write(file, data, size, offset, done);
+  platform::HostError error = target().Write(file, data, size, offset, done);
   if (offset < 0) positions_[file] += done;
   return error;
 }
 
-int FaultEnv::Sync(platform::FileHandle file) {
-  if (int error = Enter("sync", PathOf(file))) return error;
-  return realSync ? target().Sync(file) : 0;
+platform::HostError FaultEnv::Sync(platform::FileHandle file) {
+  if (platform::HostError error = Enter("sync", PathOf(file))) return error;
+  return realSync ? target().Sync(file) : platform::HostError();
 }
 
-int FaultEnv::Truncate(platform::FileHandle file, uint64_t length) {
-  if (int error = Enter("truncate", PathOf(file))) return error;
+platform::HostError FaultEnv::Truncate(platform::FileHandle file, uint64_t length) {
+  if (platform::HostError error = Enter("truncate", PathOf(file))) return error;
   return target().Truncate(file, length);
 }
 
-int FaultEnv::StatOpen(platform::FileHandle file, platform::HostStat& stat) {
-  if (int error = Enter("stat", PathOf(file))) return error;
+platform::HostError FaultEnv::StatOpen(platform::FileHandle file, platform::HostStat& stat) {
+  if (platform::HostError error = Enter("stat", PathOf(file))) return error;
   return target().StatOpen(file, stat);
 }
 
-int FaultEnv::StatPath(const std::string& path, bool followLinks, platform::HostStat& stat) {
-  if (int error = Enter("stat", path)) return error;
+platform::HostError FaultEnv::StatPath(const std::string& path, bool followLinks,
+                                       platform::HostStat& stat) {
+  if (platform::HostError error = Enter("stat", path)) return error;
   return target().StatPath(path, followLinks, stat);
 }
 
-int FaultEnv::Lock(platform::FileHandle file, platform::LockRequest request) {
-  if (int error = Enter("lock", PathOf(file))) return error;
+platform::HostError FaultEnv::Lock(platform::FileHandle file, platform::LockRequest request) {
+  if (platform::HostError error = Enter("lock", PathOf(file))) return error;
   return target().Lock(file, request);
 }
 
-int FaultEnv::SetModified(platform::FileHandle file, int64_t modifiedNs) {
-  if (int error = Enter("set time", PathOf(file))) return error;
+platform::HostError FaultEnv::SetModified(platform::FileHandle file, int64_t modifiedNs) {
+  if (platform::HostError error = Enter("set time", PathOf(file))) return error;
   return target().SetModified(file, modifiedNs);
 }
 
-int FaultEnv::KeepAccess(platform::FileHandle file, const platform::HostStat& former, bool narrow) {
-  if (int error = Enter("keep access", PathOf(file))) return error;
+platform::HostError FaultEnv::KeepAccess(platform::FileHandle file,
+                                         const platform::HostStat& former, bool narrow) {
+  if (platform::HostError error = Enter("keep access", PathOf(file))) return error;
   return target().KeepAccess(file, former, narrow);
 }
 
-int FaultEnv::Rename(const std::string& from, const std::string& to, bool replace) {
-  if (int error = Enter("rename", from)) return error;
+platform::HostError FaultEnv::Rename(const std::string& from, const std::string& to, bool replace) {
+  if (platform::HostError error = Enter("rename", from)) return error;
   return target().Rename(from, to, replace);
 }
 
-int FaultEnv::Link(const std::string& existing, const std::string& newName) {
-  if (int error = Enter("link", existing)) return error;
+platform::HostError FaultEnv::Link(const std::string& existing, const std::string& newName) {
+  if (platform::HostError error = Enter("link", existing)) return error;
   return target().Link(existing, newName);
 }
 
-int FaultEnv::Remove(const std::string& path) {
-  if (int error = Enter("remove", path)) return error;
+platform::HostError FaultEnv::Remove(const std::string& path) {
+  if (platform::HostError error = Enter("remove", path)) return error;
   return target().Remove(path);
 }
 
-int FaultEnv::MakeFolder(const std::string& path, bool usersAlone) {
-  if (int error = Enter("make folder", path)) return error;
+platform::HostError FaultEnv::MakeFolder(const std::string& path, bool usersAlone) {
+  if (platform::HostError error = Enter("make folder", path)) return error;
   return target().MakeFolder(path, usersAlone);
 }
 
-int FaultEnv::ListFolder(const std::string& path, std::vector<std::string>& names) {
+platform::HostError FaultEnv::ListFolder(const std::string& path, std::vector<std::string>& names) {
   names.clear();
-  if (int error = Enter("list folder", path)) return error;
+  if (platform::HostError error = Enter("list folder", path)) return error;
   return target().ListFolder(path, names);
 }
 
-int FaultEnv::ReadLink(const std::string& path, std::string& target) {
-  if (int error = Enter("read link", path)) return error;
+platform::HostError FaultEnv::ReadLink(const std::string& path, std::string& target) {
+  if (platform::HostError error = Enter("read link", path)) return error;
   return EnvWrapper::target().ReadLink(path, target);
 }
 
-int FaultEnv::Spawn(const std::string& program, const std::vector<std::string>& argv,
-                    const std::vector<std::string>& env, long& pid) {
+platform::HostError FaultEnv::Spawn(const std::string& program,
+                                    const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& env, long& pid) {
   pid = 0;
-  if (int error = Enter("spawn", program)) return error;
+  if (platform::HostError error = Enter("spawn", program)) return error;
   return target().Spawn(program, argv, env, pid);
 }
 

@@ -1,7 +1,7 @@
 // A host that goes wrong on purpose, in the manner of LevelDB's fault
 // injection Env and SQLite's test VFS. It counts the calls made through it
 // into the file system and its locks, and at the call a test chooses it
-// fails that call with an errno value (a write may first go out in part, as
+// fails that call with a host error (a write may first go out in part, as
 // a full disk does it), or stops dead after it as a killed process would:
 // nothing after that call reaches the disk, while the opens of the "dead"
 // process are still closed and their locks dropped, as the host does when a
@@ -13,7 +13,6 @@
 // which the one that stopped has ended.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,8 +29,8 @@ class FaultEnv : public platform::EnvWrapper {
   // The k-th counted call (from 1) fails with error and changes nothing;
   // with torn, a write first writes half of its bytes and the call after
   // it fails.
-  void FailAt(int k, int error, bool torn = false);
-  // Every counted call after the k-th is refused with EIO and changes
+  void FailAt(int k, platform::HostError error, bool torn = false);
+  // Every counted call after the k-th is refused with kIo and changes
   // nothing.
   void StopAfter(int k);
   bool stopped() const { return stopped_; }
@@ -55,7 +54,7 @@ class FaultEnv : public platform::EnvWrapper {
   std::string readPath;
   size_t readMost = 0;
   uint64_t readFailsAt = UINT64_MAX;
-  int readError = EIO;
+  platform::HostError readError = platform::HostError::kIo;
 
   // Called before each counted call with a short name of the call ("open",
   // "write", "rename", ...) and the host path it concerns (for calls on an
@@ -63,41 +62,44 @@ class FaultEnv : public platform::EnvWrapper {
   // through uncounted.
   std::function<void(const std::string& call, const std::string& path)> before;
 
-  int Open(const std::string& path, unsigned flags, platform::FileHandle& file) override;
-  int Close(platform::FileHandle file) override;
-  int Read(platform::FileHandle file, char* data, size_t size, int64_t offset,
-           size_t& done) override;
-  int Write(platform::FileHandle file, const char* data, size_t size, int64_t offset,
-            size_t& done) override;
-  int Sync(platform::FileHandle file) override;
-  int Truncate(platform::FileHandle file, uint64_t length) override;
-  int StatOpen(platform::FileHandle file, platform::HostStat& stat) override;
-  int StatPath(const std::string& path, bool followLinks, platform::HostStat& stat) override;
-  int Lock(platform::FileHandle file, platform::LockRequest request) override;
-  int SetModified(platform::FileHandle file, int64_t modifiedNs) override;
-  int KeepAccess(platform::FileHandle file, const platform::HostStat& former, bool narrow) override;
-  int Rename(const std::string& from, const std::string& to, bool replace) override;
-  int Link(const std::string& existing, const std::string& newName) override;
-  int Remove(const std::string& path) override;
-  int MakeFolder(const std::string& path, bool usersAlone) override;
-  int ListFolder(const std::string& path, std::vector<std::string>& names) override;
-  int ReadLink(const std::string& path, std::string& target) override;
-  int Spawn(const std::string& program, const std::vector<std::string>& argv,
-            const std::vector<std::string>& env, long& pid) override;
+  platform::HostError Open(const std::string& path, unsigned flags,
+                           platform::FileHandle& file) override;
+  platform::HostError Close(platform::FileHandle file) override;
+  platform::HostError Read(platform::FileHandle file, char* data, size_t size, int64_t offset,
+                           size_t& done) override;
+  platform::HostError Write(platform::FileHandle file, const char* data, size_t size,
+                            int64_t offset, size_t& done) override;
+  platform::HostError Sync(platform::FileHandle file) override;
+  platform::HostError Truncate(platform::FileHandle file, uint64_t length) override;
+  platform::HostError StatOpen(platform::FileHandle file, platform::HostStat& stat) override;
+  platform::HostError StatPath(const std::string& path, bool followLinks,
+                               platform::HostStat& stat) override;
+  platform::HostError Lock(platform::FileHandle file, platform::LockRequest request) override;
+  platform::HostError SetModified(platform::FileHandle file, int64_t modifiedNs) override;
+  platform::HostError KeepAccess(platform::FileHandle file, const platform::HostStat& former,
+                                 bool narrow) override;
+  platform::HostError Rename(const std::string& from, const std::string& to, bool replace) override;
+  platform::HostError Link(const std::string& existing, const std::string& newName) override;
+  platform::HostError Remove(const std::string& path) override;
+  platform::HostError MakeFolder(const std::string& path, bool usersAlone) override;
+  platform::HostError ListFolder(const std::string& path, std::vector<std::string>& names) override;
+  platform::HostError ReadLink(const std::string& path, std::string& target) override;
+  platform::HostError Spawn(const std::string& program, const std::vector<std::string>& argv,
+                            const std::vector<std::string>& env, long& pid) override;
   bool ProcessAlive(long pid) override;
   long ProcessId() override;
 
  private:
-  // Counts a call; returns the errno it must fail with, or 0 to carry it out.
-  int Enter(const char* call, const std::string& path);
+  // Counts a call; returns the error it must fail with, or none to carry it out.
+  platform::HostError Enter(const char* call, const std::string& path);
   const std::string& PathOf(platform::FileHandle file) const;
   // The read of up to size bytes at at, as readMost and readFailsAt shape
   // it for the file at path.
-  int ShapeRead(const std::string& path, uint64_t at, size_t& size) const;
+  platform::HostError ShapeRead(const std::string& path, uint64_t at, size_t& size) const;
 
   int calls_ = 0;
   int failAt_ = 0;
-  int error_ = 0;
+  platform::HostError error_;
   bool torn_ = false;
   bool failNextWrite_ = false;
   int stopAfter_ = 0;

@@ -20,8 +20,8 @@ platform::Env& RealHost() {
 
 platform::FileHandle OpenOrFail(const std::filesystem::path& path, unsigned flags) {
   platform::FileHandle fd;
-  const int error = RealHost().Open(HostText(path), flags, fd);
-  EXPECT_EQ(error, 0) << "open " << path.string();
+  const platform::HostError error = RealHost().Open(HostText(path), flags, fd);
+  EXPECT_EQ(error, platform::HostError::kNone) << "open " << path.string();
   return error ? platform::FileHandle() : fd;
 }
 
@@ -34,30 +34,32 @@ std::string HostText(const std::filesystem::path& path) {
 
 int64_t ModifiedNs(const std::filesystem::path& path) {
   platform::HostStat stat;
-  EXPECT_EQ(RealHost().StatPath(HostText(path), true, stat), 0) << "stat " << path.string();
+  EXPECT_EQ(RealHost().StatPath(HostText(path), true, stat), platform::HostError::kNone)
+      << "stat " << path.string();
   return stat.modifiedNs;
 }
 
 void SetModifiedNs(const std::filesystem::path& path, int64_t modifiedNs) {
   const platform::FileHandle fd = OpenOrFail(path, platform::kOpenWrite);
   if (!fd.isOpen()) return;
-  EXPECT_EQ(RealHost().SetModified(fd, modifiedNs), 0) << "set the time of " << path.string();
-  RealHost().Close(fd);
+  EXPECT_EQ(RealHost().SetModified(fd, modifiedNs), platform::HostError::kNone)
+      << "set the time of " << path.string();
+  (void)RealHost().Close(fd);
 }
 
 bool OverwriteInPlace(const std::filesystem::path& path, std::string_view bytes) {
   platform::FileHandle fd;
-  if (RealHost().Open(HostText(path), platform::kOpenWrite, fd) != 0) return false;
+  if (RealHost().Open(HostText(path), platform::kOpenWrite, fd)) return false;
   size_t done = 0;
-  EXPECT_EQ(RealHost().Write(fd, bytes.data(), bytes.size(), 0, done), 0);
+  EXPECT_EQ(RealHost().Write(fd, bytes.data(), bytes.size(), 0, done), platform::HostError::kNone);
   EXPECT_EQ(done, bytes.size());
-  EXPECT_EQ(RealHost().Truncate(fd, bytes.size()), 0);
-  RealHost().Close(fd);
+  EXPECT_EQ(RealHost().Truncate(fd, bytes.size()), platform::HostError::kNone);
+  (void)RealHost().Close(fd);
   return true;
 }
 
 void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  EXPECT_EQ(RealHost().Rename(HostText(from), HostText(to), true), 0)
+  EXPECT_EQ(RealHost().Rename(HostText(from), HostText(to), true), platform::HostError::kNone)
       << "rename " << from.string() << " over " << to.string();
 }
 
@@ -100,22 +102,22 @@ NoRegularFile NoRegularFileIn(const std::filesystem::path& folder, const std::st
 bool FreeForAnotherOpen(const std::filesystem::path& path) {
   const platform::FileHandle fd = OpenOrFail(path, platform::kOpenRead);
   if (!fd.isOpen()) return false;
-  const int error = RealHost().Lock(fd, platform::LockRequest::kTry);
-  EXPECT_TRUE(error == 0 || error == EWOULDBLOCK || error == EAGAIN) << error;
-  RealHost().Close(fd);
-  return error == 0;
+  const platform::HostError error = RealHost().Lock(fd, platform::LockRequest::kTry);
+  EXPECT_TRUE(!error || error == platform::HostError::kWouldBlock) << error;
+  (void)RealHost().Close(fd);
+  return !error;
 }
 
 HeldLock::HeldLock(const std::filesystem::path& path) : fd_(OpenOrFail(path, platform::kOpenRead)) {
   if (!fd_.isOpen()) return;
-  const int error = RealHost().Lock(fd_, platform::LockRequest::kWait);
-  EXPECT_EQ(error, 0) << "lock " << path.string();
+  const platform::HostError error = RealHost().Lock(fd_, platform::LockRequest::kWait);
+  EXPECT_EQ(error, platform::HostError::kNone) << "lock " << path.string();
   if (error) Release();
 }
 
 void HeldLock::Release() {
   if (!fd_.isOpen()) return;
-  RealHost().Close(fd_);
+  (void)RealHost().Close(fd_);
   fd_ = platform::FileHandle();
 }
 

@@ -10,7 +10,6 @@
 //   found its key beyond it never appends the key a second time.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -113,7 +112,8 @@ class ReadFaultsTest : public ScratchTest {
     } catch (const platform::Failure& failure) {
       const std::string message = failure.what();
       EXPECT_NE(message.find(file), std::string::npos) << message;
-      EXPECT_NE(message.find(platform::ReasonOf(EIO)), std::string::npos) << message;
+      EXPECT_NE(message.find(platform::ReasonOf(platform::HostError::kIo)), std::string::npos)
+          << message;
     }
     platform::UseEnv(nullptr);
     Files after = FilesBesideLogs();

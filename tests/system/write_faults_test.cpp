@@ -14,7 +14,6 @@
 //   file is not waited for) and leaves nothing behind.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -176,12 +175,12 @@ class WriteFaultsTest : public ScratchTest {
 
     struct Fault {
       const char* name;
-      int error;
+      platform::HostError error;
       bool torn;
     };
-    const Fault faults[] = {{"full disk", ENOSPC, false},
-                            {"write torn by a full disk", ENOSPC, true},
-                            {"I/O error", EIO, false}};
+    const Fault faults[] = {{"full disk", platform::HostError::kNoRoom, false},
+                            {"write torn by a full disk", platform::HostError::kNoRoom, true},
+                            {"I/O error", platform::HostError::kIo, false}};
     for (int k = 1; k <= calls; ++k) {
       SCOPED_TRACE("call " + std::to_string(k) + ": " +
                    counter.recorded[static_cast<size_t>(k - 1)]);

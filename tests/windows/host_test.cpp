@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,7 +51,7 @@ class WindowsHostTest : public ScratchTest {
 
   platform::FileHandle OpenFor(const std::string& name, unsigned flags) {
     platform::FileHandle file;
-    EXPECT_EQ(env.Open(PathOf(name), flags, file), 0) << name;
+    EXPECT_EQ(env.Open(PathOf(name), flags, file), platform::HostError::kNone) << name;
     return file;
   }
 };
@@ -67,11 +66,11 @@ TEST_F(WindowsHostTest, AnOpenWaitsOutAProgramThatHoldsTheFileForAMoment) {
   });
   const Clock::time_point start = Clock::now();
   platform::FileHandle file;
-  const int error = env.Open(PathOf("cfg.txt"), platform::kOpenRead, file);
+  const platform::HostError error = env.Open(PathOf("cfg.txt"), platform::kOpenRead, file);
   release.join();
-  ASSERT_EQ(error, 0);
+  ASSERT_EQ(error, platform::HostError::kNone);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
-  env.Close(file);
+  (void)env.Close(file);
 }
 
 TEST_F(WindowsHostTest, AnOpenGivesUpOnAFileHeldLongerThanTheRetry) {
@@ -80,7 +79,7 @@ TEST_F(WindowsHostTest, AnOpenGivesUpOnAFileHeldLongerThanTheRetry) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const Clock::time_point start = Clock::now();
   platform::FileHandle file;
-  EXPECT_EQ(env.Open(PathOf("cfg.txt"), platform::kOpenRead, file), EBUSY);
+  EXPECT_EQ(env.Open(PathOf("cfg.txt"), platform::kOpenRead, file), platform::HostError::kBusy);
   const auto waited = Clock::now() - start;
   CloseHandle(held);
   EXPECT_GE(waited, std::chrono::milliseconds(platform::windows::kSharingRetryMs));
@@ -90,10 +89,10 @@ TEST_F(WindowsHostTest, AnOpenGivesUpOnAFileHeldLongerThanTheRetry) {
 TEST_F(WindowsHostTest, TheLockLeavesEveryByteOfTheFileToOthers) {
   WriteHostFile("cfg.txt", "a=1\r\nb=2\r\n");
   const platform::FileHandle locker = OpenFor("cfg.txt", platform::kOpenRead);
-  ASSERT_EQ(env.Lock(locker, platform::LockRequest::kWait), 0);
+  ASSERT_EQ(env.Lock(locker, platform::LockRequest::kWait), platform::HostError::kNone);
   // A second open is refused the lock, as another process would be.
   const platform::FileHandle other = OpenFor("cfg.txt", platform::kOpenRead | platform::kOpenWrite);
-  EXPECT_EQ(env.Lock(other, platform::LockRequest::kTry), EWOULDBLOCK);
+  EXPECT_EQ(env.Lock(other, platform::LockRequest::kTry), platform::HostError::kWouldBlock);
   // Windows locks are mandatory, so a lock on the data would make the reads
   // and writes below fail. Wine does not hold reads and writes to lock
   // ranges, but it does refuse a lock that overlaps another: a lock of all
@@ -106,11 +105,11 @@ TEST_F(WindowsHostTest, TheLockLeavesEveryByteOfTheFileToOthers) {
   CloseHandle(third);
   char bytes[16];
   size_t done = 0;
-  EXPECT_EQ(env.Read(other, bytes, sizeof bytes, 0, done), 0);
+  EXPECT_EQ(env.Read(other, bytes, sizeof bytes, 0, done), platform::HostError::kNone);
   EXPECT_EQ(done, 10u);
-  EXPECT_EQ(env.Write(other, "A", 1, 0, done), 0);
-  env.Close(other);
-  env.Close(locker);
+  EXPECT_EQ(env.Write(other, "A", 1, 0, done), platform::HostError::kNone);
+  (void)env.Close(other);
+  (void)env.Close(locker);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "A=1\r\nb=2\r\n");
 }
 
@@ -118,14 +117,14 @@ TEST_F(WindowsHostTest, AReleasedOrClosedLockIsFreeForTheNext) {
   WriteHostFile("cfg.txt", "a=1\r\n");
   const platform::FileHandle first = OpenFor("cfg.txt", platform::kOpenRead);
   const platform::FileHandle second = OpenFor("cfg.txt", platform::kOpenRead);
-  ASSERT_EQ(env.Lock(first, platform::LockRequest::kShared), 0);
-  EXPECT_EQ(env.Lock(second, platform::LockRequest::kShared), 0);
-  EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), EWOULDBLOCK);
-  ASSERT_EQ(env.Lock(first, platform::LockRequest::kRelease), 0);
-  EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), 0);
-  env.Close(second);
-  EXPECT_EQ(env.Lock(first, platform::LockRequest::kTry), 0);
-  env.Close(first);
+  ASSERT_EQ(env.Lock(first, platform::LockRequest::kShared), platform::HostError::kNone);
+  EXPECT_EQ(env.Lock(second, platform::LockRequest::kShared), platform::HostError::kNone);
+  EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), platform::HostError::kWouldBlock);
+  ASSERT_EQ(env.Lock(first, platform::LockRequest::kRelease), platform::HostError::kNone);
+  EXPECT_EQ(env.Lock(second, platform::LockRequest::kTry), platform::HostError::kNone);
+  (void)env.Close(second);
+  EXPECT_EQ(env.Lock(first, platform::LockRequest::kTry), platform::HostError::kNone);
+  (void)env.Close(first);
 }
 
 // As pread and pwrite do: Windows itself moves a handle's position at a read
@@ -134,33 +133,34 @@ TEST_F(WindowsHostTest, AReadOrWriteAtAnOffsetLeavesTheOpensPositionAlone) {
   WriteHostFile("cfg.txt", "");
   platform::FileHandle file = OpenFor("cfg.txt", platform::kOpenRead | platform::kOpenWrite);
   size_t done = 0;
-  ASSERT_EQ(env.Write(file, "abcdef", 6, -1, done), 0);
-  ASSERT_EQ(env.Write(file, "X", 1, 0, done), 0);
-  ASSERT_EQ(env.Write(file, "gh", 2, -1, done), 0);
+  ASSERT_EQ(env.Write(file, "abcdef", 6, -1, done), platform::HostError::kNone);
+  ASSERT_EQ(env.Write(file, "X", 1, 0, done), platform::HostError::kNone);
+  ASSERT_EQ(env.Write(file, "gh", 2, -1, done), platform::HostError::kNone);
   char bytes[8] = {};
-  ASSERT_EQ(env.Read(file, bytes, 2, 1, done), 0);
+  ASSERT_EQ(env.Read(file, bytes, 2, 1, done), platform::HostError::kNone);
   EXPECT_EQ(std::string(bytes, done), "bc");
-  ASSERT_EQ(env.Read(file, bytes, sizeof bytes, -1, done), 0);
+  ASSERT_EQ(env.Read(file, bytes, sizeof bytes, -1, done), platform::HostError::kNone);
   EXPECT_EQ(done, 0u);  // at the end, where the last write without an offset left it
-  ASSERT_EQ(env.Write(file, "i", 1, -1, done), 0);
-  env.Close(file);
+  ASSERT_EQ(env.Write(file, "i", 1, -1, done), platform::HostError::kNone);
+  (void)env.Close(file);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "Xbcdefghi");
 
   file = OpenFor("cfg.txt", platform::kOpenRead);
-  ASSERT_EQ(env.Read(file, bytes, 3, -1, done), 0);
-  ASSERT_EQ(env.Read(file, bytes, 3, 6, done), 0);
-  ASSERT_EQ(env.Read(file, bytes, 3, -1, done), 0);
+  ASSERT_EQ(env.Read(file, bytes, 3, -1, done), platform::HostError::kNone);
+  ASSERT_EQ(env.Read(file, bytes, 3, 6, done), platform::HostError::kNone);
+  ASSERT_EQ(env.Read(file, bytes, 3, -1, done), platform::HostError::kNone);
   EXPECT_EQ(std::string(bytes, done), "def");
-  env.Close(file);
+  (void)env.Close(file);
 }
 
 TEST_F(WindowsHostTest, AReplaceGivesTheNameTheNewFileWithItsIdentity) {
   WriteHostFile("cfg.txt", "old\r\n");
   WriteHostFile("cfg.txt.1.new", "new\r\n");
   platform::HostStat staged, replaced;
-  ASSERT_EQ(env.StatPath(PathOf("cfg.txt.1.new"), true, staged), 0);
-  ASSERT_EQ(env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true), 0);
-  ASSERT_EQ(env.StatPath(PathOf("cfg.txt"), true, replaced), 0);
+  ASSERT_EQ(env.StatPath(PathOf("cfg.txt.1.new"), true, staged), platform::HostError::kNone);
+  ASSERT_EQ(env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true),
+            platform::HostError::kNone);
+  ASSERT_EQ(env.StatPath(PathOf("cfg.txt"), true, replaced), platform::HostError::kNone);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
   EXPECT_EQ(replaced.inode, staged.inode);
   EXPECT_FALSE(HostFileExists("cfg.txt.1.new"));
@@ -177,11 +177,11 @@ TEST_F(WindowsHostTest, ALinksNameLeadsToTheFileAtItsEnd) {
     GTEST_SKIP() << "no symbolic link can be made here (error " << GetLastError()
                  << "): Windows asks for developer mode or the right to make them";
   platform::HostStat stat;
-  const int looked = env.StatPath(PathOf("cfg.txt"), false, stat);
-  if (looked != 0 && UnderWine())
+  const platform::HostError looked = env.StatPath(PathOf("cfg.txt"), false, stat);
+  if (looked && UnderWine())
     GTEST_SKIP() << "Wine makes a symbolic link that it then cannot find by its name; only "
                     "Windows shows a link's name leading to the file at its end";
-  ASSERT_EQ(looked, 0);
+  ASSERT_EQ(looked, platform::HostError::kNone);
   EXPECT_EQ(stat.kind, platform::FileKind::kLink);
   const std::string end = platform::FollowLinks(PathOf("cfg.txt"), "C:\\cfg.txt");
   EXPECT_TRUE(std::filesystem::equivalent(end, Host("data/cfg.txt"))) << end;
@@ -196,21 +196,22 @@ TEST_F(WindowsHostTest, ARemovedNameIsFreeWhileAReaderHoldsTheFile) {
   WriteHostFile("cfg.txt.lock", "");
   const HANDLE reader = OpenAsReader("cfg.txt.lock");
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(env.Remove(PathOf("cfg.txt.lock")), 0);
+  EXPECT_EQ(env.Remove(PathOf("cfg.txt.lock")), platform::HostError::kNone);
   platform::FileHandle made;
-  const int error =
+  const platform::HostError error =
       env.Open(PathOf("cfg.txt.lock"),
                platform::kOpenWrite | platform::kOpenCreate | platform::kOpenExclusive, made);
   CloseHandle(reader);
-  if (error != 0 && UnderWine()) GTEST_SKIP() << kWineKeepsDeletedNames;
-  ASSERT_EQ(error, 0);
-  EXPECT_EQ(env.Close(made), 0);
+  if (error && UnderWine()) GTEST_SKIP() << kWineKeepsDeletedNames;
+  ASSERT_EQ(error, platform::HostError::kNone);
+  EXPECT_EQ(env.Close(made), platform::HostError::kNone);
 }
 
 TEST_F(WindowsHostTest, ARenameThatMustNotReplaceFindsTheNameTaken) {
   WriteHostFile("cfg.txt", "old\r\n");
   WriteHostFile("cfg.txt.1.new", "new\r\n");
-  EXPECT_EQ(env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), false), EEXIST);
+  EXPECT_EQ(env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), false),
+            platform::HostError::kExists);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "old\r\n");
 }
 
@@ -226,9 +227,9 @@ TEST_F(WindowsHostTest, AReplaceWaitsOutAProgramThatHoldsTheOldFileForAMoment) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     CloseHandle(held);
   });
-  const int error = env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true);
+  const platform::HostError error = env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true);
   release.join();
-  ASSERT_EQ(error, 0);
+  ASSERT_EQ(error, platform::HostError::kNone);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
   EXPECT_FALSE(HostFileExists("cfg.txt.1.new"));
 }
@@ -238,21 +239,21 @@ TEST_F(WindowsHostTest, AReplaceHoldsWhileAReaderHasTheOldFileOpen) {
   WriteHostFile("cfg.txt.1.new", "new\r\n");
   HANDLE reader = OpenAsReader("cfg.txt");
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  const int error = env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true);
+  const platform::HostError error = env.Rename(PathOf("cfg.txt.1.new"), PathOf("cfg.txt"), true);
   char bytes[8] = {};
   DWORD n = 0;
   ReadFile(reader, bytes, sizeof bytes, &n, nullptr);
   CloseHandle(reader);
   // The reader reads the file it opened, whatever has the name now.
   EXPECT_EQ(std::string(bytes, n), "old\r\n");
-  if (error == EACCES) {
+  if (error == platform::HostError::kDenied) {
     // Nothing is lost: the old file keeps its name and the new one waits.
     EXPECT_EQ(ReadHostFile("cfg.txt"), "old\r\n");
     EXPECT_EQ(ReadHostFile("cfg.txt.1.new"), "new\r\n");
     GTEST_SKIP() << "this host refuses a rename over an open file (Wine, Windows before 10 "
                     "1709); only Windows 10 1709 or later with NTFS can prove the replace";
   }
-  ASSERT_EQ(error, 0);
+  ASSERT_EQ(error, platform::HostError::kNone);
   EXPECT_EQ(ReadHostFile("cfg.txt"), "new\r\n");
 }
 

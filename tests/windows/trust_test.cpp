@@ -157,10 +157,10 @@ bool OthersMayEnter(const fs::path& path) {
 TEST_F(WindowsTrustTest, AFolderMadeForTheUserAloneLetsNoOtherAccountIn) {
   GrantEveryone(root / "bin", FILE_GENERIC_WRITE | FILE_GENERIC_READ);
   const fs::path own = root / "bin" / "talv-own";
-  ASSERT_EQ(platform::CurrentEnv().MakeFolder(own.string(), true), 0);
+  ASSERT_EQ(platform::CurrentEnv().MakeFolder(own.string(), true), platform::HostError::kNone);
   EXPECT_FALSE(OthersMayEnter(own));
   const fs::path usual = root / "bin" / "usual";
-  ASSERT_EQ(platform::CurrentEnv().MakeFolder(usual.string(), false), 0);
+  ASSERT_EQ(platform::CurrentEnv().MakeFolder(usual.string(), false), platform::HostError::kNone);
   EXPECT_TRUE(OthersMayEnter(usual)) << "a usual folder lets others in as the one above does";
 }
 

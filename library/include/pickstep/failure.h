@@ -58,7 +58,7 @@ class PICKSTEP_API ArgumentRefused : public Failure {
   ~ArgumentRefused() override;
 };
 
-// A file or folder the call needs does not exist (the host said ENOENT): a
+// A file or folder the call needs does not exist (the host said so): a
 // databank that LineCount counts, an interface file ReadEntry reads, the
 // folder a databank is to be written in.
 class PICKSTEP_API NotFound : public Failure {
