@@ -17,16 +17,7 @@ need xdotool
 need Xvfb
 scratch=$(mktemp -d /tmp/pickstep-installed-window-XXXXXX)
 pid=
-cleanup() {
-  if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi
-  wineserver -k 2>/dev/null || true
-  if [[ -n ${xvfb:-} ]]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap end_session EXIT
 screens=$out/screens
 rm -rf "$screens" && mkdir -p "$screens"
 # The installation's Wine ran without a display: its desktop, which holds the

@@ -3,7 +3,9 @@
 # free display that it chooses) and a Wine prefix whose X11 driver draws the
 # windows' frames itself (Decorated and Managed = N), as there is no window
 # manager in Xvfb to draw a title bar. Needs $scratch; sets $display and
-# $xvfb, exports DISPLAY. need TOOL skips the test (exit 77) without TOOL.
+# $xvfb, exports DISPLAY. need TOOL skips the test (exit 77) without TOOL;
+# end_session, the tests' exit trap, stops the wizard ($pid), Wine and the X
+# server and removes $scratch.
 need() {
   command -v "$1" >/dev/null || {
     echo "$1 is not installed: skipped"
@@ -41,4 +43,14 @@ wine_x11_frames() {
   [ -f "$WINEPREFIX/system.reg" ] || "$loader" wineboot --init >/dev/null 2>&1 || true
   "$loader" reg add "$key" /v Decorated /d N /f >/dev/null 2>&1
   "$loader" reg add "$key" /v Managed /d N /f >/dev/null 2>&1
+}
+
+end_session() {
+  if [[ -n ${pid:-} ]]; then kill "$pid" 2>/dev/null || true; fi
+  wineserver -k 2>/dev/null || true
+  if [[ -n ${xvfb:-} ]]; then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
 }

@@ -33,16 +33,7 @@ folder_others_may_change() {
   done
   return 1
 }
-cleanup() {
-  if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi
-  wineserver -k 2>/dev/null || true
-  if [[ -n ${xvfb:-} ]]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap end_session EXIT
 # The prefix is kept between runs (making one takes seconds); the wizard
 # writes nothing there, only in the scratch world.
 export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
